@@ -1,0 +1,125 @@
+#include "AppDelegate.h"
+
+#include "Interface.h"
+#include "PieChart.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include "platform/Files.h"
+
+namespace {
+template <typename T> T *findOutlet(const QList<QWidget *> &roots, const char *name)
+{
+    const QString objectName = QString::fromLatin1(name);
+    for (QWidget *root : roots) {
+        if (root->objectName() == objectName) {
+            if (auto *match = qobject_cast<T *>(root))
+                return match;
+        }
+        if (auto *match = root->findChild<T *>(objectName))
+            return match;
+    }
+    qWarning("The window layout has no outlet %s", name);
+    return nullptr;
+}
+
+QVariantMap fixedUserInfo()
+{
+    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
+            {QStringLiteral("phone"), QStringLiteral("22222222222")},
+            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
+}
+} // namespace
+
+AppDelegate::AppDelegate(Services services, Interface &interface, QObject *parent)
+    : QObject(parent), services_(std::move(services)), interface_(interface)
+{
+    bindOutlets();
+    // The controller is the main window's delegate: it hears when the window is about to close.
+    if (window)
+        window->installEventFilter(this);
+    connectActions();
+}
+
+AppDelegate::~AppDelegate()
+{
+    services_.distributed.removeObserver(this);
+    services_.local.removeObserver(this);
+}
+
+void AppDelegate::bindOutlets()
+{
+    const QList<QWidget *> roots = interface_.roots();
+#define OUTLET(Class, name) name = findOutlet<Class>(roots, #name);
+#define OUTLET_NAMED(Class, member, objectName) member = findOutlet<Class>(roots, objectName);
+#include "Outlets.def"
+#undef OUTLET
+#undef OUTLET_NAMED
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window && event->type() == QEvent::Close) {
+        windowWillClose();
+        return false; // the window still closes (hides); the application goes on
+    }
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const auto it = trackingAreas.constFind(watched);
+        if (it != trackingAreas.cend()) {
+            if (event->type() == QEvent::Enter)
+                mouseEntered(it.value());
+            else
+                mouseExited(it.value());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<platform::Dictionary> AppDelegate::readResultsStore() const
+{
+    return platform::plist::readDictionary(path.isEmpty() ? platform::files::resultsStorePath() : path);
+}
+
+bool AppDelegate::updateResultsStore(const std::function<void(platform::Dictionary &)> &change)
+{
+    const QString store = path.isEmpty() ? platform::files::resultsStorePath() : path;
+    auto dictionary = platform::plist::readDictionary(store);
+    if (!dictionary)
+        return false; // an empty or missing store stays as it is
+    change(*dictionary);
+    return platform::plist::writeAtomically(store, *dictionary);
+}
+
+void AppDelegate::postRequest(const QString &name, const QString &object)
+{
+    center = &services_.distributed;
+    center->post(name, object, fixedUserInfo(), true);
+}
+
+void AppDelegate::observe(const QString &handler, const QString &name, const QString &object,
+                          void (AppDelegate::*method)(const platform::Notification &))
+{
+    if (!center)
+        center = &services_.distributed;
+    center->addObserver(this, handler, name, object,
+                        [this, method](const platform::Notification &n) { (this->*method)(n); });
+}
+
+void AppDelegate::stopObserving(const QString &handler, const QString &name, const QString &object)
+{
+    if (!center)
+        center = &services_.distributed;
+    center->removeObserver(this, handler, name, object);
+}

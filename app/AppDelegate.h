@@ -1,0 +1,406 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "platform/Scheduler.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QScrollArea;
+class QScrollBar;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QWidget;
+class PieChart;
+class PieChartForDriveUtilization;
+class Interface;
+
+namespace platform {
+class Alert;
+class LoginItems;
+class UserDefaults;
+class Workspace;
+} // namespace platform
+
+// What the controller needs from the platform. The program passes the real implementations, tests fakes.
+struct Services
+{
+    platform::Scheduler &scheduler;
+    platform::NotificationCenter &distributed; // the engine channel on the session bus
+    platform::NotificationCenter &local;       // the application's own centre
+    platform::Workspace &workspace;
+    platform::Alert &alert;
+    platform::UserDefaults &defaults;
+    std::function<void()> terminate;        // ends the application
+    std::function<void()> activate;         // brings the application to the front
+    bool createStatusItem = true;
+};
+
+// The one controller: owns every outlet and all workflow state. Its operations are spread over
+// controller/*.cpp by subsystem.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    AppDelegate(Services services, Interface &interface, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Outlets, bound by objectName from the loaded windows.
+#define OUTLET(Class, name) Class *name = nullptr;
+#define OUTLET_NAMED(Class, member, objectName) Class *member = nullptr;
+#include "Outlets.def"
+#undef OUTLET
+#undef OUTLET_NAMED
+
+    // --- Launch and lifecycle (controller/launch.cpp) ---
+    void awakeFromNib();
+    void applicationDidFinishLaunching();
+    void initBOOLValues();
+    void setAttributesForFirstLaunch();
+    void setAttributesForAntiFirstLaunch();
+    void applicationDidBecomeActive();
+    void windowWillClose();
+    void launchApplication(QObject *sender);
+    void quitApplication(QObject *sender);
+    void applicationWillTerminate();
+    void createPlistFile();
+    void checkFileSize(const platform::Notification &notification);
+
+    // Results store access: a fresh read of `path`; no value for a missing or empty store.
+    std::optional<platform::Dictionary> readResultsStore() const;
+    // Read, change, write back atomically; nothing is written when the read gave no dictionary.
+    bool updateResultsStore(const std::function<void(platform::Dictionary &)> &change);
+
+    // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
+    // centre in `center`.
+    void postRequest(const QString &name, const QString &object = QStringLiteral("com.test.net"));
+    // Holds an observation on `center` (at most once).
+    void observe(const QString &handler, const QString &name, const QString &object,
+                 void (AppDelegate::*method)(const platform::Notification &));
+    void stopObserving(const QString &handler, const QString &name, const QString &object);
+
+    // --- Scan (controller/scan.cpp) ---
+    void scanIssues();
+    void launchPCInScanningMode();
+    void scanCompletedNotification(const platform::Notification &notification);
+    void systemScanCompletedNotification(const platform::Notification &notification);
+    void browserScanCompletedNotification(const platform::Notification &notification);
+    void recentScanCompletedNotification(const platform::Notification &notification);
+    void skip2(QObject *sender);
+    void skip(QObject *sender);
+    void scanSkipPressed();
+    void invalidateTimers();
+    void selectNextTab();
+    void changeJunkInternetTxt();
+    void changeInternetSysTxt();
+    void changeSysTrashtxt();
+    void changeTrashAppJunkTxt();
+    void changeAppJunkBinTxt();
+    void changeBinaryExtTxt();
+    void FinishTxt();
+    void getBrowserJunkValue();
+    void setValuesWhenScanSkipped();
+    quint64 getTotalIssues();
+
+    // --- Single-category cleaning (controller/clean.cpp) ---
+    void cleanJunkFiles(QObject *sender);
+    void cleanTrashFiles(QObject *sender);
+    void cleanAppJunkFiles(QObject *sender);
+    void performJunkFilesClean(QObject *sender);
+    void performTrashFilesClean(QObject *sender);
+    void performAppJunkFilesClean(QObject *sender);
+    void performAppJunkFilesClean2(QObject *sender);
+    void junkCleanCompletedNotification(const platform::Notification &notification);
+    void trashCleanCompletedNotification(const platform::Notification &notification);
+    void appJunkCleanCompletedNotification(const platform::Notification &notification);
+    void cancelAppJunkClean();
+    void changejunkcleanattr();
+    void changetrashcleanattr();
+    void changeAppJunkCleanAttr();
+    void cleanInternetIssuesFiles(QObject *sender);
+    void performInternetIssuesClean(QObject *sender);
+    void performInternetCacheClean();
+    void performInternetCookiesClean();
+    void performInternetHistoryClean();
+    void performInternetDownloadsClean();
+    void internetCacheCleanCompletedNotification(const platform::Notification &notification);
+    void internetCookiesCleanCompletedNotification(const platform::Notification &notification);
+    void internetHistoryCleanCompletedNotification(const platform::Notification &notification);
+    void internetDownloadsCleanCompletedNotification(const platform::Notification &notification);
+    void cacheCheckButtonPressed(QObject *sender);
+    void cookiesCheckButtonPressed(QObject *sender);
+    void internethistoryCheckButtonPressed(QObject *sender);
+    void downloadsCheckButtonPressed(QObject *sender);
+    void deselectAllInternetCleanCheckButtons(QObject *sender);
+    void cleanSystemHistoryFiles(QObject *sender);
+    void performSystemHistoryClean(QObject *sender);
+    void performRecAppsClean();
+    void performRecDocsClean();
+    void performRecPlacesClean();
+    void performRecServerListClean();
+    void recAppsCleanCompletedNotification(const platform::Notification &notification);
+    void recDocsCleanCompletedNotification(const platform::Notification &notification);
+    void recPlacesCleanCompletedNotification(const platform::Notification &notification);
+    void recServerListCleanCompletedNotification(const platform::Notification &notification);
+    void recAppsCheckButtonPressed(QObject *sender);
+    void recDocsCheckButtonPressed(QObject *sender);
+    void recPlacesCheckButtonPressed(QObject *sender);
+    void recServerListCheckButtonPressed(QObject *sender);
+    void deselectAllSystemHistoryCleanCheckButtons(QObject *sender);
+
+    // --- Clean panels before and after (controller/panels.cpp) ---
+    void setChangesBeforeJunkClean();
+    void setChangesBeforeBrowserClean();
+    void setChangesBeforeSystemHistoryClean();
+    void setChangesBeforeTrashClean();
+    void setChangesBeforeAppJunkClean();
+    void setChangesAfterJunkClean();
+    void setChangesAfterBrowserClean();
+    void setChangesAfterSystemHistoryClean();
+    void setChangesAfterTrashClean();
+    void setChangesAfterAppJunkClean();
+    void changeTextColor();
+    void resetIndividualCleanTextValueAndColor();
+
+    // --- Fix-issues run and recommendations (controller/maintenance.cpp) ---
+    void doTAVIMaintenance(QObject *sender);
+    void fixIssues();
+    void doTAVIMaintenanceCancel(QObject *sender);
+    void doTAVIMaintenanceCancel2(QObject *sender);
+    void oneClickMaintenance(QObject *sender);
+    void oneClickFromAllTools(QObject *sender);
+    void systemCleanCompletedNotification(const platform::Notification &notification);
+    void browserCleanCompletedNotification(const platform::Notification &notification);
+    void recentsCleanCompletedNotification(const platform::Notification &notification);
+    void enhancementReccommendations(QObject *sender);
+    void hideORUnhideERBoxes();
+    void cleanJunkFromER(QObject *sender);
+    void cleanBrowserFromER(QObject *sender);
+    void cleanSystemHistoryFromER(QObject *sender);
+    void cleanTrashFromER(QObject *sender);
+    void cleanAppJunkFromER(QObject *sender);
+    void cleanBinaryCutterFromER(QObject *sender);
+    void cleanExtensionsFromER(QObject *sender);
+    void manageFromER(QObject *sender);
+    void optimizeSystemMemoryFromER(QObject *sender);
+
+    // --- One-click selection and saved states (controller/selection.cpp) ---
+    void addOneClickSettings();
+    void saveStates();
+    void checkValuesOfAllItems();
+    void checkBoxSelection();
+    bool isNothingSelected();
+    void resetOneClickTFs();
+    void setAllImagesHidden();
+    void oneClickSettings(QObject *sender);
+
+    // --- Settings, schedule, agents, login item, triggers and pop-ups (controller/automation.cpp) ---
+    void generalSettings(QObject *sender);
+    void autoMaintenanceSettings(QObject *sender);
+    void autoMaintenanceClickHere(QObject *sender);
+    void onOffAutoMaintenance(QObject *sender);
+    void startAutoMaintenanceWhenIdle(QObject *sender);
+    void onScheduleMaintenance(QObject *sender);
+    void setOnScheduleDaily(QObject *sender);
+    void setOnScheduleRunOnce(QObject *sender);
+    void setOnScheduleWeekly(QObject *sender);
+    void applySettings(QObject *sender);
+    void createPlistFileForSchedule();
+    void test();
+    void createLaunchedAgentForScheduleHelper();
+    void createLaunchedAgentForOnlineCommunication();
+    void toggleLoginItem(QObject *sender);
+    void enableStartUpLaunch();
+    // The login-items list is the session's autostart folder.
+    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list, const QString &bundle);
+    void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
+    void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
+    void checkForScheduledHelperPlistValue();
+    void checkForScanningOnline();
+    void allPopupsVisibilty();
+    void closeAllPopUpWindow();
+    void closeOnlineStartedPopUp(QObject *sender);
+    void closeOnlineCompletedPopUp(QObject *sender);
+    void closeAutoStartedPopUp(QObject *sender);
+    void closeAutoCompletedPopUp(QObject *sender);
+    void mouseEntered(int trackerId);
+    void mouseExited(int trackerId);
+    void MBoxHover();
+    void MBoxNormal();
+    void faceBookLikeOnPopUp(QObject *sender);
+    void cloudLoginOnPopUp(QObject *sender);
+    void updateCloudEvery(QObject *sender);
+
+    // --- Memory and drive (controller/status.cpp) ---
+    void getSystemMemory();
+    void getSystemMemoryPercentage();
+    void setSystemMemoryPercentage();
+    void updateSystemMemoryPercentage();
+    void getDriveUtilization();
+    void systemMemory(QObject *sender);
+    void driveUtilization(QObject *sender);
+    void optimizeSystemMemory(QObject *sender);
+
+    // --- Tools, links and navigation (controller/navigation.cpp) ---
+    void loadURLs();
+    void openURL(QObject *sender);
+    void FAQ(QObject *sender);
+    void support(QObject *sender);
+    void Help(QObject *sender);
+    void cloudControl(QObject *sender);
+    void openFacebookPage(QObject *sender);
+    void openGooglePlusPage(QObject *sender);
+    void openTwitterPage(QObject *sender);
+    void onlineBackup(QObject *sender);
+    void fileEraserApp(QObject *sender);
+    void fileProtectorApp(QObject *sender);
+    void folderManagerApp(QObject *sender);
+    void launchDefragApp(QObject *sender);
+    void memoryOptimizerApp(QObject *sender);
+    void powerManagerApp(QObject *sender);
+    void privacyCleanerApp(QObject *sender);
+    void recoverFilesApp(QObject *sender);
+    void removeDuplicatesApp(QObject *sender);
+    void systemStatisticsApp(QObject *sender);
+    void zipApp(QObject *sender);
+    void goToHome(QObject *sender);
+    void goToManage(QObject *sender);
+    void goToOptimize(QObject *sender);
+    void goToRecover(QObject *sender);
+    void goToEnhance(QObject *sender);
+    void goToManageAllTools(QObject *sender);
+    void goToOptimizeAllTools(QObject *sender);
+    void goToRecoverAllTools(QObject *sender);
+    void goToEnhanceAllTools(QObject *sender);
+    void dataWipe(QObject *sender);
+    void dataWipeMain(QObject *sender);
+    void fileManager(QObject *sender);
+    void fileManagerMain(QObject *sender);
+    void reapirFiles(QObject *sender);
+    void settings(QObject *sender);
+    void allTools(QObject *sender);
+    void positionHUDWindow();
+    void closeTab(QObject *sender);
+    void resetAnimations();
+    void setManageVariables();
+    void setOptimizeVariables();
+    void setRecoverVariables();
+    void setEnhanceVariables();
+    void setAttributedStringIntextField();
+    void setToolTips();
+    void gradbuttonaction(QObject *sender);
+    // Connects every control to the action it calls (controller/wiring.cpp).
+    void connectActions();
+
+    // --- Workflow state (launch values set by initBOOLValues) ---
+    QString path;
+    QString bundlePath;
+    QString PrivacyCleanerPath;
+    QSystemTrayIcon *statusItem = nullptr;
+    bool setbuttonToggleLoginItem = false;
+    bool windowisclosed = false;
+    bool applySender = false;
+    bool popUpAuto = false;
+    bool doTAVIOnCloud = false;
+    qint64 timeDifference = 0;
+    QString scheduleType;
+    platform::Timer timerForPopUp;
+    bool mouseHoverForPopUp = false;
+    bool scanSkipped = false;
+    bool scanPerformed = false;
+    int scanStringCount = 1;
+    QList<QLabel *> scanTextFieldsArray;
+    QString currentScanText;
+    QString nextScanText;
+    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3, changeScanTextstimer4,
+        changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
+    platform::Timer MAnimtimer, EAnimtimer, RAnimtimer, OAnimtimer;
+    std::optional<platform::Dictionary> savedStock;
+    quint64 totalissues = 0;
+    int currentinternetissuescount = 0;
+    int currentsyshistorycount = 0;
+    platform::NotificationCenter *center = nullptr;
+    bool systemScanCompleted = false;
+    bool browserScanCompleted = false;
+    bool recentsScanCompleted = false;
+    bool allValuesZeroOrSkipped = false;
+    bool allValuesZeroOrSkippedWithCB = false;
+    bool NothingIsSelected = false;
+    bool cancelFixIssues = false;
+    int fixIssuesCount = 0;
+    int cacheclickcount = 0;
+    int cookiesclickcount = 0;
+    int internethisclickcount = 0;
+    int downloadsclickcount = 0;
+    int deselectclickcount = 1;
+    int deselectsyshisclickcount = 1;
+    int appjunkcleanclickcount = 0;
+    int itemstoclean = 0;
+    int sysMemoryUsedPercent = 0;
+    QString Manimimage; // image name
+    QString attrString;
+    QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
+        Supportstring;
+    std::optional<platform::Dictionary> dictionaryForSchedulePlist;
+    QString scheduleplistpath;
+    QDateTime runOnceDate;
+    platform::Timer timerForOnline;
+    // Subsystems may keep further private state below, each in its own marked block.
+
+    // --- scan helpers ---
+    void changeScanTexts();
+    // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
+    void presentScanResults(bool skipped);
+    // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
+    void watchForEngine();
+    void stopWatchingForEngine();
+    // Borderless at the lower right of its screen, in front, not key.
+    void showPopUpAtPlacement(QWidget *popUp);
+    platform::Timer engineWatchTimer;
+    platform::Timer storeRetryTimer;
+    int storeRetries = 0;
+    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
+    // --- end scan helpers ---
+
+    // --- cleaning and fix-issues helpers (controller/clean.cpp, controller/maintenance.cpp) ---
+    void appJunkCleanCancelledNotification(const platform::Notification &notification);
+    void internetItemCleaned(QLabel *countField);
+    void internetCheckButtonToggled();
+    void systemHistoryItemCleaned(QLabel *countField);
+    void systemHistoryCheckButtonToggled();
+    void storeOneClickSelection();
+    void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
+    QString fixIssuesCancelCaption; // the stop control's caption before the first run
+    int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
+    // --- end of cleaning and fix-issues helpers ---
+
+    // The loaded windows.
+    Interface &interface() { return interface_; }
+    Services &services() { return services_; }
+    platform::Scheduler &scheduler() { return services_.scheduler; }
+
+    // Mouse tracking of the pop-up boxes: box -> tracker id.
+    QHash<QObject *, int> trackingAreas;
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindOutlets();
+    Services services_;
+    Interface &interface_;
+};

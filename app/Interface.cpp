@@ -1,0 +1,162 @@
+#include "Interface.h"
+
+#include "ui_MainWindow.h"
+#include "ui_OverlayWindow.h"
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpAutoScheduleStarted.h"
+#include "ui_PopUpOnlineCompleted.h"
+#include "ui_PopUpOnlineStarted.h"
+#include "ui_SettingsPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+
+// Resources of a static library are registered explicitly.
+static void initResources() { Q_INIT_RESOURCE(images); }
+
+namespace {
+
+QString styleSheet()
+{
+    QFile file(QStringLiteral(":/style/tavi.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// A pop-up window: a small borderless window above the others that never takes the keyboard focus.
+template <typename Ui> QWidget *createPopUp(const QString &style)
+{
+    auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::WindowDoesNotAcceptFocus);
+    Ui ui;
+    ui.setupUi(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setFocusPolicy(Qt::NoFocus);
+    for (auto *child : window->findChildren<QWidget *>())
+        child->setFocusPolicy(Qt::NoFocus);
+    window->setStyleSheet(style);
+    window->adjustSize();
+    return window;
+}
+
+// Keeps the overlay the size of the main window, so that it covers it exactly wherever it is shown.
+class OverlaySizer : public QObject
+{
+public:
+    OverlaySizer(QWidget *main, QWidget *overlay) : QObject(main), main_(main), overlay_(overlay) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == main_ && event->type() == QEvent::Resize && overlay_)
+            overlay_->resize(main_->size());
+        return false;
+    }
+
+private:
+    QWidget *main_;
+    QPointer<QWidget> overlay_;
+};
+
+} // namespace
+
+Interface::Interface()
+{
+    initResources();
+    const QString style = styleSheet();
+
+    mainWindow_ = new QMainWindow;
+    Ui::MainWindow main;
+    main.setupUi(mainWindow_);
+    mainWindow_->setStyleSheet(style);
+    // The results list scrolls with the scroll bar outlet.
+    main.sv->setVerticalScrollBar(main.scroller);
+    main.sv->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // The navigation rail follows the page shown, whoever selects it.
+    auto *navigation = new QButtonGroup(mainWindow_);
+    navigation->setExclusive(false);
+    const QList<QAbstractButton *> rail{main.navHomeButton, main.navManageButton, main.navOptimizeButton,
+                                        main.navRecoverButton, main.navEnhanceButton};
+    for (int i = 0; i < rail.size(); ++i)
+        navigation->addButton(rail[i], i + 1);
+    const auto followPage = [rail](int index) {
+        // The tool pages belong to the area they are reached from.
+        static const int area[] = {-1, 1, 2, 3, 4, 5, 5, 2, 4};
+        const int selected = index >= 0 && index < int(std::size(area)) ? area[index] : -1;
+        for (int i = 0; i < rail.size(); ++i)
+            rail[i]->setChecked(i + 1 == selected);
+    };
+    QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, followPage);
+    followPage(main.tabview->currentIndex());
+
+    auto *mainMenu = new QMenu(main.mainMenuButton);
+    mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    mainMenu->addAction(main.actionScanNow);
+    mainMenu->addSeparator();
+    mainMenu->addActions({main.actionHelp, main.actionFAQ, main.actionSupport});
+    mainMenu->addSeparator();
+    mainMenu->addActions({main.actionAccount, main.actionOnlineBackup});
+    mainMenu->addSeparator();
+    mainMenu->addActions({main.actionFacebook, main.actionGooglePlus, main.actionTwitter});
+    mainMenu->addSeparator();
+    mainMenu->addAction(main.actionQuit);
+    main.mainMenuButton->setMenu(mainMenu);
+    mainWindow_->addActions({main.actionHelp, main.actionQuit});
+
+    statusMenu_ = new QMenu(mainWindow_);
+    statusMenu_->setObjectName(QStringLiteral("statusMenuForMainMenu"));
+    statusMenu_->addActions({main.actionOpen, main.actionScanNow});
+    statusMenu_->addSeparator();
+    statusMenu_->addAction(main.actionQuit);
+
+    // The overlay: a frameless window that belongs to the main window and stays above it.
+    overlayWindow_ = new QWidget(mainWindow_, Qt::Tool | Qt::FramelessWindowHint);
+    Ui::OverlayWindow overlay;
+    overlay.setupUi(overlayWindow_);
+    overlayWindow_->setStyleSheet(style);
+    overlayWindow_->resize(mainWindow_->size());
+    mainWindow_->installEventFilter(new OverlaySizer(mainWindow_, overlayWindow_));
+
+    auto *settingsPage = new QWidget;
+    Ui::SettingsPage settings;
+    settings.setupUi(settingsPage);
+    QWidget *placeholder = overlay.settingsPlaceholder;
+    const int settingsIndex = overlay.cleantabview->indexOf(placeholder);
+    overlay.cleantabview->insertWidget(settingsIndex, settingsPage);
+    overlay.cleantabview->removeWidget(placeholder);
+    delete placeholder;
+    overlay.cleantabview->setCurrentIndex(0);
+
+    const auto showTitle = [title = overlay.overlayTitle, stack = overlay.cleantabview](int index) {
+        if (QWidget *page = stack->widget(index))
+            title->setText(page->windowTitle());
+    };
+    QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, showTitle);
+    showTitle(overlay.cleantabview->currentIndex());
+
+    popUps_ = {createPopUp<Ui::PopUpOnlineStarted>(style), createPopUp<Ui::PopUpOnlineCompleted>(style),
+               createPopUp<Ui::PopUpAutoScheduleStarted>(style), createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};
+}
+
+Interface::~Interface()
+{
+    qDeleteAll(popUps_);
+    delete mainWindow_; // owns the overlay and the status menu
+}
+
+QList<QWidget *> Interface::roots() const
+{
+    QList<QWidget *> roots{mainWindow_, overlayWindow_, statusMenu_};
+    roots += popUps_;
+    return roots;
+}

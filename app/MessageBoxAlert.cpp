@@ -1,0 +1,25 @@
+#include "MessageBoxAlert.h"
+
+#include "platform/ModalGate.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+int MessageBoxAlert::runModal(const QString &title, const QString &message, const QStringList &buttons)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(title);
+    box.setText(title);
+    box.setInformativeText(message);
+    QList<QAbstractButton *> added;
+    for (const QString &text : buttons)
+        added << box.addButton(text, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.first()));
+    platform::modal::enter();
+    box.exec();
+    platform::modal::leave();
+    const int index = int(added.indexOf(box.clickedButton()));
+    return index < 0 ? 0 : index;
+}

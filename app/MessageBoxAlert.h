@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Alert.h"
+
+// The program's modal alert: a message box, during which timers and notifications wait.
+class MessageBoxAlert : public platform::Alert
+{
+public:
+    int runModal(const QString &title, const QString &message, const QStringList &buttons) override;
+};

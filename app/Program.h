@@ -1,0 +1,4 @@
+#pragma once
+
+// Builds the real services, the windows and the controller, and runs the application.
+int runProgram(int argc, char **argv);

@@ -1,0 +1,157 @@
+#include "Widgets.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QMovie>
+#include <QVariant>
+
+#include <climits>
+
+namespace ui {
+
+namespace {
+const char *const kColorProperty = "taviTextColor";
+const char *const kImageProperty = "taviImage";
+} // namespace
+
+QColor issueRed()
+{
+    return QColor::fromRgbF(0.72156862f, 0.0156862f, 0.0156862f);
+}
+
+QColor issueRedPrecise()
+{
+    return QColor::fromRgbF(0.721568627f, 0.015686274f, 0.015686274f);
+}
+
+QColor cleanGreen()
+{
+    return QColor::fromRgbF(0.f, 0.5176f, 0.f);
+}
+
+QColor skippedBlue()
+{
+    return QColor::fromRgbF(0.07843f, 0.4274f, 0.6784f);
+}
+
+QString text(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    return {};
+}
+
+void setText(QWidget *w, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        button->setText(text);
+        // Icon-only buttons keep their own accessible name.
+        if (!button->text().isEmpty())
+            button->setAccessibleName(text);
+    }
+}
+
+QColor textColor(const QWidget *w)
+{
+    return w ? w->property(kColorProperty).value<QColor>() : QColor();
+}
+
+void setTextColor(QWidget *w, const QColor &color)
+{
+    if (!w)
+        return;
+    w->setProperty(kColorProperty, color);
+    w->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
+}
+
+QString resourcePathOfImage(const QString &name)
+{
+    const QString path = QStringLiteral(":/images/") + name;
+    return QFile::exists(path) ? path : QString();
+}
+
+bool imageExists(const QString &name)
+{
+    return !resourcePathOfImage(name).isEmpty();
+}
+
+void setImage(QLabel *view, const QString &name)
+{
+    if (!view)
+        return;
+    view->setProperty(kImageProperty, name);
+    const QString path = resourcePathOfImage(name);
+    if (QMovie *old = view->movie()) {
+        view->setMovie(nullptr);
+        old->deleteLater();
+    }
+    if (path.isEmpty()) {
+        view->clear();
+        return;
+    }
+    QImageReader reader(path);
+    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+        auto *movie = new QMovie(path, QByteArray(), view);
+        const QSize size = view->property("taviImageSize").toSize();
+        if (size.isValid())
+            movie->setScaledSize(size);
+        view->setMovie(movie);
+        movie->start();
+        return;
+    }
+    // Images are drawn at twice their display size; show them sharp on high-density screens.
+    QSize size = view->property("taviImageSize").toSize();
+    if (!size.isValid())
+        size = reader.size().isValid() ? reader.size() / 2 : QSize(32, 32);
+    const QIcon icon(path);
+    view->setPixmap(icon.pixmap(size, view->devicePixelRatioF()));
+}
+
+QString imageName(const QLabel *view)
+{
+    return view ? view->property(kImageProperty).toString() : QString();
+}
+
+void setAnimates(QLabel *view, bool on)
+{
+    if (!view || !view->movie())
+        return;
+    if (on)
+        view->movie()->start();
+    else
+        view->movie()->setPaused(true); // the frame shown stays
+}
+
+bool animates(const QLabel *view)
+{
+    return view && view->movie() && view->movie()->state() == QMovie::Running;
+}
+
+long long integerValue(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
+        const int digit = text.at(i).unicode() - '0';
+        if (value > (LLONG_MAX - digit) / 10)
+            return negative ? LLONG_MIN : LLONG_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace ui

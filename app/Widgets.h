@@ -1,0 +1,39 @@
+#pragma once
+
+// Small helpers through which operations set and read what the outlets show, so that texts, colours,
+// images and visibility are handled one way everywhere (and tests read back exactly what was set).
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+class QLabel;
+
+namespace ui {
+
+// The colours of the result display.
+QColor issueRed();         // (0.72156862, 0.0156862, 0.0156862)
+QColor issueRedPrecise();  // (0.721568627, 0.015686274, 0.015686274)
+QColor cleanGreen();       // (0, 0.5176, 0)
+QColor skippedBlue();      // (0.07843, 0.4274, 0.6784)
+
+// Text of a label or button (other widgets: empty).
+QString text(const QWidget *w);
+void setText(QWidget *w, const QString &text);
+// Text colour; read back exactly as set (invalid when never set).
+QColor textColor(const QWidget *w);
+void setTextColor(QWidget *w, const QColor &color);
+
+// Named images from the resources, found under exactly the names the code uses ("check53.png",
+// "Junk Files_60x60", "Animation.gif" ...). An animated image plays until setAnimates(false).
+QString resourcePathOfImage(const QString &name); // empty when unknown
+bool imageExists(const QString &name);
+void setImage(QLabel *view, const QString &name);
+QString imageName(const QLabel *view);
+void setAnimates(QLabel *view, bool animates);
+bool animates(const QLabel *view);
+
+// Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.
+long long integerValue(const QString &text);
+
+} // namespace ui

@@ -1,0 +1,75 @@
+// The companions' launch agents and the front end's own login item.
+#include "AppDelegate.h"
+
+#include "platform/Bundle.h"
+#include "platform/LaunchAgents.h"
+#include "platform/LoginItems.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+
+using namespace platform;
+
+namespace {
+const char *const kLoginItemName = "Kalu TAVI";
+
+void writeAgent(const QString &label, const QString &program)
+{
+    qInfo().noquote() << launchagents::plistPath(label);
+    launchagents::write(label, program);
+}
+} // namespace
+
+void AppDelegate::createLaunchedAgentForScheduleHelper()
+{
+    writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
+               bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
+                                           "MacOS/Kalu TAVI Schedule Helper"));
+}
+
+void AppDelegate::createLaunchedAgentForOnlineCommunication()
+{
+    writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVIOnlineCommunication"),
+               bundlePath + QStringLiteral(
+                                "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication"));
+}
+
+void AppDelegate::toggleLoginItem(QObject *sender)
+{
+    auto list = LoginItems::open();
+    if (!list)
+        return;
+    auto *box = qobject_cast<QAbstractButton *>(sender);
+    if (box && box->isChecked())
+        enableLoginItemWithLoginItemsReferenceForPath(*list, bundle::mainBundlePath());
+    else
+        disableLoginItemWithLoginItemsReferenceForPath(*list, bundle::mainBundlePath());
+}
+
+void AppDelegate::enableStartUpLaunch()
+{
+    toggleLoginItem(buttonToggleLoginItem);
+}
+
+void AppDelegate::enableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
+{
+    list.insertLast(QString::fromLatin1(kLoginItemName), bundle::executablePath(bundle), QStringLiteral("Kalu TAVI"));
+}
+
+void AppDelegate::disableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
+{
+    // Only items of this bundle: a program whose path merely begins with the same text is not ours.
+    for (const LoginItems::Item &item : list.snapshot()) {
+        if (pathIsInsideBundle(item.resolvedPath, bundle))
+            list.remove(item);
+    }
+}
+
+bool AppDelegate::loginItemExistsWithLoginItemReferenceForPath(const LoginItems &list, const QString &bundle)
+{
+    for (const LoginItems::Item &item : list.snapshot()) {
+        if (pathIsInsideBundle(item.resolvedPath, bundle))
+            return true;
+    }
+    return false;
+}

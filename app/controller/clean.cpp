@@ -1,0 +1,527 @@
+#include "AppDelegate.h"
+#include "CleanSupport.h"
+#include "Widgets.h"
+
+#include "platform/Files.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QWidget>
+
+using namespace cleaning;
+
+namespace {
+
+// An item count reading "0" or "Cleaned" has nothing left: its box is cleared (and a "Cleaned" count
+// goes back to "0"). Returns whether the item still has something to clean.
+bool itemHasSomethingToClean(QLabel *countField, QAbstractButton *checkButton)
+{
+    const QString t = ui::text(countField);
+    if (t == QLatin1String("0") || t == QLatin1String("Cleaned")) {
+        setOn(checkButton, false);
+        if (t == QLatin1String("Cleaned"))
+            ui::setText(countField, QStringLiteral("0"));
+        return false;
+    }
+    return true;
+}
+
+// Item rule of the internet issues page and of the main system history items.
+void applyItemRule(QLabel *countField, QAbstractButton *checkButton)
+{
+    const bool something = itemHasSomethingToClean(countField, checkButton);
+    if (something)
+        setOn(checkButton, true);
+    setEnabled(checkButton, something);
+}
+
+QString savedStockText(const std::optional<platform::Dictionary> &stock, const QString &key)
+{
+    return stock ? stock->string(key) : QString();
+}
+
+// "Cancel.txt" lives beside the results store; its existence stops a running application-junk clean.
+QString cancelFilePath(const QString &resultsStorePath)
+{
+    return QFileInfo(resultsStorePath).absolutePath() + QStringLiteral("/Cancel.txt");
+}
+
+} // namespace
+
+// --- Junk files, trash and application junk ---
+
+void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
+{
+    if (hasNothingToDo(JunkFilestf))
+        return;
+    ui::setText(junkCleanProgresstf, QStringLiteral("Clean Now"));
+    ui::setImage(junkCleanImageView, QStringLiteral("Junk Files_60x60"));
+    selectPage(cleantabview, 1);
+    ui::setText(junkfilessizetf, QStringLiteral("(") + ui::text(JunkFilestf) + QStringLiteral(")"));
+    positionHUDWindow();
+}
+
+void AppDelegate::cleanTrashFiles(QObject * /*sender*/)
+{
+    if (hasNothingToDo(TrashFilestf))
+        return;
+    ui::setImage(trashCleanImageView, QStringLiteral("Trash Files_60x60.png"));
+    selectPage(cleantabview, 4);
+    ui::setText(trashfiles2counttf, ui::text(TrashFilestf));
+    positionHUDWindow();
+}
+
+void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
+{
+    platform::files::remove(cancelFilePath(path));
+    setHidden(testView, true);
+    if (hasNothingToDo(ApplicationJunkFilestf))
+        return;
+    ui::setImage(appJunkCleanImageView, QStringLiteral("Program_60x60.png"));
+    selectPage(cleantabview, 5);
+    ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
+    positionHUDWindow();
+}
+
+void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
+{
+    ui::setText(junkCleanProgresstf, QStringLiteral("Please Wait..."));
+    ui::setText(junkCleaningtf, QStringLiteral("Cleaning..."));
+    ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
+    ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
+    ui::setAnimates(junkCleanImageView, true);
+    postRequest(QStringLiteral("Junk Clean Notification"));
+    observe(QStringLiteral("junkCleanCompletedNotification:"), QStringLiteral("Junk Clean Notification"),
+            QStringLiteral("JunkCleanCompleted"), &AppDelegate::junkCleanCompletedNotification);
+}
+
+void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
+{
+    ui::setText(trashCleanProgresstf, QStringLiteral("Please Wait..."));
+    ui::setText(trashCleaningtf, QStringLiteral("Cleaning..."));
+    ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
+    ui::setAnimates(trashCleanImageView, true);
+    ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
+    postRequest(QStringLiteral("Trash Clean Notification"));
+    observe(QStringLiteral("trashCleanCompletedNotification:"), QStringLiteral("Trash Clean Notification"),
+            QStringLiteral("TrashCleanCompleted"), &AppDelegate::trashCleanCompletedNotification);
+}
+
+void AppDelegate::performAppJunkFilesClean(QObject *sender)
+{
+    if (appjunkcleanclickcount != 0) {
+        // A second press cancels: the engine watches for the file, nothing is posted.
+        appjunkcleanclickcount = 0;
+        observe(QStringLiteral("cancelAppJunkClean"), QStringLiteral("App Junk Clean Cancelled"),
+                QStringLiteral("AppJunkCleanCancelled"), &AppDelegate::appJunkCleanCancelledNotification);
+        const QString cancelFile = cancelFilePath(path);
+        platform::files::remove(cancelFile);
+        platform::files::createEmptyFile(cancelFile);
+        closeTab(nullptr);
+        ui::setText(cancelappjunkcleantf, QStringLiteral("Clean"));
+        return;
+    }
+    performAppJunkFilesClean2(sender);
+    appjunkcleanclickcount = 1;
+}
+
+void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
+{
+    ui::setText(appCleaningtf, QStringLiteral("Cleaning... "));
+    ui::setText(appJunkCleanProgresstf, QStringLiteral("Please Wait..."));
+    ui::setText(cancelappjunkcleantf, QStringLiteral("Cancel"));
+    ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
+    ui::setAnimates(appJunkCleanImageView, true);
+    postRequest(QStringLiteral("App Junk Clean Notification"));
+    observe(QStringLiteral("appJunkCleanCompletedNotification:"), QStringLiteral("App Junk Clean Notification"),
+            QStringLiteral("AppJunkCleanCompleted"), &AppDelegate::appJunkCleanCompletedNotification);
+}
+
+void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    scheduler().after(2.0, [this] { changejunkcleanattr(); });
+}
+
+void AppDelegate::trashCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    scheduler().after(2.0, [this] { changetrashcleanattr(); });
+}
+
+void AppDelegate::appJunkCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    changeAppJunkCleanAttr();
+}
+
+void AppDelegate::cancelAppJunkClean()
+{
+    // The engine confirms a cancel; the page was already closed when the cancel was made.
+}
+
+void AppDelegate::appJunkCleanCancelledNotification(const platform::Notification & /*notification*/)
+{
+    cancelAppJunkClean();
+}
+
+void AppDelegate::changejunkcleanattr()
+{
+    ui::setTextColor(junkfilescounttf, ui::cleanGreen());
+    ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
+    ui::setText(junkCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setAnimates(junkCleanImageView, false);
+    ui::setText(JunkFilestf, QStringLiteral("0"));
+    ui::setText(junkfilessizetf, QStringLiteral("0"));
+    setHidden(junkFilesImage, false);
+    scheduler().after(1.0, [this] { closeTab(nullptr); });
+    qInfo().noquote() << " Junk Clean Completed";
+    setHidden(erJunkBox, true);
+}
+
+void AppDelegate::changetrashcleanattr()
+{
+    ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
+    ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
+    ui::setText(trashCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setAnimates(trashCleanImageView, false);
+    ui::setText(TrashFilestf, QStringLiteral("0"));
+    setHidden(trashFilesImage, false);
+    scheduler().after(1.0, [this] { closeTab(nullptr); });
+    qInfo().noquote() << " Trash Clean Completed";
+    setHidden(erTrashBox, true);
+}
+
+void AppDelegate::changeAppJunkCleanAttr()
+{
+    ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
+    ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
+    ui::setText(appJunkCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setAnimates(appJunkCleanImageView, false);
+    ui::setText(ApplicationJunkFilestf, QStringLiteral("0"));
+    setHidden(applicationJunkImage, false);
+    closeTab(nullptr);
+    qInfo().noquote() << " App Junk Clean Completed";
+    setHidden(erAppBox, true);
+}
+
+// --- Internet issues ---
+
+void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
+{
+    deselectAllInternetCleanCheckButtons(nullptr);
+    if (hasNothingToDo(InternetIssuestf))
+        return;
+    ui::setImage(internetCleanImageView, QStringLiteral("Internet Issues_90x90.png"));
+    selectPage(cleantabview, 3);
+    positionHUDWindow();
+}
+
+void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
+{
+    if (!isOn(cacheCheckButton) && !isOn(cookiesCheckButton) && !isOn(internethistoryCheckButton) &&
+        !isOn(downloadshistorycacheCheckButton))
+        return;
+    ui::setImage(internetCleanImageView, QStringLiteral("Animation.gif"));
+    ui::setAnimates(internetCleanImageView, true);
+    ui::setText(internetCleaningtf, QStringLiteral("Cleaning..."));
+    ui::setText(internetCleanProgresstf, QStringLiteral("Please Wait..."));
+    ui::setText(cancelinternetcleantf, QStringLiteral("Cancel"));
+    // Every request goes out before any completion can be handled, so the count is complete by then.
+    itemstoclean = 0;
+    const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
+        {cacheCheckButton, &AppDelegate::performInternetCacheClean},
+        {cookiesCheckButton, &AppDelegate::performInternetCookiesClean},
+        {internethistoryCheckButton, &AppDelegate::performInternetHistoryClean},
+        {downloadshistorycacheCheckButton, &AppDelegate::performInternetDownloadsClean},
+    };
+    for (const auto &[button, request] : items) {
+        if (isOn(button)) {
+            ++itemstoclean;
+            (this->*request)();
+        }
+    }
+}
+
+void AppDelegate::performInternetCacheClean()
+{
+    postRequest(QStringLiteral("Internet CacheClean Notification"));
+    observe(QStringLiteral("internetCacheCleanCompletedNotification:"),
+            QStringLiteral("Internet CacheClean Notification"), QStringLiteral("CacheCleanCompleted"),
+            &AppDelegate::internetCacheCleanCompletedNotification);
+}
+
+void AppDelegate::performInternetCookiesClean()
+{
+    postRequest(QStringLiteral("Internet CookiesClean Notification"));
+    observe(QStringLiteral("internetCookiesCleanCompletedNotification:"),
+            QStringLiteral("Internet CookiesClean Notification"), QStringLiteral("CookiesCleanCompleted"),
+            &AppDelegate::internetCookiesCleanCompletedNotification);
+}
+
+void AppDelegate::performInternetHistoryClean()
+{
+    postRequest(QStringLiteral("Internet HistoryClean Notification"));
+    observe(QStringLiteral("internetHistoryCleanCompletedNotification:"),
+            QStringLiteral("Internet HistoryClean Notification"), QStringLiteral("HistoryCleanCompleted"),
+            &AppDelegate::internetHistoryCleanCompletedNotification);
+}
+
+void AppDelegate::performInternetDownloadsClean()
+{
+    postRequest(QStringLiteral("Internet DownloadsClean Notification"));
+    observe(QStringLiteral("internetDownloadsCleanCompletedNotification:"),
+            QStringLiteral("Internet DownloadsClean Notification"), QStringLiteral("DownloadsCleanCompleted"),
+            &AppDelegate::internetDownloadsCleanCompletedNotification);
+}
+
+void AppDelegate::internetItemCleaned(QLabel *countField)
+{
+    --itemstoclean;
+    currentinternetissuescount -= int(ui::integerValue(ui::text(countField)));
+    ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
+    ui::setTextColor(countField, ui::cleanGreen());
+    ui::setText(countField, QStringLiteral("Cleaned"));
+    if (currentinternetissuescount == 0) {
+        setHidden(internetIssuesImage, false);
+        setHidden(erBrowserBox, true);
+    }
+    if (itemstoclean == 0) {
+        closeTab(nullptr);
+        ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
+    }
+}
+
+void AppDelegate::internetCacheCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    internetItemCleaned(cachecounttf);
+}
+
+void AppDelegate::internetCookiesCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    internetItemCleaned(cookiescounttf);
+}
+
+void AppDelegate::internetHistoryCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    internetItemCleaned(historycounttf);
+}
+
+void AppDelegate::internetDownloadsCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    internetItemCleaned(dwnldcounttf);
+}
+
+void AppDelegate::internetCheckButtonToggled()
+{
+    const bool anyOn = isOn(cacheCheckButton) || isOn(cookiesCheckButton) || isOn(internethistoryCheckButton) ||
+                       isOn(downloadshistorycacheCheckButton);
+    selectPage(deselectTabForBrowserjunk, anyOn ? 0 : 1);
+    deselectclickcount = anyOn ? 1 : 0;
+    setEnabled(internetIssuesCleanButton, true);
+}
+
+void AppDelegate::cacheCheckButtonPressed(QObject * /*sender*/)
+{
+    internetCheckButtonToggled();
+}
+
+void AppDelegate::cookiesCheckButtonPressed(QObject * /*sender*/)
+{
+    internetCheckButtonToggled();
+}
+
+void AppDelegate::internethistoryCheckButtonPressed(QObject * /*sender*/)
+{
+    internetCheckButtonToggled();
+}
+
+void AppDelegate::downloadsCheckButtonPressed(QObject * /*sender*/)
+{
+    internetCheckButtonToggled();
+}
+
+void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
+{
+    // Without a sender the call always selects.
+    if (!sender)
+        deselectclickcount = 0;
+    QAbstractButton *const extras[] = {formsAndPswdsCheckButton, sitePreferencesCheckButton, lastTabsCheckButton,
+                                       siteIconsAndSignonsCheckButton, sessionsCheckButton};
+    if (deselectclickcount == 1) {
+        selectPage(deselectTabForBrowserjunk, 1);
+        for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
+            setOn(b, false);
+        for (QAbstractButton *b : extras)
+            setOn(b, false);
+        setOn(downloadshistorycacheCheckButton, false);
+        deselectclickcount = 0;
+        setEnabled(internetIssuesCleanButton, false);
+        return;
+    }
+    selectPage(deselectTabForBrowserjunk, 0);
+    applyItemRule(cachecounttf, cacheCheckButton);
+    applyItemRule(cookiescounttf, cookiesCheckButton);
+    applyItemRule(historycounttf, internethistoryCheckButton);
+    for (QAbstractButton *b : extras) {
+        setOn(b, false);
+        setEnabled(b, false);
+    }
+    applyItemRule(dwnldcounttf, downloadshistorycacheCheckButton);
+    deselectclickcount = 1;
+    setEnabled(internetIssuesCleanButton, true);
+}
+
+// --- System history ---
+
+void AppDelegate::cleanSystemHistoryFiles(QObject * /*sender*/)
+{
+    if (savedStockText(savedStock, QStringLiteral("RecApps Count")) == QLatin1String("0") &&
+        savedStockText(savedStock, QStringLiteral("RecDocs Count")) == QLatin1String("0"))
+        setHidden(deselectTabForSystemHistory, true);
+    deselectAllSystemHistoryCleanCheckButtons(nullptr);
+    if (hasNothingToDo(SystemHistoryFilestf))
+        return;
+    ui::setImage(systemHistoryCleanImageView, QStringLiteral("PC History_90x90.png"));
+    selectPage(cleantabview, 6);
+    positionHUDWindow();
+}
+
+void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
+{
+    // Only the main items start a clean; places and servers go along when ticked.
+    if (ui::integerValue(ui::text(recappscounttf)) + ui::integerValue(ui::text(recdocscounttf)) == 0)
+        return;
+    if (!isOn(recAppsCheckButton) && !isOn(recDocsCheckButton) && !isOn(recPlacesCheckButton) &&
+        !isOn(recServerListCheckButton))
+        return;
+    ui::setText(sysHistoryCleaningtf, QStringLiteral("Cleaning.. "));
+    ui::setText(systemHistoryCleanProgresstf, QStringLiteral("Please Wait.."));
+    ui::setImage(systemHistoryCleanImageView, QStringLiteral("Animation.gif"));
+    ui::setAnimates(systemHistoryCleanImageView, true);
+    ui::setText(cancelsystemhistorycleantf, QStringLiteral("Cancel"));
+    const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
+        {recAppsCheckButton, &AppDelegate::performRecAppsClean},
+        {recDocsCheckButton, &AppDelegate::performRecDocsClean},
+        {recPlacesCheckButton, &AppDelegate::performRecPlacesClean},
+        {recServerListCheckButton, &AppDelegate::performRecServerListClean},
+    };
+    for (const auto &[button, request] : items) {
+        if (isOn(button))
+            (this->*request)();
+    }
+    closeTab(nullptr);
+}
+
+void AppDelegate::performRecAppsClean()
+{
+    postRequest(QStringLiteral("Recent Apps Clean Notification"));
+    observe(QStringLiteral("recAppsCleanCompletedNotification:"), QStringLiteral("Recent Apps Clean Notification"),
+            QStringLiteral("RecAppsCleanCompleted"), &AppDelegate::recAppsCleanCompletedNotification);
+}
+
+void AppDelegate::performRecDocsClean()
+{
+    postRequest(QStringLiteral("Recent Docs Clean Notification"));
+    observe(QStringLiteral("recDocsCleanCompletedNotification:"), QStringLiteral("Recent Docs Clean Notification"),
+            QStringLiteral("RecDocsCleanCompleted"), &AppDelegate::recDocsCleanCompletedNotification);
+}
+
+void AppDelegate::performRecPlacesClean()
+{
+    postRequest(QStringLiteral("Recent Places Clean Notification"));
+    observe(QStringLiteral("recPlacesCleanCompletedNotification:"),
+            QStringLiteral("Recent Places Clean Notification"), QStringLiteral("RecPlacesCleanCompleted"),
+            &AppDelegate::recPlacesCleanCompletedNotification);
+}
+
+void AppDelegate::performRecServerListClean()
+{
+    postRequest(QStringLiteral("Recent Server List Clean Notification"));
+    observe(QStringLiteral("recServerListCleanCompletedNotification:"),
+            QStringLiteral("Recent Server List Clean Notification"), QStringLiteral("RecServerListCleanCompleted"),
+            &AppDelegate::recServerListCleanCompletedNotification);
+}
+
+void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
+{
+    currentsyshistorycount -= int(ui::integerValue(ui::text(countField)));
+    ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
+    ui::setTextColor(countField, ui::cleanGreen());
+    ui::setText(countField, QStringLiteral("Cleaned"));
+    if (currentsyshistorycount == 0)
+        setHidden(systemHistoryImage, false);
+}
+
+void AppDelegate::recAppsCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    systemHistoryItemCleaned(recappscounttf);
+}
+
+void AppDelegate::recDocsCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    systemHistoryItemCleaned(recdocscounttf);
+}
+
+void AppDelegate::recPlacesCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    systemHistoryItemCleaned(recplacescounttf);
+}
+
+void AppDelegate::recServerListCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    systemHistoryItemCleaned(recserverlistcounttf);
+}
+
+void AppDelegate::systemHistoryCheckButtonToggled()
+{
+    const bool anyOn = isOn(recAppsCheckButton) || isOn(recDocsCheckButton) || isOn(recPlacesCheckButton) ||
+                       isOn(recServerListCheckButton);
+    selectPage(deselectTabForSystemHistory, anyOn ? 0 : 1);
+    deselectsyshisclickcount = anyOn ? 1 : 0;
+}
+
+void AppDelegate::recAppsCheckButtonPressed(QObject * /*sender*/)
+{
+    systemHistoryCheckButtonToggled();
+}
+
+void AppDelegate::recDocsCheckButtonPressed(QObject * /*sender*/)
+{
+    systemHistoryCheckButtonToggled();
+}
+
+void AppDelegate::recPlacesCheckButtonPressed(QObject * /*sender*/)
+{
+    systemHistoryCheckButtonToggled();
+}
+
+void AppDelegate::recServerListCheckButtonPressed(QObject * /*sender*/)
+{
+    systemHistoryCheckButtonToggled();
+}
+
+void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
+{
+    if (!sender)
+        deselectsyshisclickcount = 0;
+    if (deselectsyshisclickcount == 1) {
+        selectPage(deselectTabForSystemHistory, 1);
+        for (QAbstractButton *b : {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton,
+                                   recServerListCheckButton})
+            setOn(b, false);
+        deselectsyshisclickcount = 0;
+        ui::setText(deselectSysHistf, QStringLiteral("Select All"));
+        setEnabled(systemHistoryCleanButton, false);
+        return;
+    }
+    selectPage(deselectTabForSystemHistory, 0);
+    applyItemRule(recappscounttf, recAppsCheckButton);
+    applyItemRule(recdocscounttf, recDocsCheckButton);
+    // Places and servers are never ticked for the user: only cleared when there is nothing left.
+    itemHasSomethingToClean(recplacescounttf, recPlacesCheckButton);
+    itemHasSomethingToClean(recserverlistcounttf, recServerListCheckButton);
+    deselectsyshisclickcount = 1;
+    ui::setText(deselectSysHistf, QStringLiteral("Deselect All"));
+    setEnabled(systemHistoryCleanButton, true);
+}

@@ -1,0 +1,305 @@
+// Start-up, the main window's life without its window, and the end of the application.
+#include "AppDelegate.h"
+
+#include "Interface.h"
+#include "Widgets.h"
+
+#include "platform/Alert.h"
+#include "platform/Bundle.h"
+#include "platform/Files.h"
+#include "platform/LoginItems.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+
+using namespace platform;
+
+namespace {
+const char *const kOnlineAgentIdentifier = "Kalu-Software.OnlineCommunication";
+
+// "SOI" minutes -> item of the cloud interval box.
+int cloudIntervalIndex(const QString &soi)
+{
+    static const QStringList values{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
+                                    QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
+                                    QStringLiteral("60")};
+    const int index = int(values.indexOf(soi));
+    return index < 0 ? 0 : index;
+}
+} // namespace
+
+void AppDelegate::initBOOLValues()
+{
+    windowisclosed = false;
+    applySender = false;
+    popUpAuto = false;
+    doTAVIOnCloud = false;
+    timeDifference = 0;
+    mouseHoverForPopUp = false;
+    scanSkipped = false;
+    scanPerformed = false;
+    scanStringCount = 1;
+    currentScanText = QStringLiteral("Currently Scanning :  ");
+    nextScanText = QStringLiteral("Next To Scan :  ");
+    totalissues = 0;
+    currentinternetissuescount = 0;
+    currentsyshistorycount = 0;
+    systemScanCompleted = browserScanCompleted = recentsScanCompleted = false;
+    allValuesZeroOrSkipped = allValuesZeroOrSkippedWithCB = NothingIsSelected = false;
+    cancelFixIssues = false;
+    fixIssuesCount = 0;
+    cacheclickcount = cookiesclickcount = internethisclickcount = downloadsclickcount = 0;
+    deselectclickcount = 1;
+    deselectsyshisclickcount = 1;
+    appjunkcleanclickcount = 0;
+    sysMemoryUsedPercent = 0;
+    if (cleantabview)
+        cleantabview->setCurrentIndex(0);
+}
+
+void AppDelegate::awakeFromNib()
+{
+    if (services_.activate)
+        services_.activate();
+    tabview->setCurrentIndex(1);
+
+    if (auto list = LoginItems::open())
+        setbuttonToggleLoginItem =
+            loginItemExistsWithLoginItemReferenceForPath(*list, bundle::mainBundlePath());
+
+    if (services_.createStatusItem && !statusItem) {
+        statusItem = new QSystemTrayIcon(this);
+        statusItem->setIcon(QIcon(ui::resourcePathOfImage(QStringLiteral("StatusItem.ico"))));
+        statusItem->setToolTip(QStringLiteral("Kalu TAVI"));
+        statusItem->setContextMenu(statusMenuForMainMenu);
+        // A click on the item opens its menu, as a status-bar item does.
+        connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && statusMenuForMainMenu)
+                statusMenuForMainMenu->popup(QCursor::pos());
+        });
+        statusItem->show();
+    }
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1-3: state, links, the result fields in category order.
+    initBOOLValues();
+    loadURLs();
+    scanTextFieldsArray = {JunkFilestf,    InternetIssuestf,       SystemHistoryFilestf, TrashFilestf,
+                           ApplicationJunkFilestf, BinaryCutterFilestf, ExtensionIssuestf};
+
+    // 4: to the front, without making the window key.
+    if (services_.activate)
+        services_.activate();
+    window->show();
+    window->raise();
+
+    // 5: the scrolled home list starts at its top.
+    if (sv && sv->verticalScrollBar())
+        sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
+    if (scroller)
+        scroller->setValue(scroller->minimum());
+
+    // 6: the saved selection.
+    saveStates();
+
+    // 7: the data directory; the cloud interval from "SOI".
+    if (!files::isDirectory(files::makerFolder()))
+        files::createFolder(files::makerFolder());
+    const QString dataDirectory = files::dataDirectory();
+    if (files::isDirectory(dataDirectory)) {
+        const QString transactional = files::dataFile(QStringLiteral("infoTransactional.plist"));
+        int index = 0;
+        if (files::exists(transactional)) {
+            const auto info = plist::readDictionary(transactional);
+            index = cloudIntervalIndex(info ? info->string(QStringLiteral("SOI")) : QString());
+        }
+        cloudControlCB->setCurrentIndex(index);
+    } else {
+        files::createFolder(dataDirectory);
+    }
+
+    // 8: a launch the schedule helper marked. The mark is taken away in the same write, so it counts once.
+    const QString store = files::resultsStorePath();
+    if (auto stored = plist::readDictionary(store);
+        stored && stored->string(QStringLiteral("FROM KTSH")) == QLatin1String("FROM KTSH")) {
+        qInfo("Window doesnt come to front");
+        stored->set(QStringLiteral("LaunchType"), QStringLiteral("NotFromHelper"));
+        stored->remove(QStringLiteral("FROM KTSH"));
+        plist::writeAtomically(store, *stored);
+        windowisclosed = true;
+    }
+
+    // 9: the stored schedule.
+    {
+        const auto stored = plist::readDictionary(store);
+        scheduleType = stored ? stored->string(QStringLiteral("ScheduleType")) : QString();
+        QDateTimeEdit *picker = weeklyDatePickerForDate;
+        if (scheduleType == QLatin1String("Daily"))
+            picker = onScheduleDailyDatePicker;
+        else if (scheduleType == QLatin1String("RunOnce"))
+            picker = runOnceDPForTime;
+        const QVariant date = stored ? stored->value(QStringLiteral("DPValue")) : QVariant();
+        if (picker && date.userType() == QMetaType::QDateTime && date.toDateTime().isValid())
+            picker->setDateTime(date.toDateTime().toLocalTime());
+    }
+
+    // 10: paths.
+    const QString mainBundle = bundle::mainBundlePath();
+    bundlePath = QFileInfo(mainBundle).absolutePath();
+    PrivacyCleanerPath = bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app");
+    path = store;
+    qInfo().noquote() << "PLIST PATH=" + path;
+
+    // 11: hover tracking over the pop-up boxes.
+    const QList<QPair<QFrame *, int>> areas{{popUpOnlineStartedBox, 1},
+                                            {popUpOnlineCompletedBox, 2},
+                                            {popUpAutoScheduleCompletedBox, 2},
+                                            {popUpAutoScheduleStartedBox, 2}};
+    for (const auto &[box, id] : areas) {
+        if (!box)
+            continue;
+        box->setAttribute(Qt::WA_Hover);
+        box->installEventFilter(this);
+        trackingAreas.insert(box, id);
+    }
+
+    // 12: drive and memory, and the local notification nobody posts.
+    getDriveUtilization();
+    scheduler().every(5.0, [this] { updateSystemMemoryPercentage(); });
+    services_.local.addObserver(this, QStringLiteral("checkFileSize"), QStringLiteral("fileSizeDidChange"),
+                                QString(), [this](const Notification &n) { checkFileSize(n); });
+
+    // 13-16.
+    Manimimage = QStringLiteral("check53.png");
+    services_.defaults.registerDefault(QStringLiteral("firstLaunch"), true);
+    services_.defaults.remove(QStringLiteral("firstLaunch"));
+    if (cancelbutton)
+        cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
+    setAttributedStringIntextField();
+
+    // 17-18: a first launch is one without a results store.
+    const bool firstLaunch = !files::exists(store);
+    if (firstLaunch) {
+        setAttributesForFirstLaunch();
+        scanIssues();
+        setExtensionCB->setChecked(true);
+        setBinaryCB->setChecked(true);
+        setInternetCB->setChecked(false);
+        setSysHistoryCB->setChecked(true);
+        setTrashCB->setChecked(true);
+        setAppJunkCB->setChecked(true);
+        setJunkCB->setChecked(true);
+        buttonToggleLoginItem->setChecked(true);
+    } else {
+        setAttributesForAntiFirstLaunch();
+        tabview->setCurrentIndex(1);
+    }
+
+    // 19-21: the store, the engine.
+    createPlistFile();
+    services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
+    if (services_.activate)
+        services_.activate();
+
+    // 22-23: the online agent, unless it runs already; its launch agent in any case.
+    if (!services_.workspace.isRunning(QString::fromLatin1(kOnlineAgentIdentifier)))
+        services_.workspace.launchApplicationAtPath(mainBundle + QStringLiteral("/Contents/MacOS/OnlineCommunication.app"),
+                                                    LaunchDefault);
+    createLaunchedAgentForOnlineCommunication();
+
+    // 24-26: the two trigger polls, the login item.
+    timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
+    scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
+    enableStartUpLaunch();
+}
+
+void AppDelegate::setAttributesForFirstLaunch()
+{
+    ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkipped) {
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
+    } else {
+        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
+        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    }
+}
+
+void AppDelegate::setAttributesForAntiFirstLaunch()
+{
+    ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    // An online run works in the background: hide without closing, so no alert is shown.
+    if (doTAVIOnCloud && window)
+        window->hide();
+}
+
+void AppDelegate::windowWillClose()
+{
+    windowisclosed = true;
+    services_.alert.runModal(QStringLiteral("Kalu TAVI will be running"),
+                             QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. "),
+                             {QStringLiteral("OK")});
+}
+
+void AppDelegate::launchApplication(QObject * /*sender*/)
+{
+    window->show();
+    if (services_.activate)
+        services_.activate();
+    window->raise();
+    window->activateWindow();
+    windowisclosed = false;
+}
+
+void AppDelegate::quitApplication(QObject * /*sender*/)
+{
+    if (services_.terminate)
+        services_.terminate();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    services_.defaults.setValue(QStringLiteral("firstLaunch"), false);
+}
+
+void AppDelegate::createPlistFile()
+{
+    const QString store = files::resultsStorePath();
+    if (files::exists(store)) {
+        qInfo("Not Cfeating plist file");
+        return;
+    }
+    qInfo(" Cfeating plist file");
+    files::createEmptyFile(store);
+}
+
+void AppDelegate::checkFileSize(const Notification & /*notification*/)
+{
+    if (files::exists(files::resultsStorePath()))
+        qInfo("File was just created");
+    else
+        qInfo("file not created");
+}

@@ -1,0 +1,310 @@
+#include "AppDelegate.h"
+#include "CleanSupport.h"
+#include "Widgets.h"
+#include "logic/ScanLogic.h"
+
+#include "platform/Files.h"
+#include "platform/PropertyList.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QWidget>
+
+using namespace cleaning;
+
+namespace {
+
+const QString kPluginRequest = QStringLiteral("Plugin Notification");
+const QString kSystemGroup = QStringLiteral("SystemCleanCompleted");
+const QString kBrowserGroup = QStringLiteral("BrowserCleanCompleted");
+const QString kRecentsGroup = QStringLiteral("RecentsCleanCompleted");
+
+QString yesNo(const QAbstractButton *box)
+{
+    return isOn(box) ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+} // namespace
+
+// --- Fix-issues run ---
+
+void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
+{
+    cancelFixIssues = false;
+    MCount = OCount = RCount = ECount = 0;
+    scanSkipped = false;
+    applySender = false;
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+        scanIssues();
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        return;
+    }
+    fixIssues();
+}
+
+// The engine cleans by the check keys of the results store, so they must match the boxes the user sees.
+void AppDelegate::storeOneClickSelection()
+{
+    updateResultsStore([this](platform::Dictionary &store) {
+        store.set(QStringLiteral("junkFilesCheck"), yesNo(setJunkCB));
+        store.set(QStringLiteral("InternetIssuesCheck"), yesNo(setInternetCB));
+        store.set(QStringLiteral("SystemHistoryCheck"), yesNo(setSysHistoryCB));
+        store.set(QStringLiteral("TrashFilesCheck"), yesNo(setTrashCB));
+        store.set(QStringLiteral("AppsJunkCheck"), yesNo(setAppJunkCB));
+        store.set(QStringLiteral("binaryFilesCheck"), yesNo(setBinaryCB));
+        store.set(QStringLiteral("extensionFilesCheck"), yesNo(setExtensionCB));
+    });
+}
+
+void AppDelegate::fixIssues()
+{
+    qInfo().noquote() << "INSIDE FIX ISSUES";
+    cancelFixIssues = false;
+    fixIssuesCount = 0;
+    // The stop control of the progress page is disabled and relabelled when a run ends or is cancelled;
+    // every new run must be stoppable again.
+    if (canceldoTavicleantf) {
+        if (fixIssuesCancelCaption.isNull())
+            fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
+        ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
+        canceldoTavicleantf->setEnabled(true);
+    }
+    selectPage(cleantabview, 0);
+    positionHUDWindow();
+    ui::setText(junkfilessizeDoTAVItf, ui::text(JunkFilestf));
+    ui::setText(internetissuessizeDoTAVItf, ui::text(InternetIssuestf));
+    ui::setText(syshistorysizeDoTAVItf, ui::text(SystemHistoryFilestf));
+    ui::setText(trashfilessizeDoTAVItf, ui::text(TrashFilestf));
+    ui::setText(appjunkfilessizeDoTAVItf, ui::text(ApplicationJunkFilestf));
+    storeOneClickSelection();
+    postRequest(kPluginRequest);
+    if (isOn(setJunkCB) || isOn(setSysHistoryCB) || isOn(setTrashCB)) {
+        fixIssuesCount += 3;
+        observe(QStringLiteral("systemCleanCompletedNotification:"), kPluginRequest, kSystemGroup,
+                &AppDelegate::systemCleanCompletedNotification);
+    }
+    if (isOn(setInternetCB)) {
+        fixIssuesCount += 1;
+        observe(QStringLiteral("browserCleanCompletedNotification:"), kPluginRequest, kBrowserGroup,
+                &AppDelegate::browserCleanCompletedNotification);
+    }
+    if (isOn(setAppJunkCB)) {
+        fixIssuesCount += 1;
+        observe(QStringLiteral("recentsCleanCompletedNotification:"), kPluginRequest, kRecentsGroup,
+                &AppDelegate::recentsCleanCompletedNotification);
+    }
+}
+
+void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
+{
+    if (ui::text(canceldoTavicleantf) == QLatin1String("Cancel"))
+        return;
+    cancelFixIssues = true;
+    // A fresh read keeps whatever the engine and the settings stored since the results were shown.
+    if (savedStock)
+        savedStock->set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES"));
+    updateResultsStore(
+        [](platform::Dictionary &store) { store.set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES")); });
+    closeTab(sender);
+    ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
+    ui::setText(scanTF, QStringLiteral("Tavi Maintenance Aborted"));
+}
+
+void AppDelegate::doTAVIMaintenanceCancel2(QObject * /*sender*/)
+{
+    qInfo().noquote() << "Do TAVI Cancelled";
+    postRequest(QStringLiteral("Do TAVI Cancel Notification"), QStringLiteral("DoTAVIFixingCancelled"));
+}
+
+void AppDelegate::oneClickMaintenance(QObject * /*sender*/)
+{
+    scanIssues();
+}
+
+void AppDelegate::oneClickFromAllTools(QObject *sender)
+{
+    closeTab(sender);
+    scanIssues();
+}
+
+// --- Fix-issues completion ---
+
+// Counts a group's weight off the run; the overlay closes one second after the last group reported.
+void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
+{
+    if (!onlyWhenCovered || fixIssuesCount >= weight)
+        fixIssuesCount -= weight;
+    qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
+    if (fixIssuesCount == 0)
+        scheduler().after(1.0, [this] { closeTab(nullptr); });
+}
+
+void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    setChangesBeforeJunkClean();
+    setChangesAfterJunkClean();
+    setChangesBeforeSystemHistoryClean();
+    setChangesAfterSystemHistoryClean();
+    setChangesBeforeTrashClean();
+    setChangesAfterTrashClean();
+    setChangesBeforeBrowserClean();
+    fixIssuesGroupReported(3, true);
+    stopObserving(QStringLiteral("systemCleanCompletedNotification:"), kPluginRequest, kSystemGroup);
+}
+
+void AppDelegate::browserCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    setChangesAfterBrowserClean();
+    setChangesBeforeAppJunkClean();
+    fixIssuesGroupReported(1, false);
+    stopObserving(QStringLiteral("browserCleanCompletedNotification:"), kPluginRequest, kBrowserGroup);
+}
+
+void AppDelegate::recentsCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    setChangesAfterAppJunkClean();
+    setEnabled(canceldoTavicleantf, false);
+    for (QLabel *skip :
+         {skipAppjunkFilestf, skipTrashFilestf, skipSystemHistorytf, skipInternetIssuestf, skipJunkFilestf})
+        ui::setText(skip, QStringLiteral(" "));
+    ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
+    fixIssuesGroupReported(1, false);
+    const QString issuesFixed = logic::issuesFixedText(totalissues);
+    if (doTAVIOnCloud) {
+        const QString statusFile = platform::files::dataFile(QStringLiteral("infoTransactional.plist"));
+        if (auto status = platform::plist::readDictionary(statusFile)) {
+            status->set(QStringLiteral("OCS"), QStringLiteral("2"));
+            platform::plist::writeAtomically(statusFile, *status);
+        }
+        platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+        closeAllPopUpWindow();
+        ui::setText(tottalIssuesFixOnline, issuesFixed);
+        showPopUpAtPlacement(popUpOnlineCompleted);
+        doTAVIOnCloud = false;
+    }
+    if (popUpAuto) {
+        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+        closeAllPopUpWindow();
+        ui::setText(tottalIssuesFixAuto, issuesFixed);
+        showPopUpAtPlacement(popUpAutoScheduleCompleted);
+        popUpAuto = false;
+        selectPage(tabview, 1);
+    }
+    stopObserving(QStringLiteral("recentsCleanCompletedNotification:"), kPluginRequest, kRecentsGroup);
+}
+
+// --- Enhancement recommendations ---
+
+void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
+{
+    hideORUnhideERBoxes();
+    selectPage(cleantabview, 14);
+    positionHUDWindow();
+}
+
+void AppDelegate::hideORUnhideERBoxes()
+{
+    struct Entry
+    {
+        QFrame *box;
+        QAbstractButton *label;
+        QLabel *result;
+        bool zeroSizeToo; // the junk size reads "0.00 KB" when nothing was found
+    };
+    const Entry entries[] = {
+        {erJunkBox, erJunkCleantf, JunkFilestf, true},
+        {erBrowserBox, erBrowserCleantf, InternetIssuestf, false},
+        {erSystemHistoryBox, erSystemHistoryCleantf, SystemHistoryFilestf, false},
+        {erAppBox, erAppJunkCleantf, ApplicationJunkFilestf, false},
+        {erTrashBox, erTrashCleantf, TrashFilestf, false},
+        {erBinaryBox, erBinaryJunkCleantf, BinaryCutterFilestf, false},
+        {erExtensionBox, erExtionFilesCleantf, ExtensionIssuestf, false},
+    };
+    const bool afterScan = ui::text(scanAgaintf) == QLatin1String("Fix Issues");
+    for (const Entry &e : entries) {
+        if (!afterScan) {
+            setHidden(e.box, false);
+            ui::setText(e.label, QStringLiteral("Scan"));
+            continue;
+        }
+        const QString result = ui::text(e.result);
+        if (result == QLatin1String("0") || (e.zeroSizeToo && result == QLatin1String("0.00 KB"))) {
+            setHidden(e.box, true);
+        } else {
+            setHidden(e.box, false);
+            ui::setText(e.label, QStringLiteral("Clean"));
+        }
+    }
+}
+
+static void closeOverlayAndScan(AppDelegate &app)
+{
+    setHidden(app.testView, true);
+    app.scanIssues();
+}
+
+// A category entry either scans again (before there are results) or opens the category's clean page.
+static bool scansInsteadOfCleaning(AppDelegate &app, const QAbstractButton *label)
+{
+    if (ui::text(label) != QLatin1String("Scan"))
+        return false;
+    closeOverlayAndScan(app);
+    return true;
+}
+
+void AppDelegate::cleanJunkFromER(QObject * /*sender*/)
+{
+    qInfo().noquote() << "ER";
+    if (!scansInsteadOfCleaning(*this, erJunkCleantf))
+        cleanJunkFiles(nullptr);
+}
+
+void AppDelegate::cleanBrowserFromER(QObject * /*sender*/)
+{
+    if (!scansInsteadOfCleaning(*this, erBrowserCleantf))
+        cleanInternetIssuesFiles(nullptr);
+}
+
+void AppDelegate::cleanSystemHistoryFromER(QObject * /*sender*/)
+{
+    if (!scansInsteadOfCleaning(*this, erSystemHistoryCleantf))
+        cleanSystemHistoryFiles(nullptr);
+}
+
+void AppDelegate::cleanTrashFromER(QObject * /*sender*/)
+{
+    if (!scansInsteadOfCleaning(*this, erTrashCleantf))
+        cleanTrashFiles(nullptr);
+}
+
+void AppDelegate::cleanAppJunkFromER(QObject * /*sender*/)
+{
+    if (!scansInsteadOfCleaning(*this, erAppJunkCleantf))
+        cleanAppJunkFiles(nullptr);
+}
+
+void AppDelegate::cleanBinaryCutterFromER(QObject * /*sender*/)
+{
+    closeOverlayAndScan(*this);
+}
+
+void AppDelegate::cleanExtensionsFromER(QObject * /*sender*/)
+{
+    closeOverlayAndScan(*this);
+}
+
+void AppDelegate::manageFromER(QObject * /*sender*/)
+{
+    driveUtilization(nullptr);
+}
+
+void AppDelegate::optimizeSystemMemoryFromER(QObject * /*sender*/)
+{
+    systemMemory(nullptr);
+}

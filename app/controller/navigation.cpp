@@ -1,0 +1,414 @@
+// Tools, links, page navigation, the overlay window and the scanning-page animation.
+#include "AppDelegate.h"
+
+#include "Widgets.h"
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+const QString toolsFolder = QStringLiteral("/Kalu TAVI.app/Contents/MacOS/");
+// Opened when the online-backup application is not installed.
+const QString onlineBackupLink = QStringLiteral("https://www.justcloud.com/");
+
+void selectPage(QStackedWidget *tabs, int index)
+{
+    if (tabs && index < tabs->count())
+        tabs->setCurrentIndex(index);
+}
+
+void setEnabled(QWidget *w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+void openAddress(platform::Workspace &workspace, const QString &address)
+{
+    if (!address.isEmpty())
+        workspace.openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+// Keeps the overlay window's lower-left corner on the main window's while the main window moves.
+class OverlayFollower : public QObject
+{
+public:
+    OverlayFollower(QWidget *main, QWidget *overlay, QObject *parent)
+        : QObject(parent), main_(main), overlay_(overlay)
+    {
+        main_->installEventFilter(this);
+    }
+    void place()
+    {
+        if (!main_ || !overlay_)
+            return;
+        const QRect frame = main_->frameGeometry();
+        const int overlayHeight = overlay_->frameGeometry().height();
+        overlay_->move(frame.left(), frame.top() + frame.height() - overlayHeight);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == main_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            overlay_ && overlay_->isVisible())
+            place();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> main_;
+    QPointer<QWidget> overlay_;
+};
+
+} // namespace
+
+void AppDelegate::loadURLs()
+{
+    const QString file = QStringLiteral("%1/Contents/MacOS/URL.dat").arg(platform::bundle::mainBundlePath());
+    const std::optional<platform::Dictionary> links = platform::plist::readDictionary(file);
+    const auto link = [&links](const char *key) {
+        return links ? links->string(QString::fromLatin1(key)) : QString();
+    };
+    Facebookstring = link("Facebook");
+    Googleplusstring = link("G+");
+    FAQstring = link("FAQ");
+    CloudControlstring = link("CloudControl");
+    Twitterstring = link("Twitter");
+    Helpstring = link("Help");
+    Supportstring = link("Support");
+}
+
+void AppDelegate::openURL(QObject *sender)
+{
+    // A control may carry its own address in the "url" property.
+    if (sender)
+        openAddress(services().workspace, sender->property("url").toString());
+}
+
+void AppDelegate::FAQ(QObject * /*sender*/)
+{
+    openAddress(services().workspace, FAQstring);
+}
+
+void AppDelegate::support(QObject * /*sender*/)
+{
+    openAddress(services().workspace, Supportstring);
+}
+
+void AppDelegate::Help(QObject * /*sender*/)
+{
+    openAddress(services().workspace, Helpstring);
+}
+
+void AppDelegate::cloudControl(QObject * /*sender*/)
+{
+    const QString cloudStr = QFileInfo(path).absolutePath() + QStringLiteral("/infoMaster.plist");
+    qInfo().noquote() << QStringLiteral("cloudStr=%1").arg(cloudStr);
+    const std::optional<platform::Dictionary> master = platform::plist::readDictionary(cloudStr);
+    const auto value = [&master](const char *key) {
+        const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
+        return v.isNull() ? QStringLiteral("(null)") : v;
+    };
+    const QString address =
+        QStringLiteral("%1/clogin.aspx?UID=%2&DID=%3").arg(CloudControlstring, value("UID"), value("DID"));
+    services().workspace.openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+void AppDelegate::openFacebookPage(QObject * /*sender*/)
+{
+    openAddress(services().workspace, Facebookstring);
+}
+
+void AppDelegate::openGooglePlusPage(QObject * /*sender*/)
+{
+    openAddress(services().workspace, Googleplusstring);
+}
+
+void AppDelegate::openTwitterPage(QObject * /*sender*/)
+{
+    openAddress(services().workspace, Twitterstring);
+}
+
+void AppDelegate::onlineBackup(QObject * /*sender*/)
+{
+    if (!services().workspace.launchApplication(QStringLiteral("JustCloud")))
+        openAddress(services().workspace, onlineBackupLink);
+}
+
+void AppDelegate::fileEraserApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Shredder.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::fileProtectorApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Vault Lock.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::folderManagerApp(QObject *sender)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Folder Desk.app",
+                                                 platform::LaunchDefault);
+    closeTab(sender);
+}
+
+void AppDelegate::launchDefragApp(QObject * /*sender*/)
+{
+    // There is no defragmenter in the suite.
+}
+
+void AppDelegate::memoryOptimizerApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu RAM Booster.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::powerManagerApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Energy Panel.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::privacyCleanerApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Trace Wiper.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::recoverFilesApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Undelete.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::removeDuplicatesApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Twin Finder.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::systemStatisticsApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Mac Facts.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::zipApp(QObject * /*sender*/)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Packer.app",
+                                                 platform::LaunchDefault);
+}
+
+void AppDelegate::goToHome(QObject * /*sender*/)
+{
+    selectPage(tabview, 1);
+}
+
+void AppDelegate::goToManage(QObject * /*sender*/)
+{
+    selectPage(tabview, 2);
+}
+
+void AppDelegate::goToOptimize(QObject * /*sender*/)
+{
+    selectPage(tabview, 3);
+}
+
+void AppDelegate::goToRecover(QObject * /*sender*/)
+{
+    selectPage(tabview, 4);
+}
+
+void AppDelegate::goToEnhance(QObject * /*sender*/)
+{
+    selectPage(tabview, 5);
+}
+
+void AppDelegate::goToManageAllTools(QObject *sender)
+{
+    closeTab(sender);
+    selectPage(tabview, 2);
+}
+
+void AppDelegate::goToOptimizeAllTools(QObject *sender)
+{
+    closeTab(sender);
+    selectPage(tabview, 3);
+}
+
+void AppDelegate::goToRecoverAllTools(QObject *sender)
+{
+    closeTab(sender);
+    selectPage(tabview, 4);
+}
+
+void AppDelegate::goToEnhanceAllTools(QObject *sender)
+{
+    closeTab(sender);
+    selectPage(tabview, 5);
+}
+
+void AppDelegate::dataWipe(QObject * /*sender*/)
+{
+    selectPage(tabview, 6);
+}
+
+void AppDelegate::dataWipeMain(QObject * /*sender*/)
+{
+    selectPage(tabview, 6);
+}
+
+void AppDelegate::fileManager(QObject * /*sender*/)
+{
+    selectPage(tabview, 7);
+}
+
+void AppDelegate::fileManagerMain(QObject * /*sender*/)
+{
+    selectPage(tabview, 7);
+}
+
+void AppDelegate::reapirFiles(QObject * /*sender*/)
+{
+    selectPage(tabview, 8);
+}
+
+void AppDelegate::settings(QObject * /*sender*/)
+{
+    selectPage(cleantabview, 7);
+    positionHUDWindow();
+}
+
+void AppDelegate::allTools(QObject * /*sender*/)
+{
+    selectPage(cleantabview, 8);
+    positionHUDWindow();
+}
+
+void AppDelegate::positionHUDWindow()
+{
+    if (!testView || !window)
+        return;
+    if (!overlayFollower) {
+        // First attachment: a frameless tool window above the main window, which the user cannot drag.
+        const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+        if ((testView->windowFlags() & flags) != flags)
+            testView->setWindowFlags(testView->windowFlags() | flags);
+        overlayFollower = new OverlayFollower(window, testView, this);
+    }
+    static_cast<OverlayFollower *>(overlayFollower)->place();
+    testView->show();
+    if (QWindow *overlay = testView->windowHandle())
+        overlay->setTransientParent(window->windowHandle());
+    testView->raise();
+    static_cast<OverlayFollower *>(overlayFollower)->place();
+}
+
+void AppDelegate::closeTab(QObject * /*sender*/)
+{
+    for (QAbstractButton *label : {canceltrashcleantf, cancelsystemhistorycleantf, cancelappjunkcleantf,
+                                   canceljunkcleantf, cancelinternetcleantf})
+        ui::setText(label, QStringLiteral("Clean"));
+    if (deselectTabForSystemHistory)
+        deselectTabForSystemHistory->show();
+
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    } else {
+        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
+        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    }
+    if (!scanPerformed) {
+        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    }
+    if (testView)
+        testView->hide();
+    resetIndividualCleanTextValueAndColor();
+}
+
+void AppDelegate::resetAnimations()
+{
+    ui::setImage(Mscancomplete, QStringLiteral("Mg"));
+    ui::setImage(Oscancomplete, QStringLiteral("Og"));
+    ui::setImage(Rscancomplete, QStringLiteral("Rg"));
+    ui::setImage(Escancomplete, QStringLiteral("Eg"));
+    ui::setAnimates(SCANNING, true);
+}
+
+void AppDelegate::setManageVariables()
+{
+    ui::setImage(Mscancomplete, Manimimage);
+}
+
+void AppDelegate::setOptimizeVariables()
+{
+    ui::setImage(Oscancomplete, Manimimage);
+    ui::setAnimates(SCANNING, false);
+    if (!scanSkipped)
+        scheduler().after(2.0, [this] { selectNextTab(); });
+    setEnabled(allToolsButton, true);
+    setEnabled(settingsButton, true);
+}
+
+void AppDelegate::setRecoverVariables()
+{
+    ui::setImage(Rscancomplete, Manimimage);
+}
+
+void AppDelegate::setEnhanceVariables()
+{
+    ui::setImage(Escancomplete, Manimimage);
+}
+
+void AppDelegate::setAttributedStringIntextField()
+{
+    // Blue, underlined, in the field's own font.
+    attrString = QStringLiteral("<span style=\"color:#0000ff; text-decoration:underline;\">skip</span>");
+}
+
+void AppDelegate::setToolTips()
+{
+    const QPair<QLabel *, const char *> tips[] = {
+        {JunkFilesHdtf, "Junk Files"},
+        {TrashFilesHdtf, "Trash Files"},
+        {SystemHistoryFilesHdtf, "System History"},
+        {ApplicationJunkFilesHdtf, "Application Junk Files"},
+        {InternetIssuesHdtf, "Internet Isues"},
+        {BinaryCutterFilesHdtf, "Binary Cutter Files"},
+        {ExtensionIssuesHdtf, "Extension Issues"},
+        {SystemMemoryWarHdtf, "System Memory"},
+        {SystemMemoryInfHdtf, "System Memory"},
+        {LastDefragWarHdtf, "Last Defrag"},
+        {LastDefragInfHdtf, "Last Defrag"},
+        {DriveUtilizationHdtf, "Drive Utilization"},
+        {ProcessorTempWarHdtf, "Processor Temperature"},
+        {ProcessorTempInfHdtf, "Processor Temperature"},
+        {ProcessorUsageHdtf, "Processor Usage"},
+    };
+    for (const auto &[label, tip] : tips)
+        if (label)
+            label->setToolTip(QString::fromLatin1(tip));
+}
+
+void AppDelegate::gradbuttonaction(QObject * /*sender*/)
+{
+    qInfo().noquote() << "gradbuttonaction";
+}

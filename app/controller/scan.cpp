@@ -1,0 +1,495 @@
+// Scan sequence, progress texts and the presentation of the results.
+#include "AppDelegate.h"
+
+#include "Widgets.h"
+#include "logic/ScanLogic.h"
+#include "platform/Files.h"
+#include "platform/PropertyList.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace {
+
+const QString engineIdentifier = QStringLiteral("Kalu-Software.KaluSweepAgent");
+constexpr double engineWatchInterval = 0.25;
+constexpr int engineWatchLimit = 240; // a minute of polling; an engine that takes longer is not coming
+constexpr double storeRetryInterval = 1.0;
+constexpr int storeRetryLimit = 30;
+
+void setEnabled(QWidget *w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+void setHidden(QWidget *w, bool hidden)
+{
+    if (w)
+        w->setHidden(hidden);
+}
+
+void selectPage(QStackedWidget *tabs, int index)
+{
+    if (tabs && index < tabs->count())
+        tabs->setCurrentIndex(index);
+}
+
+QVariantMap fixedUserInfo()
+{
+    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
+            {QStringLiteral("phone"), QStringLiteral("22222222222")},
+            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
+}
+
+// Reports an online run's outcome to the online agent; a missing file stays missing.
+void writeOnlineStatus(const QString &status)
+{
+    const QString file = platform::files::dataFile(QStringLiteral("infoTransactional.plist"));
+    auto info = platform::plist::readDictionary(file);
+    if (!info)
+        return;
+    info->set(QStringLiteral("OCS"), status);
+    platform::plist::writeAtomically(file, *info);
+}
+
+void removeOnlineTrigger()
+{
+    const QString flag = platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
+    if (platform::files::exists(flag))
+        platform::files::remove(flag);
+}
+
+QString stockText(const std::optional<platform::Dictionary> &stock, const QString &key)
+{
+    return stock ? stock->string(key) : QString();
+}
+
+void showProgressStep(AppDelegate &d, int step)
+{
+    const logic::ProgressStep &s = logic::progressSteps()[step - 1];
+    d.currentScanText = logic::currentScanPrefix();
+    d.nextScanText = s.nextPrefix;
+    d.currentScanText.append(s.current);
+    d.nextScanText.append(s.next);
+    ui::setText(d.currentlyscanningtf, d.currentScanText);
+    ui::setText(d.nexttoscantf, d.nextScanText);
+    d.scanStringCount = step;
+}
+
+} // namespace
+
+void AppDelegate::scanIssues()
+{
+    // A new scan ends an earlier skip; otherwise its results would never be shown.
+    scanSkipped = false;
+    stopWatchingForEngine();
+    storeRetryTimer.invalidate();
+    storeRetries = 0;
+
+    scanPerformed = true;
+    appjunkcleanclickcount = 0;
+    setEnabled(allToolsButton, false);
+    setEnabled(settingsButton, false);
+    ui::setText(currentlyscanningtf, QStringLiteral("Currently Scanning :"));
+    ui::setText(nexttoscantf, QStringLiteral("Next To Scan :"));
+    setAllImagesHidden();
+    resetOneClickTFs();
+    resetAnimations();
+    resetIndividualCleanTextValueAndColor();
+    selectPage(tabview, 0);
+
+    MAnimtimer = scheduler().after(2.0, [this] { setManageVariables(); });
+    EAnimtimer = scheduler().after(3.0, [this] { setEnhanceVariables(); });
+    RAnimtimer = scheduler().after(5.0, [this] { setRecoverVariables(); });
+    scheduler().after(1.0, [this] { launchPCInScanningMode(); });
+}
+
+void AppDelegate::launchPCInScanningMode()
+{
+    changeScanTexts();
+
+    // A request posted while nobody owns the engine's name is lost; remember to say it again.
+    const bool engineListening = services().workspace.isRunning(engineIdentifier);
+    postRequest(QStringLiteral("Scan Notification"));
+    if (!engineListening)
+        watchForEngine();
+
+    observe(QStringLiteral("scanCompletedNotification:"), QStringLiteral("All Scan Completed Notification"),
+            QStringLiteral("AllScanCompleted"), &AppDelegate::scanCompletedNotification);
+    observe(QStringLiteral("systemScanCompletedNotification:"), QStringLiteral("Scan Notification"),
+            QStringLiteral("SystemScanCompleted"), &AppDelegate::systemScanCompletedNotification);
+    observe(QStringLiteral("browserScanCompletedNotification:"), QStringLiteral("Scan Notification"),
+            QStringLiteral("BrowserScanCompleted"), &AppDelegate::browserScanCompletedNotification);
+    observe(QStringLiteral("recentScanCompletedNotification:"), QStringLiteral("Scan Notification"),
+            QStringLiteral("RecentsScanCompleted"), &AppDelegate::recentScanCompletedNotification);
+
+    services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
+    if (services().activate)
+        services().activate();
+}
+
+void AppDelegate::watchForEngine()
+{
+    stopWatchingForEngine();
+    auto polls = std::make_shared<int>(0);
+    engineWatchTimer = scheduler().every(engineWatchInterval, [this, polls] {
+        if (services().workspace.isRunning(engineIdentifier)) {
+            stopWatchingForEngine();
+            qInfo().noquote() << "Engine appeared; scan request sent again";
+            postRequest(QStringLiteral("Scan Notification"));
+        } else if (++*polls >= engineWatchLimit) {
+            stopWatchingForEngine();
+            qInfo().noquote() << "Engine did not appear; scan request not repeated";
+        }
+    });
+}
+
+void AppDelegate::stopWatchingForEngine()
+{
+    engineWatchTimer.invalidate();
+    engineWatchTimer = {};
+}
+
+void AppDelegate::scanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    stopWatchingForEngine();
+    scheduler().after(4.0, [this] { getBrowserJunkValue(); });
+}
+
+void AppDelegate::systemScanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    if (!scanSkipped)
+        systemScanCompleted = true;
+}
+
+void AppDelegate::browserScanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    if (!scanSkipped)
+        browserScanCompleted = true;
+}
+
+void AppDelegate::recentScanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    if (!scanSkipped)
+        recentsScanCompleted = true;
+}
+
+void AppDelegate::skip2(QObject * /*sender*/)
+{
+    invalidateTimers();
+    stopWatchingForEngine();
+    scanSkipped = true;
+    services().distributed.post(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"),
+                                fixedUserInfo(), true);
+    ui::setAnimates(SCANNING, false);
+    setValuesWhenScanSkipped();
+    for (int i = qMax(scanStringCount, 0); i <= 6 && i < scanTextFieldsArray.size(); ++i) {
+        QLabel *field = scanTextFieldsArray.at(i);
+        ui::setTextColor(field, ui::skippedBlue());
+        ui::setText(field, QStringLiteral("Skipped"));
+    }
+    scheduler().pause(1.0);
+    selectPage(tabview, 1);
+    setEnabled(allToolsButton, true);
+    setEnabled(settingsButton, true);
+}
+
+void AppDelegate::skip(QObject * /*sender*/)
+{
+    addOneClickSettings();
+    stopWatchingForEngine();
+    scanSkipped = true;
+    ui::setAnimates(SCANNING, false);
+    scheduler().pause(2.0);
+    selectPage(tabview, 1);
+    setEnabled(allToolsButton, true);
+    setEnabled(settingsButton, true);
+    if (doTAVIOnCloud) {
+        writeOnlineStatus(QStringLiteral("3"));
+        doTAVIOnCloud = false;
+    }
+    platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+    addOneClickSettings();
+}
+
+void AppDelegate::scanSkipPressed()
+{
+    scanSkipped = true;
+}
+
+void AppDelegate::invalidateTimers()
+{
+    for (platform::Timer *t : {&changeScanTextstimer1, &changeScanTextstimer2, &changeScanTextstimer3,
+                               &changeScanTextstimer4, &changeScanTextstimer5, &changeScanTextstimer6,
+                               &changeScanTextstimer7, &MAnimtimer, &EAnimtimer, &RAnimtimer, &OAnimtimer}) {
+        if (t->isPending())
+            t->invalidate();
+        *t = {};
+    }
+}
+
+void AppDelegate::selectNextTab()
+{
+    isNothingSelected();
+    checkValuesOfAllItems();
+    selectPage(tabview, 1);
+    if (!((NothingIsSelected || allValuesZeroOrSkipped) && doTAVIOnCloud))
+        return;
+    // An online run that found nothing to fix is over.
+    writeOnlineStatus(QStringLiteral("2"));
+    platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+    doTAVIOnCloud = false;
+    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+    closeAllPopUpWindow();
+    ui::setText(tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
+    showPopUpAtPlacement(popUpOnlineCompleted);
+}
+
+void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
+{
+    if (!popUp)
+        return;
+    const bool wasVisible = popUp->isVisible();
+    const Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    if ((popUp->windowFlags() & flags) != flags)
+        popUp->setWindowFlags(popUp->windowFlags() | flags);
+    popUp->setAttribute(Qt::WA_ShowWithoutActivating);
+    const QScreen *screen = popUp->screen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
+    popUp->move(logic::popUpTopLeft(screenSize, popUp->size()));
+    if (!wasVisible || popUp->isHidden())
+        popUp->show();
+    popUp->raise();
+}
+
+void AppDelegate::changeScanTexts()
+{
+    platform::Timer *fields[] = {&changeScanTextstimer1, &changeScanTextstimer2, &changeScanTextstimer3,
+                                 &changeScanTextstimer4, &changeScanTextstimer5, &changeScanTextstimer6,
+                                 &changeScanTextstimer7};
+    void (AppDelegate::*steps[])() = {&AppDelegate::changeJunkInternetTxt,
+                                      &AppDelegate::changeInternetSysTxt,
+                                      &AppDelegate::changeSysTrashtxt,
+                                      &AppDelegate::changeTrashAppJunkTxt,
+                                      &AppDelegate::changeAppJunkBinTxt,
+                                      &AppDelegate::changeBinaryExtTxt,
+                                      &AppDelegate::FinishTxt};
+    for (int i = 0; i < 7; ++i) {
+        const auto step = steps[i];
+        *fields[i] = scheduler().after(logic::progressSteps()[i].delay, [this, step] { (this->*step)(); });
+    }
+}
+
+void AppDelegate::changeJunkInternetTxt()
+{
+    showProgressStep(*this, 1);
+}
+
+void AppDelegate::changeInternetSysTxt()
+{
+    showProgressStep(*this, 2);
+}
+
+void AppDelegate::changeSysTrashtxt()
+{
+    showProgressStep(*this, 3);
+}
+
+void AppDelegate::changeTrashAppJunkTxt()
+{
+    showProgressStep(*this, 4);
+}
+
+void AppDelegate::changeAppJunkBinTxt()
+{
+    showProgressStep(*this, 5);
+}
+
+void AppDelegate::changeBinaryExtTxt()
+{
+    showProgressStep(*this, 6);
+}
+
+void AppDelegate::FinishTxt()
+{
+    showProgressStep(*this, 7);
+}
+
+void AppDelegate::getBrowserJunkValue()
+{
+    setHidden(erExtensionBox, true);
+    setHidden(erBinaryBox, true);
+    if (scanSkipped)
+        return;
+    if (!platform::files::exists(path)) {
+        // The engine answered before its file appeared: look again shortly, for a while.
+        if (++storeRetries <= storeRetryLimit) {
+            storeRetryTimer = scheduler().after(storeRetryInterval, [this] { getBrowserJunkValue(); });
+        } else {
+            qInfo().noquote() << "Results store missing; scan results not shown";
+            storeRetries = 0;
+        }
+        return;
+    }
+    storeRetries = 0;
+    presentScanResults(false);
+}
+
+void AppDelegate::setValuesWhenScanSkipped()
+{
+    presentScanResults(true);
+}
+
+void AppDelegate::presentScanResults(bool skipped)
+{
+    savedStock = readResultsStore();
+    changeTextColor();
+
+    auto copy = [this](QLabel *field, const char *key) {
+        const QString value = stockText(savedStock, QString::fromLatin1(key));
+        if (!value.isNull())
+            ui::setText(field, value);
+    };
+    copy(JunkFilestf, "Junk Files");
+    copy(TrashFilestf, "Trash Files Count");
+    copy(SystemHistoryFilestf, "System History Count");
+    copy(ApplicationJunkFilestf, "Application Junks Count");
+    copy(InternetIssuestf, "Internet Issues Count");
+    copy(junkfilessizeDoTAVItf, "Junk Files");
+    copy(trashfilessizeDoTAVItf, "Trash Files Count");
+    copy(syshistorysizeDoTAVItf, "System History Count");
+    copy(appjunkfilessizeDoTAVItf, "Application Junks Count");
+    copy(internetissuessizeDoTAVItf, "Internet Issues Count");
+    copy(cachecounttf, "Caches Count");
+    copy(cookiescounttf, "Cookies Count");
+    copy(historycounttf, "InternetHistory Count");
+    copy(dwnldcounttf, "DownloadsHistory Count");
+    copy(recappscounttf, "RecApps Count");
+    copy(recdocscounttf, "RecDocs Count");
+    copy(recplacescounttf, "RecPlaces Count");
+    copy(recserverlistcounttf, "RecServerList Count");
+
+    if (savedStock) {
+        savedStock->set(QStringLiteral("doTAVICancelled"), QStringLiteral("NO"));
+        platform::plist::writeAtomically(path, *savedStock);
+    }
+
+    for (QLabel *count : {cachecounttf, cookiescounttf, historycounttf, dwnldcounttf})
+        if (ui::text(count) == QLatin1String("0"))
+            ui::setTextColor(count, ui::cleanGreen());
+
+    copy(junkfilescounttf, "Junk Files Count");
+    addOneClickSettings();
+
+    struct Verdict
+    {
+        QLabel *result;
+        QFrame *box;
+        QLabel *status;
+        QLabel *copy;
+        QAbstractButton *recommendation;
+    };
+    const Verdict internet{InternetIssuestf, erBrowserBox, internetissuescountDoTAVItf,
+                           internetissuessizeDoTAVItf, erBrowserCleantf};
+    const Verdict junk{JunkFilestf, erJunkBox, junkfilescountDoTAVItf, junkfilessizeDoTAVItf, erJunkCleantf};
+    const Verdict appJunk{ApplicationJunkFilestf, erAppBox, appjunkfilescountDoTAVItf,
+                          appjunkfilessizeDoTAVItf, erAppJunkCleantf};
+    const Verdict history{SystemHistoryFilestf, erSystemHistoryBox, syshistorycountDoTAVItf,
+                          syshistorysizeDoTAVItf, erSystemHistoryCleantf};
+    const Verdict trash{TrashFilestf, erTrashBox, trashcountDoTAVItf, trashfilessizeDoTAVItf, erTrashCleantf};
+    for (const Verdict *v : {&internet, &junk, &appJunk, &history, &trash}) {
+        const bool isJunk = v == &junk;
+        const QString shown = ui::text(v->result);
+        const bool zero = isJunk ? logic::isZeroJunkSize(shown) : shown == QLatin1String("0");
+        if (!zero) {
+            setHidden(v->box, false);
+            ui::setText(v->recommendation, QStringLiteral("Clean"));
+            ui::setTextColor(v->result, ui::issueRed());
+            ui::setTextColor(v->copy, ui::issueRed());
+        } else if (isJunk) {
+            setHidden(v->box, true);
+            ui::setTextColor(v->status, ui::issueRed());
+            ui::setText(v->status, QStringLiteral("No Items To Clean"));
+            ui::setTextColor(v->result, ui::cleanGreen());
+            ui::setText(v->result, QStringLiteral("0"));
+            ui::setTextColor(v->copy, ui::cleanGreen());
+            ui::setText(v->copy, QStringLiteral("0"));
+        } else {
+            setHidden(v->box, true);
+            ui::setText(v->status, QStringLiteral("No Items To Clean"));
+            ui::setTextColor(v->result, ui::cleanGreen());
+            ui::setTextColor(v->copy, ui::cleanGreen());
+        }
+    }
+
+    deselectAllInternetCleanCheckButtons(nullptr);
+    deselectAllSystemHistoryCleanCheckButtons(nullptr);
+
+    if (skipped)
+        OAnimtimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
+    else
+        scheduler().after(5.0, [this] { setOptimizeVariables(); });
+
+    currentinternetissuescount = int(ui::integerValue(ui::text(InternetIssuestf)));
+    currentsyshistorycount = int(ui::integerValue(ui::text(SystemHistoryFilestf)));
+
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkipped || allValuesZeroOrSkippedWithCB) {
+        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    } else {
+        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
+        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    }
+    totalissues = getTotalIssues();
+
+    if (applySender) {
+        checkValuesOfAllItems();
+        checkBoxSelection();
+        if (allValuesZeroOrSkippedWithCB) {
+            // Nothing ticked needs cleaning: the automatic run ends here.
+            if (doTAVIOnCloud) {
+                writeOnlineStatus(QStringLiteral("2"));
+                if (skipped)
+                    doTAVIOnCloud = false;
+                removeOnlineTrigger();
+            }
+            popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
+            ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        } else if (allValuesZeroOrSkipped) {
+            scanIssues();
+            ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        } else {
+            fixIssues();
+        }
+    }
+
+    applySender = false;
+    if (!skipped)
+        scanSkipped = false;
+}
+
+quint64 AppDelegate::getTotalIssues()
+{
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkippedWithCB)
+        return 0;
+    auto value = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
+    auto stored = [this](const char *key) {
+        return qint64(ui::integerValue(stockText(savedStock, QString::fromLatin1(key))));
+    };
+    return logic::issueTotal(value(TrashFilestf), value(ApplicationJunkFilestf), value(SystemHistoryFilestf),
+                             value(InternetIssuestf), stored("Junk Files Count"), stored("RecPlaces Count"),
+                             stored("RecServerList Count"));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/core/Environment.h"
+#include "engine/core/Items.h"
+#include "engine/core/Walker.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+
+namespace engine {
+
+// One place an item was counted or cleaned in, for the detailed report.
+struct TargetDetail
+{
+    QString path;
+    qint64 count = 0;
+    qint64 bytes = 0;
+    qint64 skipped = 0;
+    QString note;
+};
+
+struct ItemResult
+{
+    qint64 count = 0;        // files, trash items, rows or entries: counted by a scan, removed by a clean
+    qint64 bytes = 0;        // allocated bytes of the files (file items only)
+    qint64 skippedCount = 0; // entries or stores left alone: unreadable, vanished, in use, changed
+    QStringList skipped;     // "path: reason", the first few
+    QStringList errors;
+    QList<TargetDetail> details;
+    bool stopped = false;
+
+    bool clean() const { return skippedCount == 0 && skipped.isEmpty() && errors.isEmpty(); }
+};
+
+struct ScanResult
+{
+    QMap<Item, ItemResult> items;
+    QStringList browsers; // browsers found, each once
+    bool stopped = false;
+
+    qint64 count(Item item) const { return items.value(item).count; }
+    // Every results-store key the engine writes, with its value, in the store's order.
+    QList<QPair<QString, QVariant>> storeValues() const;
+};
+
+enum class ScanPhase { System, Browser, Recents };
+
+struct RunControl
+{
+    std::function<bool()> stop;         // checked between entries: stops the whole run
+    std::function<bool()> stopAppJunk;  // checked between files of application junk only
+    std::atomic<qint64> *progress = nullptr;
+    WalkHook hook;                      // for tests: the moments a race could happen
+    int threads = 0;
+};
+
+// Scans and cleans the home described by its environment. Stateless between calls; safe to use from a
+// worker thread.
+class Engine
+{
+public:
+    explicit Engine(Environment env);
+    const Environment &environment() const { return env_; }
+
+    // Counts every item. phaseDone is called after junk, trash and application junk (System), after the
+    // internet items (Browser) and after the system history (Recents).
+    ScanResult scan(const RunControl &control = {},
+                    const std::function<void(ScanPhase)> &phaseDone = {}) const;
+
+    // Cleans the items, in the order given, against one fresh view of the home. What each removes is what
+    // a scan of that moment counts for it; a running browser's profile is left alone and reported.
+    QMap<Item, ItemResult> clean(const QList<Item> &items, const RunControl &control = {}) const;
+
+private:
+    Environment env_;
+};
+
+// Merges the scan's keys into the results store: every other key is kept; a zero-byte or missing store
+// becomes a dictionary of the engine's keys. The store is read right before it is written.
+bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values, QString *error = nullptr);
+
+} // namespace engine

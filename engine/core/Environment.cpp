@@ -1,0 +1,64 @@
+#include "engine/core/Environment.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+// An XDG variable counts only when it holds an absolute path; otherwise the default applies.
+QString xdgOr(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return value.startsWith(QLatin1Char('/')) ? QDir::cleanPath(value) : fallback;
+}
+
+} // namespace
+
+Environment Environment::fromProcess()
+{
+    Environment env;
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        home = QDir::homePath();
+    env.home = QDir::cleanPath(home);
+    env.dataHome = xdgOr("XDG_DATA_HOME", env.home + QStringLiteral("/.local/share"));
+    env.configHome = xdgOr("XDG_CONFIG_HOME", env.home + QStringLiteral("/.config"));
+    env.cacheHome = xdgOr("XDG_CACHE_HOME", env.home + QStringLiteral("/.cache"));
+    env.uid = getuid();
+    // Stand-ins for the system folders, for sandboxes and the integration tests; an empty
+    // KALU_SWEEP_MOUNTS means no volume trashes.
+    const struct
+    {
+        const char *variable;
+        QString *field;
+    } overrides[] = {{"KALU_SWEEP_TMP", &env.tmp},
+                     {"KALU_SWEEP_VAR_TMP", &env.varTmp},
+                     {"KALU_SWEEP_VAR_CRASH", &env.varCrash},
+                     {"KALU_SWEEP_MOUNTS", &env.mountsFile}};
+    for (const auto &o : overrides)
+        if (qEnvironmentVariableIsSet(o.variable))
+            *o.field = qEnvironmentVariable(o.variable);
+    return env;
+}
+
+Environment Environment::forHome(const QString &home, const QString &tmp, const QString &varTmp,
+                                 const QString &varCrash)
+{
+    Environment env;
+    env.home = QDir::cleanPath(home);
+    env.dataHome = env.home + QStringLiteral("/.local/share");
+    env.configHome = env.home + QStringLiteral("/.config");
+    env.cacheHome = env.home + QStringLiteral("/.cache");
+    env.tmp = tmp;
+    env.varTmp = varTmp;
+    env.varCrash = varCrash;
+    // No volume trashes unless a test lists its own mounts.
+    env.mountsFile = QString();
+    env.uid = getuid();
+    return env;
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#include "engine/core/OpenFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+namespace {
+
+bool lessThan(const FileId &a, const FileId &b)
+{
+    return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino;
+}
+
+bool isNumber(const char *s)
+{
+    if (!*s)
+        return false;
+    for (; *s; ++s)
+        if (!std::isdigit(static_cast<unsigned char>(*s)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+OpenFiles OpenFiles::snapshot(const char *procRoot)
+{
+    OpenFiles open;
+    const int proc = ::open(procRoot, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return open;
+    DIR *processes = fdopendir(dup(proc));
+    while (processes) {
+        const dirent *p = readdir(processes);
+        if (!p)
+            break;
+        if (!isNumber(p->d_name))
+            continue;
+        char fdPath[300];
+        snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
+        const int fds = openat(proc, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fds < 0)
+            continue; // another user's process, or gone
+        DIR *list = fdopendir(fds);
+        if (!list) {
+            close(fds);
+            continue;
+        }
+        while (const dirent *f = readdir(list)) {
+            if (!isNumber(f->d_name))
+                continue;
+            struct stat st;
+            // The fd entries are links to the open files: follow them to the file itself.
+            if (fstatat(fds, f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+                open.ids_.push_back({st.st_dev, st.st_ino});
+        }
+        closedir(list);
+    }
+    if (processes)
+        closedir(processes);
+    close(proc);
+    std::sort(open.ids_.begin(), open.ids_.end(), lessThan);
+    open.ids_.erase(std::unique(open.ids_.begin(), open.ids_.end()), open.ids_.end());
+    return open;
+}
+
+bool OpenFiles::contains(FileId id) const
+{
+    return std::binary_search(ids_.begin(), ids_.end(), id, lessThan);
+}
+
+} // namespace engine

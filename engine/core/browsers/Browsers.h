@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/Environment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Browser profiles and their stores (cookies, history, downloads). The databases are edited with the
+// SQLite C API, each change in one transaction, then vacuumed. A profile in use by a running browser is
+// counted but never changed. Every function here is safe to call from any thread.
+namespace engine {
+
+enum class BrowserKind { Firefox, Chromium };
+
+struct BrowserProfile
+{
+    QString browser; // display name: "Firefox", "Chromium", "Google Chrome", "Brave", ...
+    BrowserKind kind = BrowserKind::Firefox;
+    QString profilePath;  // absolute; the folder holding prefs.js / Preferences
+    QString userDataPath; // Firefox: the profiles root; Chromium family: the user-data folder
+    QString name;         // the profile folder's name ("Default", "Profile 1", "abcd.default-release")
+    // The existing cache folders of this profile (real folders, never links). Their contents are
+    // the profile's cache; the folders themselves stay. Not to be cleaned while inUse.
+    QStringList cacheFolders;
+    bool inUse = false;
+    QString inUseReason; // why the profile counts as in use, for the log and the command line
+};
+
+// Every profile of every supported browser, in a stable order (browser by browser, then by profile
+// path). A folder that is a symbolic link is never taken as a profile.
+QList<BrowserProfile> findBrowserProfiles(const Environment &env);
+
+// The browsers found, each once, in the order of the profiles (the "Browser junks" list).
+QStringList browserNames(const QList<BrowserProfile> &profiles);
+
+// Every browser folder the engine knows of (whether it exists or not): user-data folders under the
+// config home, the Mozilla folders, and the snap (~/snap/<name>) and flatpak (~/.var/app/<id>) homes
+// of the browsers. Application junk skips any folder equal to or inside one of these.
+QStringList browserConfigRoots(const Environment &env);
+
+struct StoreCounts
+{
+    qint64 cookies = 0, history = 0, downloads = 0;
+    // Stores that could not be read (locked, malformed, unreadable, a link), each "path: reason".
+    // A store that does not exist is simply empty and not listed.
+    QStringList skipped;
+    qint64 total() const { return cookies + history + downloads; }
+};
+
+// cookies: rows of moz_cookies / cookies. history: pages visited (Firefox places referenced by
+// non-download visits; Chromium urls referenced by visits). downloads: Firefox places carrying a
+// downloads/destinationFileURI annotation; Chromium rows of downloads. In-use profiles are counted too.
+StoreCounts countStores(const BrowserProfile &profile);
+
+struct StoreCleanResult
+{
+    qint64 removed = 0;  // what countStores (or countRecents) counted for the item and is now gone
+    QStringList skipped; // "path: reason" for in-use profiles and unusable stores; nothing changed there
+    QStringList errors;  // failures after a change was attempted (rolled back where possible)
+};
+
+// Each removes exactly what countStores counts for its item. A profile in use is left alone and listed
+// in skipped. History keeps bookmarked pages (counters reset) and download visits; downloads keep
+// pages that still have visits or bookmarks.
+StoreCleanResult cleanCookies(const BrowserProfile &p);
+StoreCleanResult cleanHistory(const BrowserProfile &p);
+StoreCleanResult cleanDownloads(const BrowserProfile &p);
+
+} // namespace engine

@@ -1,0 +1,245 @@
+#include "engine/core/browsers/SqliteDatabase.h"
+
+#include "engine/core/browsers/Browsers.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace engine {
+
+namespace {
+
+// Long enough to ride out another program's short write, short enough not to stall a clean.
+constexpr int kEditBusyTimeoutMs = 3000;
+constexpr int kReadBusyTimeoutMs = 500;
+
+struct Finalize
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// Values past the statement's own parameters are ignored, so one list can serve several statements.
+bool bind(sqlite3_stmt *stmt, std::initializer_list<QVariant> values)
+{
+    int index = 1;
+    const int parameters = sqlite3_bind_parameter_count(stmt);
+    for (const QVariant &v : values) {
+        if (index > parameters)
+            break;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, index);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+        ++index;
+    }
+    return true;
+}
+
+} // namespace
+
+void SqliteDatabase::Close::operator()(sqlite3 *db) const
+{
+    sqlite3_close_v2(db);
+}
+
+QString SqliteDatabase::lastError() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_.get())) : QStringLiteral("not open");
+}
+
+SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, Access access)
+{
+    db_.reset();
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Open::Missing;
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return Open::Refused;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        *reason = QStringLiteral("is a symbolic link");
+        return Open::Refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = QStringLiteral("not a regular file");
+        return Open::Refused;
+    }
+    sqlite3 *raw = nullptr;
+    // NOFOLLOW closes the window between the lstat and the open.
+    const int flags = (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    const int rc = sqlite3_open_v2(native.constData(), &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        *reason = lastError();
+        db_.reset();
+        return Open::Refused;
+    }
+    sqlite3_busy_timeout(db_.get(), access == Access::Read ? kReadBusyTimeoutMs : kEditBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_.get(), 1);
+    // Reading the schema proves the file is a database we can read.
+    qint64 tables = 0;
+    QString error;
+    if (!queryInt("SELECT count(*) FROM sqlite_master", &tables, &error)) {
+        *reason = error;
+        db_.reset();
+        return Open::Refused;
+    }
+    return Open::Opened;
+}
+
+bool SqliteDatabase::exec(const char *sql, std::initializer_list<QVariant> values, QString *error)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = lastError();
+        return false;
+    }
+    Statement stmt(raw);
+    if (!bind(stmt.get(), values)) {
+        if (error)
+            *error = lastError();
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = lastError();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteDatabase::queryInt(const char *sql, qint64 *result, QString *error,
+                              std::initializer_list<QVariant> values)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+        *error = lastError();
+        return false;
+    }
+    Statement stmt(raw);
+    if (!bind(stmt.get(), values)) {
+        *error = lastError();
+        return false;
+    }
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        *result = sqlite3_column_int64(stmt.get(), 0);
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        *result = 0;
+        return true;
+    }
+    *error = lastError();
+    return false;
+}
+
+bool SqliteDatabase::hasTable(const char *table)
+{
+    qint64 n = 0;
+    QString error;
+    return queryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", &n, &error,
+                    {QString::fromUtf8(table)}) &&
+           n > 0;
+}
+
+bool SqliteDatabase::hasColumn(const char *table, const char *column)
+{
+    qint64 n = 0;
+    QString error;
+    return queryInt("SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2", &n, &error,
+                    {QString::fromUtf8(table), QString::fromUtf8(column)}) &&
+           n > 0;
+}
+
+bool SqliteDatabase::transaction(const std::function<bool(QString *error)> &work, QString *error)
+{
+    if (!exec("BEGIN IMMEDIATE", {}, error))
+        return false;
+    if (work(error) && exec("COMMIT", {}, error))
+        return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+bool SqliteDatabase::vacuum(QString *error)
+{
+    if (!exec("VACUUM", {}, error))
+        return false;
+    // A write-ahead log would still hold the old pages until the next checkpoint.
+    qint64 busy = 0;
+    if (!queryInt("PRAGMA wal_checkpoint(TRUNCATE)", &busy, error))
+        return false;
+    return true;
+}
+
+bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped, SqliteDatabase::Access access)
+{
+    QString reason;
+    switch (db.open(file, &reason, access)) {
+    case SqliteDatabase::Open::Opened:
+        return true;
+    case SqliteDatabase::Open::Refused:
+        skipped << file + QStringLiteral(": ") + reason;
+        break;
+    case SqliteDatabase::Open::Missing:
+        break;
+    }
+    return false;
+}
+
+void countAndClean(SqliteDatabase &db, const QString &file, const std::function<bool(qint64 *, QString *)> &count,
+                   const std::function<bool(QString *)> &clean, StoreCleanResult &result)
+{
+    qint64 n = 0;
+    bool counted = false;
+    QString error;
+    const bool done = db.transaction(
+        [&](QString *e) {
+            counted = count(&n, e);
+            return counted && clean(e);
+        },
+        &error);
+    if (!done) {
+        (counted ? result.errors : result.skipped) << file + QStringLiteral(": ") + error;
+        return;
+    }
+    result.removed += n;
+    if (!db.vacuum(&error))
+        result.errors << file + QStringLiteral(": vacuum failed: ") + error;
+}
+
+} // namespace engine

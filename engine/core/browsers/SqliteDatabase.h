@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+struct sqlite3;
+
+namespace engine {
+
+struct StoreCleanResult;
+
+// One connection to an existing database file of another program. Never creates a file and never opens
+// one through a symbolic link. Every statement takes its values as bound parameters.
+class SqliteDatabase
+{
+public:
+    enum class Open { Opened, Missing, Refused };
+    // Counting reads only, so a scan never changes a file (not even by replaying a leftover journal),
+    // and waits less: a running browser may hold its databases locked for as long as it runs.
+    enum class Access { Read, Edit };
+
+    // On Refused, *reason says why (a link, not a regular file, not a database, unreadable, locked).
+    Open open(const QString &path, QString *reason, Access access = Access::Edit);
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Runs one statement to completion. Values bind to ?1, ?2, ... (qint64, int, QString, QByteArray);
+    // values beyond the statement's parameters are ignored.
+    bool exec(const char *sql, std::initializer_list<QVariant> values = {}, QString *error = nullptr);
+    // The first column of the first row as an integer (0 when there is no row); false on error.
+    bool queryInt(const char *sql, qint64 *result, QString *error,
+                  std::initializer_list<QVariant> values = {});
+
+    bool hasTable(const char *table);
+    bool hasColumn(const char *table, const char *column);
+
+    // BEGIN IMMEDIATE ... COMMIT around work(); rolled back when work() or the commit fails.
+    bool transaction(const std::function<bool(QString *error)> &work, QString *error);
+    // Rewrites the file without the freed pages (and empties a write-ahead log), so deleted rows do
+    // not linger on disk.
+    bool vacuum(QString *error);
+
+private:
+    struct Close
+    {
+        void operator()(sqlite3 *db) const;
+    };
+    QString lastError() const;
+    std::unique_ptr<sqlite3, Close> db_;
+};
+
+// Opens a store; false when it is missing (nothing to do) or refused ("file: reason" added to skipped).
+bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped,
+               SqliteDatabase::Access access = SqliteDatabase::Access::Edit);
+
+// Counts and cleans in one transaction, then vacuums; result.removed grows by what was counted. A store
+// that cannot be counted is skipped; a failed edit is rolled back and reported as an error.
+void countAndClean(SqliteDatabase &db, const QString &file, const std::function<bool(qint64 *, QString *)> &count,
+                   const std::function<bool(QString *)> &clean, StoreCleanResult &result);
+
+} // namespace engine

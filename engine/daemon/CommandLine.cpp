@@ -1,0 +1,164 @@
+#include "CommandLine.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Report.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: Kalu Sweep Agent [--preview [--json] [--verbose]] [--clean ITEM... [--json] [--verbose]]\n"
+    "\n"
+    "Without options the agent runs as the bus service of Kalu TAVI.\n"
+    "\n"
+    "  --preview        scan and print every result with its value; nothing is changed\n"
+    "  --json           print one JSON object instead of a table\n"
+    "  --verbose        also print each folder with its count, and everything skipped\n"
+    "  --clean ITEM...  clean the items and print what was removed and what was skipped\n"
+    "                   items: junk trash appjunk cache cookies history downloads\n"
+    "                          recentapps recentdocs recentplaces recentservers all\n"
+    "  --help           print this text\n"
+    "  --version        print the version\n"
+    "\n"
+    "Exit status: 0 done, 1 something was skipped, 2 usage error.\n"
+    "KALU_SWEEP_TMP, KALU_SWEEP_VAR_TMP, KALU_SWEEP_VAR_CRASH and KALU_SWEEP_MOUNTS replace /tmp,\n"
+    "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests).\n";
+
+int usageError(const QString &message)
+{
+    fprintf(stderr, "Kalu Sweep Agent: %s\n%s", qPrintable(message), kUsage);
+    return 2;
+}
+
+// "Scanning... 12345 files" on standard error while the work runs, when that is a terminal.
+class Progress
+{
+public:
+    explicit Progress(const char *verb) : verb_(verb)
+    {
+        if (!isatty(STDERR_FILENO))
+            return;
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (!cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; })) {
+                fprintf(stderr, "\r\033[K%s... %lld files", verb_, static_cast<long long>(counter.load()));
+                fflush(stderr);
+            }
+            fprintf(stderr, "\r\033[K");
+            fflush(stderr);
+        });
+    }
+    ~Progress()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    std::atomic<qint64> counter{0};
+
+private:
+    const char *verb_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+};
+
+void print(const QByteArray &text)
+{
+    fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    fflush(stdout);
+}
+
+} // namespace
+
+int runCommandLine(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool preview = false, clean = false, json = false, verbose = false;
+    QList<engine::Item> items;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            print(kUsage);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            print("Kalu Sweep Agent " TAVI_VERSION "\n");
+            return 0;
+        }
+    }
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--preview"))
+            preview = true;
+        else if (arg == QLatin1String("--clean"))
+            clean = true;
+        else if (arg == QLatin1String("--json"))
+            json = true;
+        else if (arg == QLatin1String("--verbose"))
+            verbose = true;
+        else if (arg.startsWith(QLatin1Char('-')))
+            return usageError(QStringLiteral("unknown option %1").arg(arg));
+        else if (!clean)
+            return usageError(QStringLiteral("unexpected argument %1").arg(arg));
+        else if (arg == QLatin1String("all"))
+            items << engine::allItems();
+        else if (const auto item = engine::itemFromName(arg))
+            items << *item;
+        else
+            return usageError(QStringLiteral("unknown item %1").arg(arg));
+    }
+    if (preview == clean)
+        return usageError(QStringLiteral("give either --preview or --clean ITEM..."));
+    if (clean && items.isEmpty())
+        return usageError(QStringLiteral("--clean needs at least one item"));
+
+    const engine::Engine engine(engine::Environment::fromProcess());
+    if (preview) {
+        engine::ScanResult scan;
+        {
+            Progress progress("Scanning");
+            engine::RunControl control;
+            control.progress = &progress.counter;
+            scan = engine.scan(control);
+        }
+        print(json ? engine::previewJson(scan, verbose) : engine::previewTable(scan, verbose));
+        for (const engine::ItemResult &r : scan.items)
+            if (!r.clean())
+                return 1;
+        return 0;
+    }
+
+    // Each item once, in the engine's order.
+    QList<engine::Item> order;
+    for (engine::Item item : engine::allItems())
+        if (items.contains(item))
+            order << item;
+    QMap<engine::Item, engine::ItemResult> results;
+    {
+        Progress progress("Cleaning");
+        engine::RunControl control;
+        control.progress = &progress.counter;
+        results = engine.clean(order, control);
+    }
+    print(json ? engine::cleanJson(order, results, verbose) : engine::cleanTable(order, results, verbose));
+    for (const engine::ItemResult &r : results)
+        if (!r.clean())
+            return 1;
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "Daemon.h"
+
+#include "platform/PropertyList.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <chrono>
+
+namespace {
+
+const QString kRequestObject = QStringLiteral("com.test.net");
+
+QVariantMap fixedUserInfo()
+{
+    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
+            {QStringLiteral("phone"), QStringLiteral("22222222222")},
+            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
+}
+
+void logResult(engine::Item item, const engine::ItemResult &r)
+{
+    qInfo().noquote() << "clean" << engine::itemName(item) << "removed" << r.count << "skipped" << r.skippedCount
+                      << (r.stopped ? "(stopped)" : "");
+    for (const QString &line : r.skipped)
+        qInfo().noquote() << "  skipped:" << line;
+    for (const QString &line : r.errors)
+        qWarning().noquote() << "  error:" << line;
+}
+
+struct SingleItem
+{
+    const char *request;
+    engine::Item item;
+    const char *completion;
+};
+
+const SingleItem kSingleItems[] = {
+    {"Junk Clean Notification", engine::Item::Junk, "JunkCleanCompleted"},
+    {"Trash Clean Notification", engine::Item::Trash, "TrashCleanCompleted"},
+    {"Internet CacheClean Notification", engine::Item::Cache, "CacheCleanCompleted"},
+    {"Internet CookiesClean Notification", engine::Item::Cookies, "CookiesCleanCompleted"},
+    {"Internet HistoryClean Notification", engine::Item::History, "HistoryCleanCompleted"},
+    {"Internet DownloadsClean Notification", engine::Item::Downloads, "DownloadsCleanCompleted"},
+    {"Recent Apps Clean Notification", engine::Item::RecentApps, "RecAppsCleanCompleted"},
+    {"Recent Docs Clean Notification", engine::Item::RecentDocs, "RecDocsCleanCompleted"},
+    {"Recent Places Clean Notification", engine::Item::RecentPlaces, "RecPlacesCleanCompleted"},
+    {"Recent Server List Clean Notification", engine::Item::RecentServers, "RecServerListCleanCompleted"},
+};
+
+} // namespace
+
+Daemon::Daemon(engine::Environment env, platform::NotificationCenter &center, QObject *parent)
+    : QObject(parent), engine_(std::move(env)), center_(center)
+{
+    worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1);
+
+    observe(QStringLiteral("Scan Notification"), kRequestObject, [this] { scan(); });
+    observe(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"), [this] { ++scanSkips_; });
+    observe(QStringLiteral("Plugin Notification"), kRequestObject, [this] { fixIssues(); });
+    observe(QStringLiteral("Do TAVI Cancel Notification"), QStringLiteral("DoTAVIFixingCancelled"),
+            [this] { ++fixCancels_; });
+    observe(QStringLiteral("App Junk Clean Notification"), kRequestObject, [this] { cleanAppJunk(); });
+    for (const SingleItem &s : kSingleItems) {
+        const QString request = QString::fromLatin1(s.request);
+        const QString completion = QString::fromLatin1(s.completion);
+        const engine::Item item = s.item;
+        observe(request, kRequestObject, [this, item, request, completion] { cleanItem(item, request, completion); });
+    }
+}
+
+Daemon::~Daemon()
+{
+    shutDown();
+}
+
+void Daemon::shutDown()
+{
+    quitting_ = true;
+    center_.removeObserver(this);
+    worker_.waitForDone();
+}
+
+void Daemon::observe(const QString &name, const QString &object, std::function<void()> handler)
+{
+    center_.addObserver(this, name, name, object, [handler](const platform::Notification &) { handler(); });
+}
+
+void Daemon::enqueue(std::function<void()> job)
+{
+    if (quitting_)
+        return;
+    worker_.start(std::move(job));
+}
+
+void Daemon::answer(const QString &name, const QString &object)
+{
+    QMetaObject::invokeMethod(
+        this, [this, name, object] { center_.post(name, object, fixedUserInfo(), true); }, Qt::QueuedConnection);
+}
+
+void Daemon::scan()
+{
+    const quint64 skips = scanSkips_.load();
+    enqueue([this, skips] {
+        engine::RunControl control;
+        control.stop = [this, skips] { return quitting_.load() || scanSkips_.load() != skips; };
+        const QString name = QStringLiteral("Scan Notification");
+        const engine::ScanResult result = engine_.scan(control, [&](engine::ScanPhase phase) {
+            switch (phase) {
+            case engine::ScanPhase::System:
+                answer(name, QStringLiteral("SystemScanCompleted"));
+                break;
+            case engine::ScanPhase::Browser:
+                answer(name, QStringLiteral("BrowserScanCompleted"));
+                break;
+            case engine::ScanPhase::Recents:
+                answer(name, QStringLiteral("RecentsScanCompleted"));
+                break;
+            }
+        });
+        if (result.stopped || control.stop()) {
+            qInfo() << "scan skipped";
+            return;
+        }
+        QString error;
+        if (!engine::writeResultsStore(engine_.environment().resultsStorePath(), result.storeValues(), &error))
+            qWarning().noquote() << "results store not written:" << error;
+        answer(QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"));
+    });
+}
+
+void Daemon::fixIssues()
+{
+    const quint64 cancels = fixCancels_.load();
+    enqueue([this, cancels] {
+        engine::RunControl control;
+        control.stop = [this, cancels] { return quitting_.load() || fixCancels_.load() != cancels; };
+        // The selection is the front end's one-click ticks; only "YES" counts.
+        const std::optional<platform::Dictionary> store =
+            platform::plist::readDictionary(engine_.environment().resultsStorePath());
+        auto ticked = [&](const char *key) {
+            return store && store->string(QString::fromLatin1(key)) == QLatin1String("YES");
+        };
+        using engine::Item;
+        QList<Item> system, browser, apps;
+        if (ticked("junkFilesCheck"))
+            system << Item::Junk;
+        if (ticked("TrashFilesCheck"))
+            system << Item::Trash;
+        if (ticked("SystemHistoryCheck"))
+            system << Item::RecentApps << Item::RecentDocs;
+        if (ticked("InternetIssuesCheck"))
+            browser << Item::Cache << Item::Cookies << Item::History << Item::Downloads;
+        if (ticked("AppsJunkCheck"))
+            apps << Item::AppJunk;
+        const QString name = QStringLiteral("Plugin Notification");
+        const std::pair<const QList<Item> *, const char *> groups[] = {
+            {&system, "SystemCleanCompleted"}, {&browser, "BrowserCleanCompleted"}, {&apps, "RecentsCleanCompleted"}};
+        for (const auto &[items, completion] : groups) {
+            if (!items->isEmpty() && !control.stop()) {
+                const auto results = engine_.clean(*items, control);
+                for (auto it = results.cbegin(); it != results.cend(); ++it)
+                    logResult(it.key(), it.value());
+            }
+            answer(name, QString::fromLatin1(completion));
+        }
+    });
+}
+
+void Daemon::cleanItem(engine::Item item, const QString &name, const QString &completion)
+{
+    enqueue([this, item, name, completion] {
+        engine::RunControl control;
+        control.stop = [this] { return quitting_.load(); };
+        const auto results = engine_.clean({item}, control);
+        logResult(item, results.value(item));
+        answer(name, completion);
+    });
+}
+
+void Daemon::cleanAppJunk()
+{
+    enqueue([this] {
+        const QByteArray cancelFile =
+            QFile::encodeName(engine_.environment().dataDirectory() + QStringLiteral("/Cancel.txt"));
+        // "Cancel.txt" is looked for between files, at most every two milliseconds.
+        auto last = std::chrono::steady_clock::time_point();
+        std::atomic<bool> cancelled{false};
+        std::mutex m;
+        engine::RunControl control;
+        control.stop = [this] { return quitting_.load(); };
+        control.stopAppJunk = [&] {
+            if (cancelled)
+                return true;
+            std::lock_guard lock(m);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(2))
+                return false;
+            last = now;
+            if (access(cancelFile.constData(), F_OK) == 0)
+                cancelled = true;
+            return cancelled.load();
+        };
+        const bool cancelledBefore = access(cancelFile.constData(), F_OK) == 0;
+        engine::ItemResult result;
+        if (!cancelledBefore)
+            result = engine_.clean({engine::Item::AppJunk}, control).value(engine::Item::AppJunk);
+        logResult(engine::Item::AppJunk, result);
+        if (cancelledBefore || cancelled)
+            answer(QStringLiteral("App Junk Clean Cancelled"), QStringLiteral("AppJunkCleanCancelled"));
+        else
+            answer(QStringLiteral("App Junk Clean Notification"), QStringLiteral("AppJunkCleanCompleted"));
+    });
+}

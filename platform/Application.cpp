@@ -1,0 +1,69 @@
+#include "Application.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace platform {
+
+const char *const ApplicationIdentity::objectPath = "/com/KaluTAVI/Application";
+const char *const ApplicationIdentity::interfaceName = "com.KaluTAVI.Application";
+
+ApplicationIdentity::ApplicationIdentity(QString busName, QObject *parent)
+    : QObject(parent), busName_(std::move(busName))
+{
+}
+
+ApplicationIdentity::~ApplicationIdentity()
+{
+    if (owned_) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(QString::fromLatin1(objectPath));
+        bus.unregisterService(busName_);
+    }
+}
+
+ApplicationIdentity::Claim ApplicationIdentity::claim()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return Claim::NoBus;
+    bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
+    const auto reply = bus.interface()->registerService(busName_, QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QString::fromLatin1(objectPath));
+        return Claim::AlreadyRunning;
+    }
+    owned_ = true;
+    return Claim::Owned;
+}
+
+bool ApplicationIdentity::activateRunning(const QString &busName)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(busName, QString::fromLatin1(objectPath),
+                                                                       QString::fromLatin1(interfaceName),
+                                                                       QStringLiteral("Activate")),
+                                        QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void ApplicationIdentity::Terminate()
+{
+    if (onTerminate)
+        onTerminate();
+    else
+        QCoreApplication::quit();
+}
+
+void ApplicationIdentity::Activate()
+{
+    if (onActivate)
+        onActivate();
+}
+
+} // namespace platform

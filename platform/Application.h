@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// The program's identity on the session bus: it owns its bundle identifier as bus name and exports
+// Terminate() (and Activate(), which raises the front end's window) on /com/KaluTAVI/Application.
+class ApplicationIdentity : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.KaluTAVI.Application")
+public:
+    enum class Claim { Owned, AlreadyRunning, NoBus };
+    explicit ApplicationIdentity(QString busName, QObject *parent = nullptr);
+    ~ApplicationIdentity() override;
+    // Claims the name and exports the object. AlreadyRunning: another process owns the name.
+    Claim claim();
+    QString busName() const { return busName_; }
+    // Asks the running owner of busName to raise its window.
+    static bool activateRunning(const QString &busName);
+
+    std::function<void()> onTerminate; // default: QCoreApplication::quit
+    std::function<void()> onActivate;
+
+    static const char *const objectPath;
+    static const char *const interfaceName;
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Terminate();
+    Q_SCRIPTABLE void Activate();
+
+private:
+    QString busName_;
+    bool owned_ = false;
+};
+
+} // namespace platform

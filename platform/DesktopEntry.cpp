@@ -1,0 +1,177 @@
+#include "DesktopEntry.h"
+
+#include "PropertyList.h"
+
+#include <QFile>
+
+namespace platform {
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    DesktopEntry entry;
+    const QString text = QString::fromUtf8(file.readAll());
+    entry.lines_ = text.split(QLatin1Char('\n'));
+    if (!entry.lines_.isEmpty() && entry.lines_.last().isEmpty())
+        entry.lines_.removeLast();
+    return entry;
+}
+
+namespace {
+bool isGroupHeader(const QString &line)
+{
+    return line.startsWith(QLatin1Char('[')) && line.trimmed().endsWith(QLatin1Char(']'));
+}
+
+// The key of a "key=value" line, or a null string.
+QString keyOf(const QString &line)
+{
+    if (line.startsWith(QLatin1Char('#')) || isGroupHeader(line))
+        return {};
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq).trimmed();
+}
+} // namespace
+
+QString DesktopEntry::value(const QString &key, const QString &group) const
+{
+    bool inGroup = false;
+    for (const QString &line : lines_) {
+        if (isGroupHeader(line)) {
+            inGroup = line.trimmed() == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        if (inGroup && keyOf(line) == key)
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    }
+    return {};
+}
+
+void DesktopEntry::setValue(const QString &key, const QString &value, const QString &group)
+{
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    int groupStart = -1, insertAt = -1;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString &line = lines_.at(i);
+        if (isGroupHeader(line)) {
+            if (groupStart >= 0)
+                break;
+            if (line.trimmed() == header) {
+                groupStart = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (groupStart < 0)
+            continue;
+        if (keyOf(line) == key) {
+            lines_[i] = key + QLatin1Char('=') + value;
+            return;
+        }
+        if (!line.trimmed().isEmpty())
+            insertAt = i + 1;
+    }
+    if (groupStart < 0) {
+        if (!lines_.isEmpty() && !lines_.last().isEmpty())
+            lines_ << QString();
+        lines_ << header;
+        insertAt = int(lines_.size());
+    }
+    lines_.insert(insertAt, key + QLatin1Char('=') + value);
+}
+
+QString DesktopEntry::toText() const
+{
+    return lines_.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool DesktopEntry::write(const QString &path) const
+{
+    return plist::writeDataAtomically(path, toText().toUtf8());
+}
+
+QStringList DesktopEntry::splitExec(const QString &exec)
+{
+    // First the string-value escapes of the file format, then the quoting of the Exec key.
+    QString value;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+            const QChar n = exec.at(++i);
+            if (n == QLatin1Char('s'))
+                value += QLatin1Char(' ');
+            else if (n == QLatin1Char('n'))
+                value += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                value += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                value += QLatin1Char('\r');
+            else if (n == QLatin1Char('\\'))
+                value += QLatin1Char('\\');
+            else
+                value += QLatin1Char('\\') + QString(n);
+        } else {
+            value += c;
+        }
+    }
+    QStringList args;
+    QString current;
+    bool inQuotes = false, hasArg = false;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+                current += value.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = hasArg = true;
+        } else if (c.isSpace()) {
+            if (hasArg)
+                args << current;
+            current.clear();
+            hasArg = false;
+        } else {
+            current += c;
+            hasArg = true;
+        }
+    }
+    if (hasArg)
+        args << current;
+    // Field codes (%f, %U, ...) expand to nothing when nothing is opened.
+    args.removeIf([](const QString &a) { return a.size() == 2 && a.startsWith(QLatin1Char('%')); });
+    return args;
+}
+
+QString DesktopEntry::programOfExec(const QString &exec)
+{
+    const QStringList args = splitExec(exec);
+    return args.isEmpty() ? QString() : args.first();
+}
+
+QString DesktopEntry::quoteExecArgument(const QString &argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = argument.isEmpty();
+    for (const QChar c : argument)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (!needsQuotes)
+        return argument;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted += QStringLiteral("\\\\") + c; // the quoting backslash, itself escaped for the file
+        else if (c == QLatin1Char('\\'))
+            quoted += QStringLiteral("\\\\\\\\");
+        else
+            quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#include "LaunchAgents.h"
+
+#include "DesktopEntry.h"
+#include "Files.h"
+#include "PropertyList.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform::launchagents {
+
+const char *const kLaunchAgentKey = "X-KaluTAVI-LaunchAgent";
+
+QString folder()
+{
+    return QFileInfo(files::applicationSupportFolder()).absolutePath() + QStringLiteral("/LaunchAgents");
+}
+
+QString plistPath(const QString &label)
+{
+    return folder() + QLatin1Char('/') + label + QStringLiteral(".plist");
+}
+
+bool write(const QString &label, const QString &programPath)
+{
+    // The folder is made here: unlike the original platform, a fresh Linux home has none, and without it
+    // the agents would never be registered.
+    QDir().mkpath(folder());
+    Dictionary agent;
+    agent.set(QStringLiteral("Label"), label);
+    agent.set(QStringLiteral("ProgramArguments"), QVariantList{programPath});
+    agent.set(QStringLiteral("RunAtLoad"), true);
+    const bool ok = plist::writeAtomically(plistPath(label), agent);
+
+    // What the agent file means at login: an autostart entry that starts the program.
+    const QString autostart =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    if (QDir().mkpath(autostart)) {
+        DesktopEntry entry;
+        entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));
+        entry.setValue(QStringLiteral("Name"), label);
+        entry.setValue(QStringLiteral("Exec"), DesktopEntry::quoteExecArgument(programPath));
+        entry.setValue(QStringLiteral("NoDisplay"), QStringLiteral("true"));
+        // Marks the entry as the agent's, so it is not taken for one of the session's login items.
+        entry.setValue(QString::fromLatin1(kLaunchAgentKey), label);
+        entry.setValue(QStringLiteral("Terminal"), QStringLiteral("false"));
+        entry.setValue(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+        entry.write(autostart + QLatin1Char('/') + label + QStringLiteral(".desktop"));
+    }
+    return ok;
+}
+
+} // namespace platform::launchagents

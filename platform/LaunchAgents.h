@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::launchagents {
+
+// Key of the autostart entries that stand for launch agents.
+extern const char *const kLaunchAgentKey;
+
+// The parent of the application-support folder + "/LaunchAgents" (default ~/.local/LaunchAgents).
+QString folder();
+QString plistPath(const QString &label);
+// Writes label.plist with exactly Label, ProgramArguments (one element) and RunAtLoad = true, and the
+// matching autostart entry $XDG_CONFIG_HOME/autostart/<label>.desktop that starts the program at login.
+bool write(const QString &label, const QString &programPath);
+
+} // namespace platform::launchagents

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace platform {
+
+// Launch options of a bundle: 0 raises the new program's window, 512 launches without activation.
+enum LaunchOption { LaunchDefault = 0, LaunchWithoutActivation = 512 };
+
+class Workspace
+{
+public:
+    virtual ~Workspace() = default;
+    // Starts the bundle's executable as a detached process unless its bus name is already owned.
+    // False when the bundle is missing or could not be started, and when it was already running.
+    virtual bool launchApplicationAtPath(const QString &bundlePath, int options) = 0;
+    // Bundle identifiers (bus names) of the running applications.
+    virtual QStringList runningApplicationIdentifiers() const = 0;
+    bool isRunning(const QString &identifier) const
+    {
+        return runningApplicationIdentifiers().contains(identifier);
+    }
+    // Asks every running instance of the identifier to quit through Terminate().
+    virtual void terminateApplication(const QString &identifier) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Launches a program by name: an executable on PATH, or an installed .desktop entry of that name.
+    virtual bool launchApplication(const QString &name) = 0;
+};
+
+// The real workspace on the session bus.
+class SessionWorkspace : public Workspace
+{
+public:
+    bool launchApplicationAtPath(const QString &bundlePath, int options) override;
+    QStringList runningApplicationIdentifiers() const override;
+    void terminateApplication(const QString &identifier) override;
+    bool openUrl(const QUrl &url) override;
+    bool launchApplication(const QString &name) override;
+};
+
+// Records what was asked of it; tests decide which applications run.
+class RecordingWorkspace : public Workspace
+{
+public:
+    struct Launch
+    {
+        QString bundlePath;
+        int options;
+    };
+    bool launchApplicationAtPath(const QString &bundlePath, int options) override;
+    QStringList runningApplicationIdentifiers() const override { return running; }
+    void terminateApplication(const QString &identifier) override { terminated << identifier; }
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    bool launchApplication(const QString &name) override
+    {
+        launchedByName << name;
+        return true;
+    }
+
+    QStringList running;
+    QList<Launch> launches;
+    QStringList terminated;
+    QList<QUrl> opened;
+    QStringList launchedByName;
+    // When set, a launched bundle's identifier joins `running`.
+    bool launchedBundlesRun = false;
+};
+
+} // namespace platform

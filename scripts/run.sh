@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite and starts Kalu TAVI from the build tree.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_packages "${RUNTIME_PACKAGES[@]}"
+configure_and_build -DTAVI_BUILD_TESTS=OFF
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Kalu TAVI is built, but there is no display to show its window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Start it from a desktop session: \"$BUILD/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI\"" >&2
+  exit 1
+fi
+
+APP="$BUILD/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  # No session bus: the suite's programs talk over one, so bring one up for this run.
+  exec dbus-run-session -- "$APP"
+fi
+exec "$APP"

@@ -1,0 +1,114 @@
+// Starts the real front end on a fresh home under the test's session bus and watches it from outside.
+#include "support/TempHome.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kSuite = QStringLiteral(TAVI_SUITE_DIR);
+
+template <typename Pred> bool pumpUntil(Pred done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool owned(const QString &name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+void terminate(const QString &name)
+{
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(name, "/com/KaluTAVI/Application",
+                                                                      "com.KaluTAVI.Application", "Terminate"),
+                                       QDBus::Block, 2000);
+}
+
+const QStringList kPrograms{"Kalu-Software.KaluTAVI", "Kalu-Software.KaluSweepAgent",
+                            "Kalu-Software.OnlineCommunication", "Kalu-Software.KaluTAVIScheduleHelper"};
+} // namespace
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    }
+    void TearDown() override
+    {
+        for (const QString &name : kPrograms) {
+            if (QDBusConnection::sessionBus().isConnected() && owned(name))
+                terminate(name);
+        }
+        pumpUntil([] { return std::none_of(kPrograms.begin(), kPrograms.end(), owned); }, 5000);
+        if (frontEnd.state() != QProcess::NotRunning) {
+            frontEnd.kill();
+            frontEnd.waitForFinished(2000);
+        }
+    }
+    TempHome home;
+    QProcess frontEnd;
+};
+
+TEST_F(Startup, FreshHomeGetsItsStoreEngineAgentAndAScanRequest)
+{
+    platform::DBusNotificationCenter bus;
+    QList<platform::Notification> requests;
+    int observer = 0;
+    bus.addObserver(&observer, "scan", "Scan Notification", "com.test.net",
+                    [&](const platform::Notification &n) { requests << n; });
+    pumpUntil([] { return false; }, 100);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    frontEnd.setProcessEnvironment(env);
+    frontEnd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    frontEnd.start(kSuite + "/Kalu TAVI.app/Contents/MacOS/Kalu TAVI", QStringList());
+    ASSERT_TRUE(frontEnd.waitForStarted(5000));
+
+    ASSERT_TRUE(pumpUntil([&] { return !requests.isEmpty(); }, 20000)) << "no scan request";
+    // The request follows the start of the scan by one second.
+    EXPECT_GE(clock.elapsed(), 900);
+    const QVariantMap info = requests.first().userInfo;
+    EXPECT_EQ(info, (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
+
+    EXPECT_TRUE(QFileInfo(home.dataDirectory()).isDir());
+    EXPECT_TRUE(QFileInfo::exists(home.resultsStore()));
+    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluTAVI"); }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluSweepAgent"); }, 10000)) << "engine not running";
+    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.OnlineCommunication"); }, 10000)) << "agent not running";
+
+    const auto agent = platform::plist::readDictionary(
+        home.home() + "/.local/LaunchAgents/com.KaluTAVI.kaluTAVIOnlineCommunication.plist");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->keys(), (QStringList{"Label", "ProgramArguments", "RunAtLoad"}));
+    EXPECT_EQ(agent->string("Label"), "com.KaluTAVI.kaluTAVIOnlineCommunication");
+    const QString program = agent->value("ProgramArguments").toList().value(0).toString();
+    EXPECT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+
+    // A second start leaves the running instance alone and exits at once.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(kSuite + "/Kalu TAVI.app/Contents/MacOS/Kalu TAVI", QStringList());
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(frontEnd.state(), QProcess::Running);
+}

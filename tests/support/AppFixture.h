@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include "AppDelegate.h"
+#include "Interface.h"
+
+#include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+#include <optional>
+
+// The front end's controller on a temporary home, with the real windows (offscreen) and fakes for
+// everything else: a virtual clock, an in-process stand-in for the session bus, a recording workspace
+// and alert. The suite folder is a temporary one holding the companions' Info.plist files.
+class AppFixture
+{
+public:
+    AppFixture();
+    ~AppFixture();
+
+    TempHome home;
+    platform::VirtualScheduler scheduler;
+    platform::InProcessNotificationCenter bus{scheduler};
+    platform::InProcessNotificationCenter local{scheduler};
+    platform::RecordingWorkspace workspace;
+    platform::RecordingAlert alert;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    std::unique_ptr<Interface> interface;
+    std::unique_ptr<AppDelegate> app;
+    int terminateCalls = 0;
+
+    QString suiteFolder() const;
+    QString mainBundle() const; // <suite>/Kalu TAVI.app
+    // awakeFromNib, then the launch sequence.
+    void launch();
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    void writeStore(const platform::Dictionary &dictionary) const;
+    void writeEmptyStore() const;
+    std::optional<platform::Dictionary> store() const;
+    // The names of the requests posted on the bus so far, in order.
+    QStringList postedNames() const;
+};

@@ -1,0 +1,248 @@
+#include "support/AppFixture.h"
+
+#include "Widgets.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/Files.h"
+#include "platform/LaunchAgents.h"
+#include "platform/LoginItems.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+using platform::Dictionary;
+
+namespace {
+QString engineBundle(const AppFixture &f)
+{
+    return f.suiteFolder() + "/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app";
+}
+
+QStringList launchedBundles(const AppFixture &f)
+{
+    QStringList list;
+    for (const auto &l : f.workspace.launches)
+        list << QFileInfo(l.bundlePath).fileName() + QString("/%1").arg(l.options);
+    return list;
+}
+
+void writeTransactional(const AppFixture &f, const QString &soi)
+{
+    QDir().mkpath(f.home.dataDirectory());
+    Dictionary d;
+    d.set("SOI", soi);
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", d);
+}
+} // namespace
+
+TEST(Launch, FirstLaunchPreparesEverythingAndStartsAScan)
+{
+    AppFixture f;
+    f.launch();
+    EXPECT_TRUE(QFileInfo(f.home.dataDirectory()).isDir());
+    ASSERT_TRUE(QFileInfo::exists(f.home.resultsStore()));
+    EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0);
+
+    const QList<QAbstractButton *> ticked{f.app->setExtensionCB, f.app->setBinaryCB,  f.app->setSysHistoryCB,
+                                          f.app->setTrashCB,     f.app->setAppJunkCB, f.app->setJunkCB};
+    for (QAbstractButton *box : ticked)
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(f.app->setInternetCB->isChecked());
+    EXPECT_TRUE(f.app->buttonToggleLoginItem->isChecked());
+    EXPECT_TRUE(f.app->scanPerformed || f.app->tabview->currentIndex() == 0);
+
+    EXPECT_EQ(launchedBundles(f), (QStringList{"Kalu Sweep Agent.app/512", "OnlineCommunication.app/0"}));
+    EXPECT_EQ(f.workspace.launches.first().bundlePath, engineBundle(f));
+    EXPECT_EQ(f.app->path, f.home.resultsStore());
+    EXPECT_EQ(f.app->bundlePath, f.suiteFolder());
+
+    // The login item follows the ticked switch; the online agent is registered.
+    auto list = platform::LoginItems::open();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->snapshot().size(), 1);
+    EXPECT_EQ(list->snapshot().first().resolvedPath, f.mainBundle() + "/Contents/MacOS/Kalu TAVI");
+    const auto agent = platform::plist::readDictionary(
+        platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication"));
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->value("ProgramArguments").toList().value(0).toString(),
+              f.suiteFolder() + "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication");
+}
+
+TEST(Launch, ZeroByteStoreIsNotAFirstLaunch)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    EXPECT_EQ(f.app->tabview->currentIndex(), 1);
+    EXPECT_EQ(ui::text(f.app->scanTF), "Do TAVI");
+    EXPECT_EQ(ui::text(f.app->scanAgaintf), "One Click Maintenance");
+    EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0); // not replaced
+    EXPECT_FALSE(f.app->scanPerformed);
+}
+
+TEST(Launch, CloudIntervalFromTransactionalFile)
+{
+    const QList<QPair<QString, int>> cases{{"5", 0}, {"10", 1}, {"15", 2}, {"20", 3}, {"25", 4},
+                                           {"30", 5}, {"60", 6}, {"45", 0}, {"", 0}};
+    for (const auto &[soi, index] : cases) {
+        AppFixture f;
+        writeTransactional(f, soi);
+        f.app->cloudControlCB->setCurrentIndex(3);
+        f.launch();
+        EXPECT_EQ(f.app->cloudControlCB->currentIndex(), index) << soi.toStdString();
+    }
+    AppFixture missingFile;
+    QDir().mkpath(missingFile.home.dataDirectory());
+    missingFile.app->cloudControlCB->setCurrentIndex(3);
+    missingFile.launch();
+    EXPECT_EQ(missingFile.app->cloudControlCB->currentIndex(), 0);
+}
+
+TEST(Launch, NoDataDirectoryKeepsTheLayoutIntervalAndIsAFirstLaunch)
+{
+    AppFixture f;
+    f.app->cloudControlCB->setCurrentIndex(3);
+    f.launch();
+    EXPECT_EQ(f.app->cloudControlCB->currentIndex(), 3);
+    EXPECT_TRUE(QFileInfo(f.home.dataDirectory()).isDir());
+    EXPECT_TRUE(f.app->setJunkCB->isChecked());
+}
+
+TEST(Launch, RunningOnlineAgentIsNotLaunchedAgainButStillRegistered)
+{
+    AppFixture f;
+    f.workspace.running << "Kalu-Software.OnlineCommunication";
+    f.launch();
+    EXPECT_EQ(launchedBundles(f), QStringList{"Kalu Sweep Agent.app/512"});
+    EXPECT_TRUE(QFileInfo::exists(platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication")));
+    EXPECT_TRUE(f.app->timerForOnline.isPending());
+}
+
+TEST(Launch, ScheduleHelperMarkCountsOnce)
+{
+    AppFixture f;
+    Dictionary store;
+    store.set("FROM KTSH", QStringLiteral("FROM KTSH"));
+    store.set("Junk Files Count", QStringLiteral("3"));
+    f.writeStore(store);
+    f.launch();
+    EXPECT_TRUE(f.app->windowisclosed);
+    auto after = f.store();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->string("LaunchType"), "NotFromHelper");
+    EXPECT_FALSE(after->contains("FROM KTSH"));
+    EXPECT_EQ(after->string("Junk Files Count"), "3");
+
+    AppFixture again; // same kind of store without the mark: not marked
+    Dictionary plain;
+    plain.set("LaunchType", QStringLiteral("FromHelper"));
+    again.writeStore(plain);
+    again.launch();
+    EXPECT_FALSE(again.app->windowisclosed);
+    EXPECT_EQ(again.store()->string("LaunchType"), "FromHelper");
+}
+
+TEST(Launch, StoredScheduleIsShownInItsPicker)
+{
+    AppFixture f;
+    Dictionary store;
+    const QDateTime when(QDate(2027, 3, 4), QTime(5, 6, 7));
+    store.set("ScheduleType", QStringLiteral("Daily"));
+    store.set("DPValue", when.toUTC());
+    f.writeStore(store);
+    f.launch();
+    EXPECT_EQ(f.app->scheduleType, "Daily");
+    EXPECT_EQ(f.app->onScheduleDailyDatePicker->dateTime(), when);
+}
+
+TEST(Lifecycle, ClosingTheWindowWarnsAndKeepsRunning)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    for (int i = 0; i < 2; ++i) {
+        f.app->window->close();
+        EXPECT_TRUE(f.app->windowisclosed);
+        EXPECT_FALSE(f.app->window->isVisible());
+        f.app->launchApplication(nullptr);
+        EXPECT_TRUE(f.app->window->isVisible());
+        EXPECT_FALSE(f.app->windowisclosed);
+    }
+    ASSERT_EQ(f.alert.shown.size(), 2);
+    EXPECT_EQ(f.alert.shown.first().title, "Kalu TAVI will be running");
+    EXPECT_EQ(f.alert.shown.first().message,
+              "Kalu TAVI will continue to run and can be accessed from the status bar. ");
+    EXPECT_EQ(f.alert.shown.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(f.terminateCalls, 0);
+    f.app->quitApplication(nullptr);
+    EXPECT_EQ(f.terminateCalls, 1);
+}
+
+TEST(Lifecycle, BecomingActiveDuringAnOnlineRunHidesTheWindowWithoutTheAlert)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    f.app->applicationDidBecomeActive();
+    EXPECT_TRUE(f.app->window->isVisible());
+    f.app->doTAVIOnCloud = true;
+    f.app->applicationDidBecomeActive();
+    EXPECT_FALSE(f.app->window->isVisible());
+    EXPECT_TRUE(f.alert.shown.isEmpty());
+}
+
+TEST(Lifecycle, FirstLaunchDefaultIsRegisteredAndNoIsStoredAtTheEnd)
+{
+    AppFixture f;
+    f.defaults->setValue("firstLaunch", false);
+    f.writeEmptyStore();
+    f.launch();
+    EXPECT_FALSE(f.defaults->hasStoredValue("firstLaunch"));
+    EXPECT_TRUE(f.defaults->boolValue("firstLaunch"));
+    f.app->applicationWillTerminate();
+    EXPECT_TRUE(f.defaults->hasStoredValue("firstLaunch"));
+    EXPECT_FALSE(f.defaults->boolValue("firstLaunch"));
+}
+
+TEST(LoginItem, SwitchAddsAndRemovesOnlyThisBundlesItems)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    auto list = platform::LoginItems::open();
+    ASSERT_TRUE(list);
+    list->insertLast("other", f.suiteFolder() + "/Kalu TAVI.app2/Contents/MacOS/x");
+    list->insertLast("copy", f.mainBundle() + "/Contents/MacOS/Kalu TAVI");
+    f.launch(); // the switch is off: the launch removes the bundle's items
+    EXPECT_FALSE(f.app->buttonToggleLoginItem->isChecked());
+    ASSERT_EQ(list->snapshot().size(), 1);
+    EXPECT_TRUE(list->snapshot().first().resolvedPath.contains("Kalu TAVI.app2"));
+    EXPECT_FALSE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
+
+    f.app->buttonToggleLoginItem->setChecked(true);
+    f.app->toggleLoginItem(f.app->buttonToggleLoginItem);
+    list->insertLast("second copy", f.mainBundle());
+    EXPECT_TRUE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
+    f.app->buttonToggleLoginItem->setChecked(false);
+    f.app->toggleLoginItem(f.app->buttonToggleLoginItem);
+    EXPECT_FALSE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
+    EXPECT_EQ(list->snapshot().size(), 1);
+    // The companions' autostart entries are not login items and stay.
+    EXPECT_TRUE(QFileInfo::exists(f.home.configHome() + "/autostart/com.KaluTAVI.kaluTAVIOnlineCommunication.desktop"));
+}
+
+TEST(LoginItem, StartUpReadsWhetherAnItemExists)
+{
+    AppFixture f;
+    auto list = platform::LoginItems::open();
+    list->insertLast("Kalu TAVI", f.mainBundle() + "/Contents/MacOS/Kalu TAVI");
+    f.app->awakeFromNib();
+    EXPECT_TRUE(f.app->setbuttonToggleLoginItem);
+}
