@@ -370,6 +370,10 @@ public:
     // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
     void watchForEngine();
     void stopWatchingForEngine();
+    // Recomputes the selection predicates and sets the home page's two status texts from them.
+    void refreshHomeTexts();
+    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
+    void launchTool(const QString &bundleName, int options);
     // Borderless at the lower right of its screen, in front, not key.
     void showPopUpAtPlacement(QWidget *popUp);
     platform::Timer engineWatchTimer;

@@ -1,5 +1,7 @@
 #include "Interface.h"
 
+#include "Widgets.h"
+
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
 #include "ui_PopUpAutoScheduleCompleted.h"
@@ -98,6 +100,19 @@ Interface::Interface()
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, followPage);
     followPage(main.tabview->currentIndex());
+    // Keyboard focus goes to the page's main control: Skip while scanning, the maintenance button at home.
+    const auto focusMainControl = [skip = main.cancelbutton, maintain = main.scanAgaintf](int index) {
+        if (index == 0)
+            skip->setFocus(Qt::OtherFocusReason);
+        else if (index == 1)
+            maintain->setFocus(Qt::OtherFocusReason);
+    };
+    QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
+    focusMainControl(main.tabview->currentIndex());
+
+    // The scanning animation is loaded once and runs while a scan does.
+    ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
+    ui::setAnimates(main.SCANNING, false);
 
     auto *mainMenu = new QMenu(main.mainMenuButton);
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
@@ -143,6 +158,20 @@ Interface::Interface()
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, showTitle);
     showTitle(overlay.cleantabview->currentIndex());
+    // Each detail page hands the keyboard focus to its main control (marked in the layout), or takes it.
+    const auto focusPage = [stack = overlay.cleantabview](int index) {
+        QWidget *page = stack->widget(index);
+        if (!page)
+            return;
+        for (QWidget *child : page->findChildren<QWidget *>()) {
+            if (child->property("initialFocus").toBool() && child->isEnabled()) {
+                child->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        page->setFocus(Qt::OtherFocusReason);
+    };
+    QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
 
     popUps_ = {createPopUp<Ui::PopUpOnlineStarted>(style), createPopUp<Ui::PopUpOnlineCompleted>(style),
                createPopUp<Ui::PopUpAutoScheduleStarted>(style), createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};

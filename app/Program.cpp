@@ -39,7 +39,12 @@ int runProgram(int argc, char **argv)
     platform::UserDefaults defaults;
     Interface interface;
 
-    Services services{scheduler, distributed, local, workspace, alert, defaults,
+    Services services{scheduler,
+                      distributed,
+                      local,
+                      workspace,
+                      alert,
+                      defaults,
                       [] { QCoreApplication::quit(); },
                       [&interface] {
                           if (QWidget *w = interface.mainWindow(); w && w->isVisible())
@@ -48,11 +53,13 @@ int runProgram(int argc, char **argv)
     AppDelegate delegate(services, interface);
     identity.onActivate = [&delegate] { delegate.launchApplication(nullptr); };
 
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive)
-            delegate.applicationDidBecomeActive();
-    });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState s) {
+                         if (s == Qt::ApplicationActive)
+                             delegate.applicationDidBecomeActive();
+                     });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
 
     delegate.awakeFromNib();
     // The launch sequence runs once the event loop is up, like a launch notification.

@@ -12,10 +12,10 @@ class QLabel;
 namespace ui {
 
 // The colours of the result display.
-QColor issueRed();         // (0.72156862, 0.0156862, 0.0156862)
-QColor issueRedPrecise();  // (0.721568627, 0.015686274, 0.015686274)
-QColor cleanGreen();       // (0, 0.5176, 0)
-QColor skippedBlue();      // (0.07843, 0.4274, 0.6784)
+QColor issueRed();        // (0.72156862, 0.0156862, 0.0156862)
+QColor issueRedPrecise(); // (0.721568627, 0.015686274, 0.015686274)
+QColor cleanGreen();      // (0, 0.5176, 0)
+QColor skippedBlue();     // (0.07843, 0.4274, 0.6784)
 
 // Text of a label or button (other widgets: empty).
 QString text(const QWidget *w);

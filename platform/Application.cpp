@@ -45,10 +45,10 @@ bool ApplicationIdentity::activateRunning(const QString &busName)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(busName, QString::fromLatin1(objectPath),
-                                                                       QString::fromLatin1(interfaceName),
-                                                                       QStringLiteral("Activate")),
-                                        QDBus::Block, 3000);
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(busName, QString::fromLatin1(objectPath),
+                                       QString::fromLatin1(interfaceName), QStringLiteral("Activate")),
+        QDBus::Block, 3000);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

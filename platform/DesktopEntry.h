@@ -16,7 +16,8 @@ class DesktopEntry
 public:
     static std::optional<DesktopEntry> read(const QString &path);
     QString value(const QString &key, const QString &group = QStringLiteral("Desktop Entry")) const;
-    void setValue(const QString &key, const QString &value, const QString &group = QStringLiteral("Desktop Entry"));
+    void setValue(const QString &key, const QString &value,
+                  const QString &group = QStringLiteral("Desktop Entry"));
     QString toText() const;
     bool write(const QString &path) const;
 

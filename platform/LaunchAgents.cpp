@@ -35,8 +35,8 @@ bool write(const QString &label, const QString &programPath)
     const bool ok = plist::writeAtomically(plistPath(label), agent);
 
     // What the agent file means at login: an autostart entry that starts the program.
-    const QString autostart =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    const QString autostart = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                              QStringLiteral("/autostart");
     if (QDir().mkpath(autostart)) {
         DesktopEntry entry;
         entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));

@@ -23,7 +23,8 @@ public:
     QString folder() const { return folder_; }
     // Items that resolve, in file-name order.
     QList<Item> snapshot() const;
-    // Adds an entry named entryName + ".desktop" that starts programPath at login (replacing one of that name).
+    // Adds an entry named entryName + ".desktop" that starts programPath at login (replacing one of that
+    // name).
     bool insertLast(const QString &entryName, const QString &programPath, const QString &displayName = {});
     bool remove(const Item &item);
 

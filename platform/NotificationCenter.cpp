@@ -18,7 +18,8 @@ const char *const DBusNotificationCenter::interface = "com.KaluTAVI.DistributedN
 const char *const DBusNotificationCenter::member = "Notification";
 
 namespace {
-QString observationKey(const void *observer, const QString &handler, const QString &name, const QString &object)
+QString observationKey(const void *observer, const QString &handler, const QString &name,
+                       const QString &object)
 {
     // A null object (any object) and an empty one are different observations.
     return QStringLiteral("%1\x1f%2\x1f%3\x1f%4%5")
@@ -117,8 +118,8 @@ void DBusNotificationCenter::post(const QString &name, const QString &object, co
 {
     if (!d->bus.isConnected())
         return; // without a session bus, posts go nowhere
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(path), QString::fromLatin1(interface),
-                                                     QString::fromLatin1(member));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(path), QString::fromLatin1(interface), QString::fromLatin1(member));
     signal << name << object << QVariant::fromValue(userInfo) << deliverImmediately;
     d->bus.send(signal);
 }
@@ -136,8 +137,8 @@ bool DBusNotificationCenter::addObserver(const void *observer, const QString &ha
         match << object;
     if (d->bus.isConnected()) {
         const bool ok = d->bus.connect(QString(), QString::fromLatin1(path), QString::fromLatin1(interface),
-                                       QString::fromLatin1(member), match, QStringLiteral("ssa{sv}b"), receiver,
-                                       SLOT(handle(QDBusMessage)));
+                                       QString::fromLatin1(member), match, QStringLiteral("ssa{sv}b"),
+                                       receiver, SLOT(handle(QDBusMessage)));
         if (!ok)
             qWarning() << "cannot observe" << name << object << d->bus.lastError().message();
     }
@@ -178,8 +179,8 @@ InProcessNotificationCenter::~InProcessNotificationCenter()
     *alive_ = false;
 }
 
-void InProcessNotificationCenter::post(const QString &name, const QString &object, const QVariantMap &userInfo,
-                                       bool deliverImmediately)
+void InProcessNotificationCenter::post(const QString &name, const QString &object,
+                                       const QVariantMap &userInfo, bool deliverImmediately)
 {
     Notification n{name, object, userInfo};
     posts_.append(Post{n, deliverImmediately});
@@ -206,8 +207,9 @@ void InProcessNotificationCenter::post(const QString &name, const QString &objec
     });
 }
 
-bool InProcessNotificationCenter::addObserver(const void *observer, const QString &handler, const QString &name,
-                                              const QString &object, NotificationHandler fn)
+bool InProcessNotificationCenter::addObserver(const void *observer, const QString &handler,
+                                              const QString &name, const QString &object,
+                                              NotificationHandler fn)
 {
     if (isObserving(observer, handler, name, object))
         return false;
@@ -230,8 +232,8 @@ void InProcessNotificationCenter::removeObserver(const void *observer)
     observations_.removeIf([&](const Observation &o) { return o.observer == observer; });
 }
 
-bool InProcessNotificationCenter::isObserving(const void *observer, const QString &handler, const QString &name,
-                                              const QString &object) const
+bool InProcessNotificationCenter::isObserving(const void *observer, const QString &handler,
+                                              const QString &name, const QString &object) const
 {
     return std::any_of(observations_.cbegin(), observations_.cend(), [&](const Observation &o) {
         return o.observer == observer && o.handler == handler && o.name == name && o.object == object &&

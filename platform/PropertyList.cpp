@@ -106,7 +106,8 @@ QVariant toVariant(plist_t node)
         plist_get_date_val(node, &sec, &usec);
         if (sec == INT32_MIN)
             return QDateTime(); // outside the range the library can represent
-        return QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + usec / 1000, QTimeZone::utc());
+        return QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + usec / 1000,
+                                              QTimeZone::utc());
     }
     case PLIST_DATA: {
         char *bytes = nullptr;

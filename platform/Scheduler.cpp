@@ -100,8 +100,8 @@ Timer VirtualScheduler::schedule(double seconds, bool repeats, std::function<voi
     state->repeats = repeats;
     state->interval = seconds;
     state->action = std::move(action);
-    queue_->push_back(std::make_unique<Entry>(Entry{toMicroseconds(elapsed_) + toMicroseconds(seconds),
-                                                    sequence_++, state}));
+    queue_->push_back(std::make_unique<Entry>(
+        Entry{toMicroseconds(elapsed_) + toMicroseconds(seconds), sequence_++, state}));
     return Timer(state);
 }
 
@@ -117,7 +117,8 @@ QDateTime VirtualScheduler::now() const
 
 int VirtualScheduler::pendingCount() const
 {
-    return int(std::count_if(queue_->begin(), queue_->end(), [](const auto &e) { return e->state->pending; }));
+    return int(
+        std::count_if(queue_->begin(), queue_->end(), [](const auto &e) { return e->state->pending; }));
 }
 
 bool VirtualScheduler::fireNext(double until)

@@ -46,8 +46,14 @@ class Scheduler
 public:
     virtual ~Scheduler() = default;
     virtual Timer schedule(double seconds, bool repeats, std::function<void()> action) = 0;
-    Timer after(double seconds, std::function<void()> action) { return schedule(seconds, false, std::move(action)); }
-    Timer every(double seconds, std::function<void()> action) { return schedule(seconds, true, std::move(action)); }
+    Timer after(double seconds, std::function<void()> action)
+    {
+        return schedule(seconds, false, std::move(action));
+    }
+    Timer every(double seconds, std::function<void()> action)
+    {
+        return schedule(seconds, true, std::move(action));
+    }
     // Blocks the calling thread; nothing else runs meanwhile.
     virtual void pause(double seconds) = 0;
     virtual const Clock &clock() const = 0;

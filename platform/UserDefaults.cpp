@@ -8,9 +8,10 @@ namespace platform {
 UserDefaults::UserDefaults()
     // An explicit path: QSettings caches its default locations per process, which would ignore a changed
     // XDG_CONFIG_HOME.
-    : settings_(std::make_unique<QSettings>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                                QStringLiteral("/Kalu Software/Kalu TAVI.conf"),
-                                            QSettings::IniFormat))
+    : settings_(std::make_unique<QSettings>(
+          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              QStringLiteral("/Kalu Software/Kalu TAVI.conf"),
+          QSettings::IniFormat))
 {
 }
 

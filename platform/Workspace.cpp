@@ -46,7 +46,8 @@ void SessionWorkspace::terminateApplication(const QString &identifier)
     if (!bus.isConnected())
         return;
     bus.call(QDBusMessage::createMethodCall(identifier, QStringLiteral("/com/KaluTAVI/Application"),
-                                            QStringLiteral("com.KaluTAVI.Application"), QStringLiteral("Terminate")),
+                                            QStringLiteral("com.KaluTAVI.Application"),
+                                            QStringLiteral("Terminate")),
              QDBus::NoBlock);
 }
 

@@ -23,15 +23,18 @@ void writeAgent(const QString &label, const QString &program)
 void AppDelegate::createLaunchedAgentForScheduleHelper()
 {
     writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
-               bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
-                                           "MacOS/Kalu TAVI Schedule Helper"));
+               bundlePath +
+                   QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
+                                  "MacOS/Kalu TAVI Schedule Helper"));
 }
 
 void AppDelegate::createLaunchedAgentForOnlineCommunication()
 {
-    writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVIOnlineCommunication"),
-               bundlePath + QStringLiteral(
-                                "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication"));
+    writeAgent(
+        QStringLiteral("com.KaluTAVI.kaluTAVIOnlineCommunication"),
+        bundlePath +
+            QStringLiteral(
+                "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication"));
 }
 
 void AppDelegate::toggleLoginItem(QObject *sender)
@@ -53,7 +56,8 @@ void AppDelegate::enableStartUpLaunch()
 
 void AppDelegate::enableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
 {
-    list.insertLast(QString::fromLatin1(kLoginItemName), bundle::executablePath(bundle), QStringLiteral("Kalu TAVI"));
+    list.insertLast(QString::fromLatin1(kLoginItemName), bundle::executablePath(bundle),
+                    QStringLiteral("Kalu TAVI"));
 }
 
 void AppDelegate::disableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)

@@ -46,7 +46,8 @@ QString savedStockText(const std::optional<platform::Dictionary> &stock, const Q
 // "Cancel.txt" lives beside the results store; its existence stops a running application-junk clean.
 QString cancelFilePath(const QString &resultsStorePath)
 {
-    return QFileInfo(resultsStorePath).absolutePath() + QStringLiteral("/Cancel.txt");
+    const QString store = resultsStorePath.isEmpty() ? platform::files::resultsStorePath() : resultsStorePath;
+    return QFileInfo(store).absolutePath() + QStringLiteral("/Cancel.txt");
 }
 
 } // namespace
@@ -136,8 +137,9 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
     postRequest(QStringLiteral("App Junk Clean Notification"));
-    observe(QStringLiteral("appJunkCleanCompletedNotification:"), QStringLiteral("App Junk Clean Notification"),
-            QStringLiteral("AppJunkCleanCompleted"), &AppDelegate::appJunkCleanCompletedNotification);
+    observe(QStringLiteral("appJunkCleanCompletedNotification:"),
+            QStringLiteral("App Junk Clean Notification"), QStringLiteral("AppJunkCleanCompleted"),
+            &AppDelegate::appJunkCleanCompletedNotification);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -314,8 +316,8 @@ void AppDelegate::internetDownloadsCleanCompletedNotification(const platform::No
 
 void AppDelegate::internetCheckButtonToggled()
 {
-    const bool anyOn = isOn(cacheCheckButton) || isOn(cookiesCheckButton) || isOn(internethistoryCheckButton) ||
-                       isOn(downloadshistorycacheCheckButton);
+    const bool anyOn = isOn(cacheCheckButton) || isOn(cookiesCheckButton) ||
+                       isOn(internethistoryCheckButton) || isOn(downloadshistorycacheCheckButton);
     selectPage(deselectTabForBrowserjunk, anyOn ? 0 : 1);
     deselectclickcount = anyOn ? 1 : 0;
     setEnabled(internetIssuesCleanButton, true);
@@ -346,8 +348,9 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
     // Without a sender the call always selects.
     if (!sender)
         deselectclickcount = 0;
-    QAbstractButton *const extras[] = {formsAndPswdsCheckButton, sitePreferencesCheckButton, lastTabsCheckButton,
-                                       siteIconsAndSignonsCheckButton, sessionsCheckButton};
+    QAbstractButton *const extras[] = {formsAndPswdsCheckButton, sitePreferencesCheckButton,
+                                       lastTabsCheckButton, siteIconsAndSignonsCheckButton,
+                                       sessionsCheckButton};
     if (deselectclickcount == 1) {
         selectPage(deselectTabForBrowserjunk, 1);
         for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
@@ -416,15 +419,17 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 void AppDelegate::performRecAppsClean()
 {
     postRequest(QStringLiteral("Recent Apps Clean Notification"));
-    observe(QStringLiteral("recAppsCleanCompletedNotification:"), QStringLiteral("Recent Apps Clean Notification"),
-            QStringLiteral("RecAppsCleanCompleted"), &AppDelegate::recAppsCleanCompletedNotification);
+    observe(QStringLiteral("recAppsCleanCompletedNotification:"),
+            QStringLiteral("Recent Apps Clean Notification"), QStringLiteral("RecAppsCleanCompleted"),
+            &AppDelegate::recAppsCleanCompletedNotification);
 }
 
 void AppDelegate::performRecDocsClean()
 {
     postRequest(QStringLiteral("Recent Docs Clean Notification"));
-    observe(QStringLiteral("recDocsCleanCompletedNotification:"), QStringLiteral("Recent Docs Clean Notification"),
-            QStringLiteral("RecDocsCleanCompleted"), &AppDelegate::recDocsCleanCompletedNotification);
+    observe(QStringLiteral("recDocsCleanCompletedNotification:"),
+            QStringLiteral("Recent Docs Clean Notification"), QStringLiteral("RecDocsCleanCompleted"),
+            &AppDelegate::recDocsCleanCompletedNotification);
 }
 
 void AppDelegate::performRecPlacesClean()
@@ -439,7 +444,8 @@ void AppDelegate::performRecServerListClean()
 {
     postRequest(QStringLiteral("Recent Server List Clean Notification"));
     observe(QStringLiteral("recServerListCleanCompletedNotification:"),
-            QStringLiteral("Recent Server List Clean Notification"), QStringLiteral("RecServerListCleanCompleted"),
+            QStringLiteral("Recent Server List Clean Notification"),
+            QStringLiteral("RecServerListCleanCompleted"),
             &AppDelegate::recServerListCleanCompletedNotification);
 }
 
@@ -507,8 +513,8 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
         deselectsyshisclickcount = 0;
     if (deselectsyshisclickcount == 1) {
         selectPage(deselectTabForSystemHistory, 1);
-        for (QAbstractButton *b : {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton,
-                                   recServerListCheckButton})
+        for (QAbstractButton *b :
+             {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
             setOn(b, false);
         deselectsyshisclickcount = 0;
         ui::setText(deselectSysHistf, QStringLiteral("Select All"));

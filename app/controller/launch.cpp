@@ -87,10 +87,11 @@ void AppDelegate::awakeFromNib()
         statusItem->setToolTip(QStringLiteral("Kalu TAVI"));
         statusItem->setContextMenu(statusMenuForMainMenu);
         // A click on the item opens its menu, as a status-bar item does.
-        connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger && statusMenuForMainMenu)
-                statusMenuForMainMenu->popup(QCursor::pos());
-        });
+        connect(statusItem, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger && statusMenuForMainMenu)
+                        statusMenuForMainMenu->popup(QCursor::pos());
+                });
         statusItem->show();
     }
 }
@@ -100,8 +101,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1-3: state, links, the result fields in category order.
     initBOOLValues();
     loadURLs();
-    scanTextFieldsArray = {JunkFilestf,    InternetIssuestf,       SystemHistoryFilestf, TrashFilestf,
-                           ApplicationJunkFilestf, BinaryCutterFilestf, ExtensionIssuestf};
+    scanTextFieldsArray = {JunkFilestf,      InternetIssuestf,       SystemHistoryFilestf,
+                           TrashFilestf,     ApplicationJunkFilestf, BinaryCutterFilestf,
+                           ExtensionIssuestf};
 
     // 4: to the front, without making the window key.
     if (services_.activate)
@@ -219,8 +221,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 22-23: the online agent, unless it runs already; its launch agent in any case.
     if (!services_.workspace.isRunning(QString::fromLatin1(kOnlineAgentIdentifier)))
-        services_.workspace.launchApplicationAtPath(mainBundle + QStringLiteral("/Contents/MacOS/OnlineCommunication.app"),
-                                                    LaunchDefault);
+        services_.workspace.launchApplicationAtPath(
+            mainBundle + QStringLiteral("/Contents/MacOS/OnlineCommunication.app"), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
     // 24-26: the two trigger polls, the login item.
@@ -259,9 +261,10 @@ void AppDelegate::applicationDidBecomeActive()
 void AppDelegate::windowWillClose()
 {
     windowisclosed = true;
-    services_.alert.runModal(QStringLiteral("Kalu TAVI will be running"),
-                             QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. "),
-                             {QStringLiteral("OK")});
+    services_.alert.runModal(
+        QStringLiteral("Kalu TAVI will be running"),
+        QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. "),
+        {QStringLiteral("OK")});
 }
 
 void AppDelegate::launchApplication(QObject * /*sender*/)

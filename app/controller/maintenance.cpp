@@ -108,8 +108,9 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
     if (savedStock)
         savedStock->set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES"));
-    updateResultsStore(
-        [](platform::Dictionary &store) { store.set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES")); });
+    updateResultsStore([](platform::Dictionary &store) {
+        store.set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES"));
+    });
     closeTab(sender);
     ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
     ui::setText(scanTF, QStringLiteral("Tavi Maintenance Aborted"));

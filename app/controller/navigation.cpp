@@ -149,20 +149,17 @@ void AppDelegate::onlineBackup(QObject * /*sender*/)
 
 void AppDelegate::fileEraserApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Shredder.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Shredder.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::fileProtectorApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Vault Lock.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Vault Lock.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::folderManagerApp(QObject *sender)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Folder Desk.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Folder Desk.app"), platform::LaunchDefault);
     closeTab(sender);
 }
 
@@ -173,44 +170,37 @@ void AppDelegate::launchDefragApp(QObject * /*sender*/)
 
 void AppDelegate::memoryOptimizerApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu RAM Booster.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu RAM Booster.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::powerManagerApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Energy Panel.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Energy Panel.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::privacyCleanerApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Trace Wiper.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Trace Wiper.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::recoverFilesApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Undelete.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Undelete.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::removeDuplicatesApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Twin Finder.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Twin Finder.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::systemStatisticsApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Mac Facts.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Mac Facts.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::zipApp(QObject * /*sender*/)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + "Kalu Packer.app",
-                                                 platform::LaunchDefault);
+    launchTool(QStringLiteral("Kalu Packer.app"), platform::LaunchDefault);
 }
 
 void AppDelegate::goToHome(QObject * /*sender*/)
@@ -299,6 +289,24 @@ void AppDelegate::allTools(QObject * /*sender*/)
     positionHUDWindow();
 }
 
+void AppDelegate::launchTool(const QString &bundleName, int options)
+{
+    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + bundleName, options);
+}
+
+void AppDelegate::refreshHomeTexts()
+{
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    } else {
+        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
+        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    }
+}
+
 void AppDelegate::positionHUDWindow()
 {
     if (!testView || !window)
@@ -326,15 +334,7 @@ void AppDelegate::closeTab(QObject * /*sender*/)
     if (deselectTabForSystemHistory)
         deselectTabForSystemHistory->show();
 
-    checkValuesOfAllItems();
-    checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
-        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
-    } else {
-        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
-        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
-    }
+    refreshHomeTexts();
     if (!scanPerformed) {
         ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));

@@ -442,15 +442,7 @@ void AppDelegate::presentScanResults(bool skipped)
     currentinternetissuescount = int(ui::integerValue(ui::text(InternetIssuestf)));
     currentsyshistorycount = int(ui::integerValue(ui::text(SystemHistoryFilestf)));
 
-    checkValuesOfAllItems();
-    checkBoxSelection();
-    if (allValuesZeroOrSkipped || allValuesZeroOrSkippedWithCB) {
-        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
-    } else {
-        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
-        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
-    }
+    refreshHomeTexts();
     totalissues = getTotalIssues();
 
     if (applySender) {

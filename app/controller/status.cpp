@@ -1,34 +1,99 @@
+// Memory and start-up volume: measurements, their texts and the two chart pages.
 #include "AppDelegate.h"
+
+#include "PieChart.h"
+#include "Widgets.h"
+#include "logic/StatusLogic.h"
+
+#include "platform/HostStatistics.h"
+#include "platform/SizeText.h"
+#include "platform/Workspace.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+// The memory figures of one measurement; zeros when the statistics cannot be read.
+MemoryStatistics measureMemory()
+{
+    if (auto stats = host::memory())
+        return *stats;
+    std::fputs("Failed to get VM statistics.", stderr);
+    return {};
+}
+
+void selectPage(QStackedWidget *tabs, const QString &identifier)
+{
+    if (!tabs)
+        return;
+    if (QWidget *page = tabs->findChild<QWidget *>(identifier); page && tabs->indexOf(page) >= 0)
+        tabs->setCurrentWidget(page);
+}
+} // namespace
 
 void AppDelegate::getSystemMemory()
 {
+    const MemoryStatistics stats = measureMemory();
+    const quint64 total = stats.totalPages();
+    if (piechart)
+        piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
+    ui::setText(freeMemtf, sizetext::memory(stats.freePages * stats.pageSize));
+    const double used = double(total - stats.freePages) * double(stats.pageSize);
+    ui::setText(usedMemtf, sizetext::memory(quint64(float(used))));
 }
 
 void AppDelegate::getSystemMemoryPercentage()
 {
+    getSystemMemory();
+    const MemoryStatistics stats = measureMemory();
+    sysMemoryUsedPercent = logic::memoryUsedPercent(stats.freePages, stats.totalPages());
 }
 
 void AppDelegate::setSystemMemoryPercentage()
 {
+    ui::setText(wartf1, logic::memoryWarningText(sysMemoryUsedPercent));
 }
 
 void AppDelegate::updateSystemMemoryPercentage()
 {
+    getSystemMemoryPercentage();
+    setSystemMemoryPercentage();
 }
 
 void AppDelegate::getDriveUtilization()
 {
+    const VolumeStatistics volume = host::volume(QStringLiteral("/")).value_or(VolumeStatistics{});
+    const long double fraction = volume.totalBytes ? static_cast<long double>(volume.freeBytes) /
+                                                         static_cast<long double>(volume.totalBytes)
+                                                   : 0;
+    if (piechartfordrive)
+        piechartfordrive->setFraction(float(fraction));
+    ui::setText(freeSpacetf, sizetext::drive(volume.freeBytes));
+    ui::setText(usedSpacetf, sizetext::drive(volume.totalBytes - volume.freeBytes));
+    ui::setText(warValuetf2, logic::driveUsedPercentText(volume.freeBytes, volume.totalBytes));
 }
 
 void AppDelegate::systemMemory(QObject * /*sender*/)
 {
+    selectPage(cleantabview, QStringLiteral("SystemMemory"));
+    positionHUDWindow();
+    scheduler().every(2.0, [this] { getSystemMemory(); });
 }
 
 void AppDelegate::driveUtilization(QObject * /*sender*/)
 {
+    selectPage(cleantabview, QStringLiteral("DriveUtilization"));
+    positionHUDWindow();
+    scheduler().every(2.0, [this] { getDriveUtilization(); });
 }
 
 void AppDelegate::optimizeSystemMemory(QObject * /*sender*/)
 {
+    services_.workspace.launchApplicationAtPath(
+        bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu RAM Booster2.app"),
+        LaunchWithoutActivation);
 }
-

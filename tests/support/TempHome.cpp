@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 
 namespace {
-const char *const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                                  "XDG_RUNTIME_DIR_FOR_TESTS"};
+const char *const kVariables[] = {"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                  "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR_FOR_TESTS"};
 }
 
 TempHome::TempHome()

@@ -22,7 +22,7 @@ done
 for svg in Tool-*.svg PopUp-*.svg; do
     png "$svg" 96 96 "${svg%.svg}.png"
 done
-for svg in Nav-*.svg Action-*.svg; do
+for svg in Nav-*.svg Action-*.svg Indicator-*.svg; do
     png "$svg" 48 48 "${svg%.svg}.png"
 done
 png StatusItem.svg 128 128 StatusItem.png

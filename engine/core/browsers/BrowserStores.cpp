@@ -20,6 +20,20 @@ constexpr qint64 kDownloadVisit = 7;
 const QString kDestinationAnno = QStringLiteral("downloads/destinationFileURI");
 const QString kDownloadsAnnoPrefix = QStringLiteral("downloads/");
 
+struct TableColumn
+{
+    const char *table;
+    const char *column;
+};
+// Chromium tables holding rows per visit, and per visited address, by the column naming it.
+constexpr TableColumn kChromiumVisitTables[] = {{"visit_source", "id"},
+                                                {"content_annotations", "visit_id"},
+                                                {"context_annotations", "visit_id"},
+                                                {"clusters_and_visits", "visit_id"},
+                                                {"cluster_visit_duplicates", "visit_id"}};
+constexpr TableColumn kChromiumUrlTables[] = {
+    {"keyword_search_terms", "url_id"}, {"segments", "url_id"}, {"visited_links", "link_url_id"}};
+
 enum class Item { Cookies, History, Downloads };
 
 // The database files of an item, in the profile.
@@ -27,9 +41,14 @@ QStringList storeFiles(const BrowserProfile &p, Item item)
 {
     const QString dir = p.profilePath + QLatin1Char('/');
     if (p.kind == BrowserKind::Firefox)
-        return {dir + (item == Item::Cookies ? QStringLiteral("cookies.sqlite") : QStringLiteral("places.sqlite"))};
-    if (item == Item::Cookies) // newer releases moved the cookies into Network/
-        return {dir + QStringLiteral("Network/Cookies"), dir + QStringLiteral("Cookies")};
+        return {dir +
+                (item == Item::Cookies ? QStringLiteral("cookies.sqlite") : QStringLiteral("places.sqlite"))};
+    if (item == Item::Cookies) {
+        // Newer releases moved the cookies into Network/, which must be a real folder of the profile.
+        if (paths::isRealDirectory(dir + QStringLiteral("Network")))
+            return {dir + QStringLiteral("Network/Cookies"), dir + QStringLiteral("Cookies")};
+        return {dir + QStringLiteral("Cookies")};
+    }
     return {dir + QStringLiteral("History")};
 }
 
@@ -68,7 +87,8 @@ bool countChromium(SqliteDatabase &db, Item item, qint64 *n, QString *error)
 
 bool countItem(const BrowserProfile &p, SqliteDatabase &db, Item item, qint64 *n, QString *error)
 {
-    return p.kind == BrowserKind::Firefox ? countFirefox(db, item, n, error) : countChromium(db, item, n, error);
+    return p.kind == BrowserKind::Firefox ? countFirefox(db, item, n, error)
+                                          : countChromium(db, item, n, error);
 }
 
 // ---- Firefox edits ----
@@ -99,28 +119,38 @@ bool settleFirefoxPlaces(SqliteDatabase &db, bool resetCounters, QString *error)
     const bool hasOrigins = db.hasTable("moz_origins") && db.hasColumn("moz_places", "origin_id");
     QByteArray orphan = "INSERT INTO temp.kalu_orphans SELECT p.id, ";
     orphan += hasOrigins ? "p.origin_id" : "NULL";
+    // Uncorrelated NOT IN lists are built once, so this stays fast without an index on place ids.
     orphan += " FROM moz_places p WHERE p.id IN (SELECT id FROM temp.kalu_touched)"
-              " AND NOT EXISTS (SELECT 1 FROM moz_historyvisits v WHERE v.place_id = p.id)"
-              " AND NOT EXISTS (SELECT 1 FROM moz_bookmarks b WHERE b.fk = p.id)"
-              " AND NOT EXISTS (SELECT 1 FROM moz_annos a WHERE a.place_id = p.id)";
+              " AND p.id NOT IN (SELECT place_id FROM moz_historyvisits WHERE place_id IS NOT NULL)"
+              " AND p.id NOT IN (SELECT fk FROM moz_bookmarks WHERE fk IS NOT NULL)"
+              " AND p.id NOT IN (SELECT place_id FROM moz_annos WHERE place_id IS NOT NULL)";
     if (hasForeignCount)
         orphan += " AND p.foreign_count = 0";
     if (!run(db, {"CREATE TEMP TABLE kalu_orphans (id INTEGER PRIMARY KEY, origin_id INTEGER)"}, error) ||
         !db.exec(orphan.constData(), {}, error) ||
         !execIfTable(db, "moz_inputhistory",
-                     "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_orphans)", error) ||
+                     "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_orphans)",
+                     error) ||
         !execIfTable(db, "moz_places_metadata",
                      "DELETE FROM moz_places_metadata WHERE place_id IN (SELECT id FROM temp.kalu_orphans)",
                      error) ||
         !db.exec("DELETE FROM moz_places WHERE id IN (SELECT id FROM temp.kalu_orphans)", {}, error))
         return false;
-    if (hasOrigins && !db.exec("DELETE FROM moz_origins WHERE id IN (SELECT origin_id FROM temp.kalu_orphans)"
-                               " AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)",
-                               {}, error))
+    if (hasOrigins &&
+        !db.exec("DELETE FROM moz_origins WHERE id IN (SELECT origin_id FROM temp.kalu_orphans)"
+                 " AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)",
+                 {}, error))
         return false;
-    // The browser recomputes frecency of the places it is told to.
+    // The browser recomputes frecency of the places it is told to. The last visits are gathered first so
+    // that the update is one lookup per place even where the visits are not indexed by place.
+    if (!run(db,
+             {"CREATE TEMP TABLE kalu_last (place_id INTEGER PRIMARY KEY, visit_date INTEGER)",
+              "INSERT INTO temp.kalu_last SELECT place_id, max(visit_date) FROM moz_historyvisits "
+              "WHERE place_id IN (SELECT id FROM temp.kalu_touched) GROUP BY place_id"},
+             error))
+        return false;
     QByteArray reset = "UPDATE moz_places SET last_visit_date = "
-                       "(SELECT max(v.visit_date) FROM moz_historyvisits v WHERE v.place_id = moz_places.id)";
+                       "(SELECT l.visit_date FROM temp.kalu_last l WHERE l.place_id = moz_places.id)";
     if (resetCounters)
         reset += ", visit_count = 0, typed = 0";
     if (db.hasColumn("moz_places", "recalc_frecency"))
@@ -144,7 +174,8 @@ bool cleanFirefoxHistory(SqliteDatabase &db, QString *error)
                error, {kDownloadVisit}) &&
            // What was typed into the address bar is history too, also for the pages kept.
            execIfTable(db, "moz_inputhistory",
-                       "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_touched)", error) &&
+                       "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_touched)",
+                       error) &&
            settleFirefoxPlaces(db, true, error);
 }
 
@@ -214,28 +245,41 @@ bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QS
     if (!run(db,
              {"CREATE TEMP TABLE kalu_bookmarked (url TEXT PRIMARY KEY)",
               "CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)",
-              "INSERT INTO temp.kalu_touched SELECT DISTINCT url FROM visits WHERE url IN (SELECT id FROM urls)"},
+              "INSERT INTO temp.kalu_touched SELECT DISTINCT url FROM visits WHERE url IN (SELECT id FROM "
+              "urls)"},
              error))
         return false;
     for (const QString &url : bookmarks) {
         if (!db.exec("INSERT OR IGNORE INTO temp.kalu_bookmarked (url) VALUES (?1)", {url}, error))
             return false;
     }
-    // Search terms and most-visited segments are derived from the visits and go with them.
-    const bool hasSegments = db.hasTable("segments");
-    if (!execIfTable(db, "visit_source",
-                     "DELETE FROM visit_source WHERE id IN "
-                     "(SELECT id FROM visits WHERE url IN (SELECT id FROM temp.kalu_touched))",
-                     error) ||
-        !db.exec("DELETE FROM visits WHERE url IN (SELECT id FROM temp.kalu_touched)", {}, error) ||
-        !execIfTable(db, "keyword_search_terms",
-                     "DELETE FROM keyword_search_terms WHERE url_id IN (SELECT id FROM temp.kalu_touched)", error) ||
-        (hasSegments && !execIfTable(db, "segment_usage",
-                                     "DELETE FROM segment_usage WHERE segment_id IN (SELECT id FROM segments "
-                                     "WHERE url_id IN (SELECT id FROM temp.kalu_touched))",
-                                     error)) ||
-        !execIfTable(db, "segments", "DELETE FROM segments WHERE url_id IN (SELECT id FROM temp.kalu_touched)",
+    // What is recorded about each visit, and what is derived from the visited addresses (search terms,
+    // most-visited segments, visited-link colouring), goes with them.
+    if (!run(db,
+             {"CREATE TEMP TABLE kalu_visits (id INTEGER PRIMARY KEY)",
+              "INSERT INTO temp.kalu_visits SELECT id FROM visits WHERE url IN (SELECT id FROM "
+              "temp.kalu_touched)"},
+             error))
+        return false;
+    for (const auto &[table, column] : kChromiumVisitTables) {
+        const QByteArray sql =
+            QByteArray("DELETE FROM ") + table + " WHERE " + column + " IN (SELECT id FROM temp.kalu_visits)";
+        if (!execIfTable(db, table, sql.constData(), error))
+            return false;
+    }
+    if (db.hasTable("segments") &&
+        !execIfTable(db, "segment_usage",
+                     "DELETE FROM segment_usage WHERE segment_id IN (SELECT id FROM segments "
+                     "WHERE url_id IN (SELECT id FROM temp.kalu_touched))",
                      error))
+        return false;
+    for (const auto &[table, column] : kChromiumUrlTables) {
+        const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE " + column +
+                               " IN (SELECT id FROM temp.kalu_touched)";
+        if (!execIfTable(db, table, sql.constData(), error))
+            return false;
+    }
+    if (!db.exec("DELETE FROM visits WHERE id IN (SELECT id FROM temp.kalu_visits)", {}, error))
         return false;
     return run(db,
                {"DELETE FROM urls WHERE id IN (SELECT id FROM temp.kalu_touched) "
@@ -248,7 +292,8 @@ bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QS
 bool cleanChromiumDownloads(SqliteDatabase &db, QString *error)
 {
     return execIfTable(db, "downloads_slices",
-                       "DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM downloads)", error) &&
+                       "DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM downloads)",
+                       error) &&
            execIfTable(db, "downloads_url_chains",
                        "DELETE FROM downloads_url_chains WHERE id IN (SELECT id FROM downloads)", error) &&
            db.exec("DELETE FROM downloads", {}, error);
@@ -262,7 +307,8 @@ bool cleanItem(const BrowserProfile &p, SqliteDatabase &db, Item item, const QSe
                        error);
     if (p.kind == BrowserKind::Firefox)
         return item == Item::History ? cleanFirefoxHistory(db, error) : cleanFirefoxDownloads(db, error);
-    return item == Item::History ? cleanChromiumHistory(db, bookmarks, error) : cleanChromiumDownloads(db, error);
+    return item == Item::History ? cleanChromiumHistory(db, bookmarks, error)
+                                 : cleanChromiumDownloads(db, error);
 }
 
 // Each existing store file of the item in turn; unusable ones are listed in skipped with their reason.
@@ -291,11 +337,12 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Item item)
             return result;
         }
     }
-    forEachStore(p, item, SqliteDatabase::Access::Edit, result.skipped, [&](const QString &file, SqliteDatabase &db) {
-        countAndClean(
-            db, file, [&](qint64 *n, QString *e) { return countItem(p, db, item, n, e); },
-            [&](QString *e) { return cleanItem(p, db, item, bookmarks, e); }, result);
-    });
+    forEachStore(p, item, SqliteDatabase::Access::Edit, result.skipped,
+                 [&](const QString &file, SqliteDatabase &db) {
+                     countAndClean(
+                         db, file, [&](qint64 *n, QString *e) { return countItem(p, db, item, n, e); },
+                         [&](QString *e) { return cleanItem(p, db, item, bookmarks, e); }, result);
+                 });
     return result;
 }
 
@@ -304,17 +351,19 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Item item)
 StoreCounts countStores(const BrowserProfile &profile)
 {
     StoreCounts counts;
-    const std::pair<Item, qint64 *> items[] = {
-        {Item::Cookies, &counts.cookies}, {Item::History, &counts.history}, {Item::Downloads, &counts.downloads}};
+    const std::pair<Item, qint64 *> items[] = {{Item::Cookies, &counts.cookies},
+                                               {Item::History, &counts.history},
+                                               {Item::Downloads, &counts.downloads}};
     for (const auto &[item, total] : items) {
-        forEachStore(profile, item, SqliteDatabase::Access::Read, counts.skipped, [&](const QString &file, SqliteDatabase &db) {
-            qint64 n = 0;
-            QString error;
-            if (countItem(profile, db, item, &n, &error))
-                *total += n;
-            else
-                counts.skipped << file + QStringLiteral(": ") + error;
-        });
+        forEachStore(profile, item, SqliteDatabase::Access::Read, counts.skipped,
+                     [&](const QString &file, SqliteDatabase &db) {
+                         qint64 n = 0;
+                         QString error;
+                         if (countItem(profile, db, item, &n, &error))
+                             *total += n;
+                         else
+                             counts.skipped << file + QStringLiteral(": ") + error;
+                     });
     }
     counts.skipped.removeDuplicates();
     return counts;

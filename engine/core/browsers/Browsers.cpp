@@ -46,7 +46,8 @@ constexpr ChromiumBrowser kChromiumBrowsers[] = {
     {"Microsoft Edge", "microsoft-edge", "com.microsoft.Edge", nullptr},
 };
 
-const char *const kChromiumCacheFolders[] = {"Cache", "Code Cache", "GPUCache", "Service Worker/CacheStorage"};
+const char *const kChromiumCacheFolders[] = {"Cache", "Code Cache", "GPUCache",
+                                             "Service Worker/CacheStorage"};
 const QString kFirefoxFlatpak = QStringLiteral("org.mozilla.firefox");
 
 QString readLink(const QString &path)
@@ -264,7 +265,7 @@ QList<ChromiumHome> chromiumHomes(const Environment &env, const ChromiumBrowser 
     if (b.flatpakId) {
         const QString app = QStringLiteral(".var/app/") + QString::fromUtf8(b.flatpakId);
         homes.append(ChromiumHome{{env.home, app + QStringLiteral("/config/") + dir},
-                      {{env.home, app + QStringLiteral("/cache/") + dir}}});
+                                  {{env.home, app + QStringLiteral("/cache/") + dir}}});
     }
     if (b.snapName) {
         const QString snap = QString::fromUtf8(b.snapName);
@@ -275,8 +276,9 @@ QList<ChromiumHome> chromiumHomes(const Environment &env, const ChromiumBrowser 
         if (snap == QLatin1String("chromium"))
             homes.append(ChromiumHome{{env.home, common + QLatin1Char('/') + dir}, {commonCache}});
         if (!revision.isEmpty())
-            homes.append(ChromiumHome{{env.home, revision + QStringLiteral("/.config/") + dir},
-                          {{env.home, revision + QStringLiteral("/.cache/") + dir}, commonCache}});
+            homes.append(
+                ChromiumHome{{env.home, revision + QStringLiteral("/.config/") + dir},
+                             {{env.home, revision + QStringLiteral("/.cache/") + dir}, commonCache}});
     }
     return homes;
 }

@@ -95,7 +95,8 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
     }
     sqlite3 *raw = nullptr;
     // NOFOLLOW closes the window between the lstat and the open.
-    const int flags = (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    const int flags =
+        (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
     const int rc = sqlite3_open_v2(native.constData(), &raw, flags, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
@@ -221,7 +222,8 @@ bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped, Sq
     return false;
 }
 
-void countAndClean(SqliteDatabase &db, const QString &file, const std::function<bool(qint64 *, QString *)> &count,
+void countAndClean(SqliteDatabase &db, const QString &file,
+                   const std::function<bool(qint64 *, QString *)> &count,
                    const std::function<bool(QString *)> &clean, StoreCleanResult &result)
 {
     qint64 n = 0;

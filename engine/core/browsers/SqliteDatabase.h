@@ -59,7 +59,8 @@ bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped,
 
 // Counts and cleans in one transaction, then vacuums; result.removed grows by what was counted. A store
 // that cannot be counted is skipped; a failed edit is rolled back and reported as an error.
-void countAndClean(SqliteDatabase &db, const QString &file, const std::function<bool(qint64 *, QString *)> &count,
+void countAndClean(SqliteDatabase &db, const QString &file,
+                   const std::function<bool(qint64 *, QString *)> &count,
                    const std::function<bool(QString *)> &clean, StoreCleanResult &result);
 
 } // namespace engine

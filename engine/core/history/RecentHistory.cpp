@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -60,8 +61,8 @@ QList<XmlList> serverLists(const Environment &env)
 
 XmlList applicationState(const Environment &env)
 {
-    return {env.dataHome + QStringLiteral("/gnome-shell/application_state"), QStringLiteral("application-state"),
-            QStringLiteral("application")};
+    return {env.dataHome + QStringLiteral("/gnome-shell/application_state"),
+            QStringLiteral("application-state"), QStringLiteral("application")};
 }
 
 QString kdeActivityDatabase(const Environment &env)
@@ -150,7 +151,8 @@ bool countKdeApplications(SqliteDatabase &db, qint64 *n, QString *error)
             continue;
         if (any)
             sql += " UNION ";
-        sql += QByteArray("SELECT targettedResource FROM ") + table + " WHERE substr(targettedResource, 1, ?2) = ?1";
+        sql += QByteArray("SELECT targettedResource FROM ") + table +
+               " WHERE substr(targettedResource, 1, ?2) = ?1";
         any = true;
     }
     if (!any) {
@@ -158,7 +160,8 @@ bool countKdeApplications(SqliteDatabase &db, qint64 *n, QString *error)
         return false;
     }
     sql += ")";
-    return db.queryInt(sql.constData(), n, error, {kKdeApplicationPrefix, qint64(kKdeApplicationPrefix.size())});
+    return db.queryInt(sql.constData(), n, error,
+                       {kKdeApplicationPrefix, qint64(kKdeApplicationPrefix.size())});
 }
 
 bool cleanKdeApplications(SqliteDatabase &db, QString *error)
@@ -166,7 +169,8 @@ bool cleanKdeApplications(SqliteDatabase &db, QString *error)
     for (const char *table : kKdeScoreTables) {
         if (!db.hasTable(table))
             continue;
-        const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE substr(targettedResource, 1, ?2) = ?1";
+        const QByteArray sql =
+            QByteArray("DELETE FROM ") + table + " WHERE substr(targettedResource, 1, ?2) = ?1";
         if (!db.exec(sql.constData(), {kKdeApplicationPrefix, qint64(kKdeApplicationPrefix.size())}, error))
             return false;
     }
@@ -184,12 +188,14 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
                            const std::function<bool(int, const char *)> &visit)
 {
     const QString folder = kdeRecentDocuments(env);
-    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
             skipped << folder + QStringLiteral(": ") +
-                           (errno == ELOOP || errno == ENOTDIR ? QStringLiteral("not a real folder")
-                                                               : QString::fromLocal8Bit(std::strerror(errno)));
+                           (errno == ELOOP || errno == ENOTDIR
+                                ? QStringLiteral("not a real folder")
+                                : QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
@@ -259,7 +265,8 @@ StoreCleanResult cleanRecentApps(const Environment &env)
     SqliteDatabase db;
     if (openStore(db, kdeActivityDatabase(env), result.skipped))
         countAndClean(
-            db, kdeActivityDatabase(env), [&](qint64 *n, QString *e) { return countKdeApplications(db, n, e); },
+            db, kdeActivityDatabase(env),
+            [&](qint64 *n, QString *e) { return countKdeApplications(db, n, e); },
             [&](QString *e) { return cleanKdeApplications(db, e); }, result);
     return result;
 }

@@ -70,11 +70,13 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // Temporary file beside the original, fsync, rename over it, fsync the folder: a reader sees the old
 // file or the new one, never a part.
-bool replaceAtomically(const QString &path, const struct stat &expected, const QByteArray &bytes, QString *error)
+bool replaceAtomically(const QString &path, const struct stat &expected, const QByteArray &bytes,
+                       QString *error)
 {
     const QFileInfo info(path);
     const QByteArray name = QFile::encodeName(info.fileName());
-    const int dir = open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
         *error = errnoText();
         return false;
@@ -145,14 +147,16 @@ Load load(const QString &path, const QString &root, const QString &entry, Docume
                 *reason = QStringLiteral("not a %1 document").arg(root);
                 return Load::Refused;
             }
-            if (entryDepth == 0 && reader.name() == entry) {
+            // The list's own elements carry no namespace; metadata inside may use any name.
+            if (entryDepth == 0 && reader.name() == entry && reader.namespaceUri().isEmpty()) {
                 entryDepth = depth;
                 current = Entry();
                 // The reader stands just past the start tag, which holds no other '<' (attribute values
                 // cannot), so the last '<' before is where it begins.
                 current.begin = doc->text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
                 current.href = reader.attributes().value(QStringLiteral("href")).toString();
-            } else if (entryDepth > 0 && reader.name() == QLatin1String("mime-type") && current.mimeType.isEmpty()) {
+            } else if (entryDepth > 0 && reader.name() == QLatin1String("mime-type") &&
+                       current.mimeType.isEmpty()) {
                 current.mimeType = reader.attributes().value(QStringLiteral("type")).toString();
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -160,7 +164,8 @@ Load load(const QString &path, const QString &root, const QString &entry, Docume
                 current.end = reader.characterOffset();
                 entryDepth = 0;
                 // Guard the text edit: the span must be exactly the element.
-                if (current.begin < 0 || !QStringView(doc->text).mid(current.begin).startsWith(QLatin1Char('<') + entry) ||
+                if (current.begin < 0 ||
+                    !QStringView(doc->text).mid(current.begin).startsWith(QLatin1Char('<') + entry) ||
                     doc->text.at(current.end - 1) != QLatin1Char('>')) {
                     *reason = QStringLiteral("could not locate the entries");
                     return Load::Refused;
@@ -171,7 +176,8 @@ Load load(const QString &path, const QString &root, const QString &entry, Docume
         }
     }
     if (reader.hasError()) {
-        *reason = QStringLiteral("malformed XML (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString());
+        *reason =
+            QStringLiteral("malformed XML (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString());
         doc->entries.clear();
         return Load::Refused;
     }

@@ -34,7 +34,8 @@ bool owned(const QString &name)
 void terminate(const QString &name)
 {
     QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(name, "/com/KaluTAVI/Application",
-                                                                      "com.KaluTAVI.Application", "Terminate"),
+                                                                      "com.KaluTAVI.Application",
+                                                                      "Terminate"),
                                        QDBus::Block, 2000);
 }
 
@@ -88,13 +89,16 @@ TEST_F(Startup, FreshHomeGetsItsStoreEngineAgentAndAScanRequest)
     // The request follows the start of the scan by one second.
     EXPECT_GE(clock.elapsed(), 900);
     const QVariantMap info = requests.first().userInfo;
-    EXPECT_EQ(info, (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
+    EXPECT_EQ(info,
+              (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
 
     EXPECT_TRUE(QFileInfo(home.dataDirectory()).isDir());
     EXPECT_TRUE(QFileInfo::exists(home.resultsStore()));
     EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluTAVI"); }, 5000));
-    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluSweepAgent"); }, 10000)) << "engine not running";
-    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.OnlineCommunication"); }, 10000)) << "agent not running";
+    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluSweepAgent"); }, 10000))
+        << "engine not running";
+    EXPECT_TRUE(pumpUntil([] { return owned("Kalu-Software.OnlineCommunication"); }, 10000))
+        << "agent not running";
 
     const auto agent = platform::plist::readDictionary(
         home.home() + "/.local/LaunchAgents/com.KaluTAVI.kaluTAVIOnlineCommunication.plist");

@@ -73,7 +73,8 @@ TEST(Launch, FirstLaunchPreparesEverythingAndStartsAScan)
         platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication"));
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->value("ProgramArguments").toList().value(0).toString(),
-              f.suiteFolder() + "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication");
+              f.suiteFolder() +
+                  "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication");
 }
 
 TEST(Launch, ZeroByteStoreIsNotAFirstLaunch)
@@ -90,7 +91,7 @@ TEST(Launch, ZeroByteStoreIsNotAFirstLaunch)
 
 TEST(Launch, CloudIntervalFromTransactionalFile)
 {
-    const QList<QPair<QString, int>> cases{{"5", 0}, {"10", 1}, {"15", 2}, {"20", 3}, {"25", 4},
+    const QList<QPair<QString, int>> cases{{"5", 0},  {"10", 1}, {"15", 2}, {"20", 3}, {"25", 4},
                                            {"30", 5}, {"60", 6}, {"45", 0}, {"", 0}};
     for (const auto &[soi, index] : cases) {
         AppFixture f;
@@ -122,7 +123,8 @@ TEST(Launch, RunningOnlineAgentIsNotLaunchedAgainButStillRegistered)
     f.workspace.running << "Kalu-Software.OnlineCommunication";
     f.launch();
     EXPECT_EQ(launchedBundles(f), QStringList{"Kalu Sweep Agent.app/512"});
-    EXPECT_TRUE(QFileInfo::exists(platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication")));
+    EXPECT_TRUE(
+        QFileInfo::exists(platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication")));
     EXPECT_TRUE(f.app->timerForOnline.isPending());
 }
 
@@ -235,7 +237,8 @@ TEST(LoginItem, SwitchAddsAndRemovesOnlyThisBundlesItems)
     EXPECT_FALSE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
     EXPECT_EQ(list->snapshot().size(), 1);
     // The companions' autostart entries are not login items and stay.
-    EXPECT_TRUE(QFileInfo::exists(f.home.configHome() + "/autostart/com.KaluTAVI.kaluTAVIOnlineCommunication.desktop"));
+    EXPECT_TRUE(QFileInfo::exists(f.home.configHome() +
+                                  "/autostart/com.KaluTAVI.kaluTAVIOnlineCommunication.desktop"));
 }
 
 TEST(LoginItem, StartUpReadsWhetherAnItemExists)

@@ -14,12 +14,14 @@ using namespace platform;
 
 TEST(DesktopEntry, ExecQuotingRoundTrips)
 {
-    for (const QString &program : {QStringLiteral("/opt/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"),
-                                   QStringLiteral("/plain/path"), QStringLiteral("/odd/\"quote\" $dollar \\slash")}) {
+    for (const QString &program :
+         {QStringLiteral("/opt/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"), QStringLiteral("/plain/path"),
+          QStringLiteral("/odd/\"quote\" $dollar \\slash")}) {
         const QString exec = DesktopEntry::quoteExecArgument(program) + " %U";
         EXPECT_EQ(DesktopEntry::programOfExec(exec), program) << exec.toStdString();
     }
-    EXPECT_EQ(DesktopEntry::splitExec("env A=1 \"/x y/z\" --flag %f"), (QStringList{"env", "A=1", "/x y/z", "--flag"}));
+    EXPECT_EQ(DesktopEntry::splitExec("env A=1 \"/x y/z\" --flag %f"),
+              (QStringList{"env", "A=1", "/x y/z", "--flag"}));
 }
 
 TEST(DesktopEntry, EditingKeepsOtherLinesUntouched)
@@ -44,11 +46,13 @@ TEST(DesktopEntry, EditingKeepsOtherLinesUntouched)
 TEST(LaunchAgents, ExactlyThreeKeysAndAnAutostartEntryThatIsNoLoginItem)
 {
     TempHome home;
-    const QString program = "/suite/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication";
+    const QString program =
+        "/suite/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication";
     ASSERT_TRUE(launchagents::write("com.KaluTAVI.kaluTAVIOnlineCommunication", program));
     EXPECT_EQ(launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication"),
               home.home() + "/.local/LaunchAgents/com.KaluTAVI.kaluTAVIOnlineCommunication.plist");
-    const auto agent = plist::readDictionary(launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication"));
+    const auto agent =
+        plist::readDictionary(launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication"));
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->keys(), (QStringList{"Label", "ProgramArguments", "RunAtLoad"}));
     EXPECT_EQ(agent->value("ProgramArguments").toList(), QVariantList{program});

@@ -38,7 +38,8 @@ TEST(InProcessNotificationCenter, DeliversLaterFiltersByObjectAndHoldsOnce)
                                    [&](const Notification &n) { got << n.object; }));
     EXPECT_FALSE(center.addObserver(&observer, "h", "Scan Notification", "SystemScanCompleted",
                                     [&](const Notification &n) { got << "twice " + n.object; }));
-    center.addObserver(&observer, "any", "Scan Notification", QString(), [&](const Notification &) { got << "any"; });
+    center.addObserver(&observer, "any", "Scan Notification", QString(),
+                       [&](const Notification &) { got << "any"; });
 
     center.post("Scan Notification", "SystemScanCompleted", {}, true);
     center.post("Scan Notification", "com.test.net", {}, true);
@@ -100,7 +101,8 @@ TEST_F(BusTest, AnyObjectAndRemoval)
 {
     DBusNotificationCenter poster, listener;
     int observer = 0, any = 0;
-    listener.addObserver(&observer, "any", "Scan Notification", QString(), [&](const Notification &) { ++any; });
+    listener.addObserver(&observer, "any", "Scan Notification", QString(),
+                         [&](const Notification &) { ++any; });
     pumpFor(100);
     poster.post("Scan Notification", "SystemScanCompleted", {}, true);
     poster.post("Scan Notification", "BrowserScanCompleted", {}, true);
@@ -116,11 +118,11 @@ TEST_F(BusTest, AHandlerMayRemoveItsOwnObservation)
 {
     DBusNotificationCenter poster, listener;
     int observer = 0, fired = 0;
-    listener.addObserver(&observer, "once", "Plugin Notification", "SystemCleanCompleted",
-                         [&](const Notification &) {
-                             ++fired;
-                             listener.removeObserver(&observer, "once", "Plugin Notification", "SystemCleanCompleted");
-                         });
+    listener.addObserver(
+        &observer, "once", "Plugin Notification", "SystemCleanCompleted", [&](const Notification &) {
+            ++fired;
+            listener.removeObserver(&observer, "once", "Plugin Notification", "SystemCleanCompleted");
+        });
     pumpFor(100);
     poster.post("Plugin Notification", "SystemCleanCompleted", {}, true);
     poster.post("Plugin Notification", "SystemCleanCompleted", {}, true);

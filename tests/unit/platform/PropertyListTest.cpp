@@ -42,13 +42,15 @@ TEST(PropertyList, XmlRoundTripKeepsTypesAndKeyOrder)
 
     const auto back = plist::dictionaryFromData(plist::toXml(d));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->keys(), (QStringList{"zeta", "alpha", "big", "real", "flag", "date", "data", "list", "dict"}));
+    EXPECT_EQ(back->keys(),
+              (QStringList{"zeta", "alpha", "big", "real", "flag", "date", "data", "list", "dict"}));
     EXPECT_EQ(back->string("zeta"), "Z");
     EXPECT_EQ(back->value("alpha").toLongLong(), -42);
     EXPECT_EQ(back->value("big").toLongLong(), qint64(1) << 40);
     EXPECT_DOUBLE_EQ(back->value("real").toDouble(), 2.5);
     EXPECT_EQ(back->value("flag").userType(), QMetaType::Bool);
-    EXPECT_EQ(back->value("date").toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(10, 30, 5), QTimeZone::utc()));
+    EXPECT_EQ(back->value("date").toDateTime(),
+              QDateTime(QDate(2026, 12, 20), QTime(10, 30, 5), QTimeZone::utc()));
     EXPECT_EQ(back->value("data").toByteArray(), QByteArray("\x00\x01\xff", 3));
     EXPECT_EQ(back->value("list").toList().size(), 2);
     EXPECT_TRUE(back->value("dict").value<Dictionary>().value("inner").toBool());

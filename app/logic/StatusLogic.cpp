@@ -1,0 +1,27 @@
+#include "StatusLogic.h"
+
+namespace logic {
+
+int memoryUsedPercent(quint64 freePages, quint64 totalPages)
+{
+    if (totalPages == 0)
+        return 0;
+    const int freePercent = int(100.0 * double(freePages) / double(totalPages));
+    return freePercent == 0 ? 99 : 100 - freePercent;
+}
+
+QString memoryWarningText(int usedPercent)
+{
+    return QString::number(usedPercent);
+}
+
+QString driveUsedPercentText(quint64 freeBytes, quint64 totalBytes)
+{
+    if (totalBytes == 0)
+        return QStringLiteral("00");
+    const long double fraction = static_cast<long double>(freeBytes) / static_cast<long double>(totalBytes);
+    const int used = int(100.0L - 100.0L * fraction);
+    return used <= 9 ? QStringLiteral("0") + QString::number(used) : QString::number(used);
+}
+
+} // namespace logic

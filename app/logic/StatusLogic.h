@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace logic {
+
+// Used share of memory in percent from free and total pages: 100 - the free percent, truncated; 99 when
+// less than one percent is free.
+int memoryUsedPercent(quint64 freePages, quint64 totalPages);
+// What the warning box shows for it: the measured share itself. (Raising every figure below 76 to "75"
+// would tell the user their memory is three quarters full when it is not.)
+QString memoryWarningText(int usedPercent);
+// Used share of a volume as two digits at least ("07", "75", "100").
+QString driveUsedPercentText(quint64 freeBytes, quint64 totalBytes);
+
+} // namespace logic

@@ -1,0 +1,93 @@
+#include "support/AppFixture.h"
+
+#include "PieChart.h"
+#include "Widgets.h"
+#include "logic/StatusLogic.h"
+
+#include "platform/SizeText.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(SizeText, UnitBoundaries)
+{
+    const QList<QPair<quint64, QString>> memory{{0, "0.00 KB"},          {1536, "1.50 KB"},
+                                                {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},
+                                                {1073741824, "1.00 GB"}, {3ULL << 40, "3072.00 GB"}};
+    for (const auto &[bytes, text] : memory)
+        EXPECT_EQ(sizetext::memory(bytes), text) << bytes;
+    const QList<QPair<quint64, QString>> drive{{0, "0.00 KB"},          {999999, "1000.00 KB"},
+                                               {1000000, "1.00 MB"},    {999999999, "1000.00 MB"},
+                                               {1000000000, "1.00 GB"}, {1, "0.00 KB"}};
+    for (const auto &[bytes, text] : drive)
+        EXPECT_EQ(sizetext::drive(bytes), text) << bytes;
+}
+
+TEST(StatusLogic, MemoryPercentAndItsWarningText)
+{
+    struct Case
+    {
+        quint64 free, total;
+        int percent;
+        QString shown;
+    };
+    for (const Case &c : {Case{64, 256, 75, "75"}, Case{32, 256, 88, "88"}, Case{128, 256, 50, "50"},
+                          Case{250, 256, 3, "3"}, Case{1, 256, 99, "99"}, Case{0, 256, 99, "99"}}) {
+        EXPECT_EQ(logic::memoryUsedPercent(c.free, c.total), c.percent) << c.free;
+        EXPECT_EQ(logic::memoryWarningText(c.percent), c.shown) << c.free;
+    }
+}
+
+TEST(StatusLogic, DrivePercentHasTwoDigits)
+{
+    EXPECT_EQ(logic::driveUsedPercentText(25, 100), "75");
+    EXPECT_EQ(logic::driveUsedPercentText(15, 16), "06");
+    EXPECT_EQ(logic::driveUsedPercentText(16, 16), "00");
+    EXPECT_EQ(logic::driveUsedPercentText(0, 16), "100");
+    EXPECT_EQ(logic::driveUsedPercentText(0, 0), "00");
+}
+
+TEST(Status, PagesShowTheMachinesFiguresAndRefreshEveryTwoSeconds)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    EXPECT_FALSE(ui::text(f.app->freeSpacetf).isEmpty()); // measured once at launch
+    ui::setText(f.app->freeMemtf, "stale");
+    f.advance(4.9);
+    EXPECT_EQ(ui::text(f.app->freeMemtf), "stale");
+    f.advance(0.1); // the launch timer
+    EXPECT_TRUE(ui::text(f.app->freeMemtf).endsWith(" B") || ui::text(f.app->freeMemtf).endsWith("B"));
+    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->sysMemoryUsedPercent));
+    EXPECT_GT(f.app->sysMemoryUsedPercent, 0);
+
+    f.app->systemMemory(nullptr);
+    EXPECT_EQ(f.app->cleantabview->currentWidget()->objectName(), "SystemMemory");
+    ui::setText(f.app->usedMemtf, "stale");
+    f.advance(2.0);
+    EXPECT_NE(ui::text(f.app->usedMemtf), "stale");
+
+    f.app->driveUtilization(nullptr);
+    EXPECT_EQ(f.app->cleantabview->currentWidget()->objectName(), "DriveUtilization");
+    ui::setText(f.app->warValuetf2, "stale");
+    f.advance(2.0);
+    EXPECT_GE(ui::text(f.app->warValuetf2).size(), 2);
+    EXPECT_NE(ui::text(f.app->warValuetf2), "stale");
+}
+
+TEST(Status, MemoryToolIsLaunchedWithoutActivation)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    f.workspace.launches.clear();
+    f.app->optimizeSystemMemory(nullptr);
+    ASSERT_EQ(f.workspace.launches.size(), 1);
+    EXPECT_EQ(f.workspace.launches.first().bundlePath,
+              f.suiteFolder() + "/Kalu TAVI.app/Contents/MacOS/Kalu RAM Booster2.app");
+    EXPECT_EQ(f.workspace.launches.first().options, 512);
+}
