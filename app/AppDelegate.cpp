@@ -2,6 +2,7 @@
 
 #include "Interface.h"
 #include "PieChart.h"
+#include "Protocol.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -122,4 +123,25 @@ void AppDelegate::stopObserving(const QString &handler, const QString &name, con
     if (!center)
         center = &services_.distributed;
     center->removeObserver(this, handler, name, object);
+}
+
+void AppDelegate::postRequest(const protocol::Request &request)
+{
+    postRequest(QString::fromLatin1(request.name), QString::fromLatin1(request.object));
+}
+
+void AppDelegate::observe(const protocol::Observation &observation)
+{
+    if (!center)
+        center = &services_.distributed;
+    center->addObserver(
+        this, QString::fromLatin1(observation.handler), QString::fromLatin1(observation.name),
+        QString::fromLatin1(observation.object),
+        [this, deliver = observation.deliver](const platform::Notification &n) { deliver(*this, n); });
+}
+
+void AppDelegate::stopObserving(const protocol::Observation &observation)
+{
+    stopObserving(QString::fromLatin1(observation.handler), QString::fromLatin1(observation.name),
+                  QString::fromLatin1(observation.object));
 }

@@ -30,6 +30,10 @@ class QWidget;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
+namespace protocol {
+struct Request;
+struct Observation;
+} // namespace protocol
 
 namespace platform {
 class Alert;
@@ -94,6 +98,10 @@ public:
     void observe(const QString &handler, const QString &name, const QString &object,
                  void (AppDelegate::*method)(const platform::Notification &));
     void stopObserving(const QString &handler, const QString &name, const QString &object);
+    // The same, by the protocol's tables (Protocol.h).
+    void postRequest(const protocol::Request &request);
+    void observe(const protocol::Observation &observation);
+    void stopObserving(const protocol::Observation &observation);
 
     // --- Scan (controller/scan.cpp) ---
     void scanIssues();
@@ -222,6 +230,8 @@ public:
     void setOnScheduleWeekly(QObject *sender);
     void applySettings(QObject *sender);
     void createPlistFileForSchedule();
+    void mergeDateValues();
+    QString getToday();
     void test();
     void createLaunchedAgentForScheduleHelper();
     void createLaunchedAgentForOnlineCommunication();
@@ -383,7 +393,6 @@ public:
     // --- end scan helpers ---
 
     // --- cleaning and fix-issues helpers (controller/clean.cpp, controller/maintenance.cpp) ---
-    void appJunkCleanCancelledNotification(const platform::Notification &notification);
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
@@ -401,6 +410,12 @@ public:
 
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;
+    // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
+    bool storeTransactionalValue(const QString &key, const QString &value);
+    // Flag files that could not be deleted, so that one stuck flag does not start a run every poll.
+    QStringList stuckFlags;
+    // Relaunches the schedule helper once its old instance has let go of its bus name.
+    void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -21,7 +21,10 @@
 #include <QStackedWidget>
 
 // Resources of a static library are registered explicitly.
-static void initResources() { Q_INIT_RESOURCE(images); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(images);
+}
 
 namespace {
 
@@ -174,7 +177,8 @@ Interface::Interface()
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
 
     popUps_ = {createPopUp<Ui::PopUpOnlineStarted>(style), createPopUp<Ui::PopUpOnlineCompleted>(style),
-               createPopUp<Ui::PopUpAutoScheduleStarted>(style), createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};
+               createPopUp<Ui::PopUpAutoScheduleStarted>(style),
+               createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};
 }
 
 Interface::~Interface()

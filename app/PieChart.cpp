@@ -11,8 +11,14 @@ constexpr double kStart = -3.1415926535;
 constexpr double kFullTurn = -6.283185307;
 constexpr double kStep = 0.005;
 
-QColor black() { return QColor::fromCmykF(0, 0, 0, 1); }
-QColor white() { return QColor::fromCmykF(0, 0, 0, 0); }
+QColor black()
+{
+    return QColor::fromCmykF(0, 0, 0, 1);
+}
+QColor white()
+{
+    return QColor::fromCmykF(0, 0, 0, 0);
+}
 
 QPainterPath ellipse(const QRectF &rect)
 {
@@ -52,7 +58,10 @@ Geometry geometry(const QRectF &bounds)
     return g;
 }
 
-double wedgeEndAngle(float fraction) { return (1 - fraction) * kFullTurn - kStart; }
+double wedgeEndAngle(float fraction)
+{
+    return (1 - fraction) * kFullTurn - kStart;
+}
 
 QPainterPath wedge(const Geometry &g, float fraction)
 {
@@ -67,8 +76,8 @@ QPainterPath wedge(const Geometry &g, float fraction)
     double theta = kStart;
     do {
         theta += kStep;
-        const QPointF q = PieChart::getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(g.center.x(), g.center.y(),
-                                                                                           g.a, g.b, theta);
+        const QPointF q = PieChart::getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(
+            g.center.x(), g.center.y(), g.a, g.b, theta);
         fan.moveTo(p);
         fan.lineTo(g.center);
         fan.lineTo(q);
@@ -91,8 +100,8 @@ void PieChart::setFraction(float fraction)
     repaint();
 }
 
-QPointF PieChart::getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(double cx, double cy, double a, double b,
-                                                                        double angle)
+QPointF PieChart::getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(double cx, double cy, double a,
+                                                                          double b, double angle)
 {
     return {cx + a * std::cos(angle), cy + b * std::sin(angle)};
 }

@@ -42,8 +42,8 @@ public:
     // Stores the value and redraws the whole chart at once.
     void setFraction(float fraction);
 
-    static QPointF getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(double cx, double cy, double a, double b,
-                                                                          double angle);
+    static QPointF getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(double cx, double cy, double a,
+                                                                           double b, double angle);
 
     QSize sizeHint() const override { return {320, 220}; }
 

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMovie>
+#include <QPalette>
 #include <QVariant>
 
 #include <climits>
@@ -132,6 +133,36 @@ void setAnimates(QLabel *view, bool on)
 bool animates(const QLabel *view)
 {
     return view && view->movie() && view->movie()->state() == QMovie::Running;
+}
+
+void setImage(QAbstractButton *button, const QString &name)
+{
+    if (!button)
+        return;
+    button->setProperty(kImageProperty, name);
+    const QString path = resourcePathOfImage(name);
+    button->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
+}
+
+QString imageName(const QAbstractButton *button)
+{
+    return button ? button->property(kImageProperty).toString() : QString();
+}
+
+void setFillColor(QWidget *box, const QColor &color)
+{
+    if (!box)
+        return;
+    box->setProperty("taviFillColor", color);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, color);
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+}
+
+QColor fillColor(const QWidget *box)
+{
+    return box ? box->property("taviFillColor").value<QColor>() : QColor();
 }
 
 long long integerValue(const QString &text)

@@ -8,6 +8,7 @@
 
 class QWidget;
 class QLabel;
+class QAbstractButton;
 
 namespace ui {
 
@@ -31,6 +32,13 @@ bool imageExists(const QString &name);
 void setImage(QLabel *view, const QString &name);
 QString imageName(const QLabel *view);
 void setAnimates(QLabel *view, bool animates);
+// A button that shows a named image (the automatic-maintenance switch).
+void setImage(QAbstractButton *button, const QString &name);
+QString imageName(const QAbstractButton *button);
+
+// The fill of a box (tab headers); read back exactly as set.
+void setFillColor(QWidget *box, const QColor &color);
+QColor fillColor(const QWidget *box);
 bool animates(const QLabel *view);
 
 // Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.

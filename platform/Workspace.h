@@ -52,7 +52,11 @@ public:
     };
     bool launchApplicationAtPath(const QString &bundlePath, int options) override;
     QStringList runningApplicationIdentifiers() const override { return running; }
-    void terminateApplication(const QString &identifier) override { terminated << identifier; }
+    void terminateApplication(const QString &identifier) override
+    {
+        terminated << identifier;
+        running.removeAll(identifier);
+    }
     bool openUrl(const QUrl &url) override
     {
         opened << url;

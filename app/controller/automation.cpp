@@ -1,110 +1,409 @@
+// Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
+
+#include "Widgets.h"
+
+#include "platform/Alert.h"
+#include "platform/Bundle.h"
+#include "platform/Files.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QUrl>
+
+using namespace platform;
+
+namespace {
+const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83529411f);
+const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
+const char *const kSwitchOff = "Scheduling-Off.png";
+const char *const kSwitchOn = "Scheduling-On.png";
+const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
+                                  QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
+                                  QStringLiteral("60")};
+
+void turnOff(std::initializer_list<QAbstractButton *> buttons)
+{
+    for (QAbstractButton *b : buttons) {
+        if (b)
+            b->setChecked(false);
+    }
+}
+
+void setShown(std::initializer_list<QWidget *> widgets, bool shown)
+{
+    for (QWidget *w : widgets) {
+        if (w)
+            w->setHidden(!shown);
+    }
+}
+
+// Whole seconds from now to the picker's moment, the fraction dropped toward zero.
+qint64 secondsUntil(const QDateTimeEdit *picker, const QDateTime &now)
+{
+    return picker ? qint64(double(now.msecsTo(picker->dateTime())) / 1000.0) : 0;
+}
+
+// 1 is Sunday, 7 Saturday.
+int gregorianWeekday(const QDate &date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+} // namespace
+
+// --- Settings page ---
 
 void AppDelegate::generalSettings(QObject * /*sender*/)
 {
+    ui::setFillColor(setBox1, kSelectedHeader);
+    ui::setFillColor(setBox2, kOtherHeader);
+    ui::setFillColor(setBox3, kOtherHeader);
+    settingsTabView->setCurrentIndex(0);
 }
 
 void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
 {
+    runOnceDPForDate->setDateTime(scheduler().now());
+    ui::setFillColor(setBox1, kOtherHeader);
+    ui::setFillColor(setBox2, kOtherHeader);
+    ui::setFillColor(setBox3, kSelectedHeader);
+    settingsTabView->setCurrentIndex(2);
 }
 
-void AppDelegate::autoMaintenanceClickHere(QObject * /*sender*/)
+void AppDelegate::autoMaintenanceClickHere(QObject *sender)
 {
+    autoMaintenanceSettings(sender);
 }
 
 void AppDelegate::onOffAutoMaintenance(QObject * /*sender*/)
 {
+    if (ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
+        ui::setImage(onOfButton, QString::fromLatin1(kSwitchOn));
+        setShown({autoMaintenanceIdleBox2, onScheduleBox2}, true);
+        return;
+    }
+    ui::setImage(onOfButton, QString::fromLatin1(kSwitchOff));
+    setShown({autoMaintenanceIdleBox2, onScheduleBox2, autoMaintenanceIdleBox, onScheduleBox}, false);
+    turnOff({startAutoOnScheduleButton, startAutoIdleButton});
+    onScheduleTabView->setHidden(true);
+    turnOff({runOnceButton, dailyButton, weeklyButton});
 }
 
 void AppDelegate::startAutoMaintenanceWhenIdle(QObject * /*sender*/)
 {
+    setShown({autoMaintenanceIdleBox}, true);
+    setShown({onScheduleBox}, false);
+    turnOff({startAutoOnScheduleButton});
+    onScheduleTabView->setHidden(true);
+    turnOff({runOnceButton, dailyButton, weeklyButton});
 }
 
 void AppDelegate::onScheduleMaintenance(QObject * /*sender*/)
 {
+    setShown({autoMaintenanceIdleBox}, false);
+    setShown({onScheduleBox}, true);
+    turnOff({startAutoIdleButton});
 }
 
 void AppDelegate::setOnScheduleDaily(QObject * /*sender*/)
 {
+    onScheduleDailyDatePicker->setDateTime(scheduler().now());
+    onScheduleTabView->setCurrentIndex(0);
+    onScheduleTabView->setHidden(false);
+    turnOff({runOnceButton, weeklyButton});
 }
 
 void AppDelegate::setOnScheduleRunOnce(QObject * /*sender*/)
 {
+    runOnceDPForTime->setDateTime(scheduler().now());
+    onScheduleTabView->setCurrentIndex(1);
+    onScheduleTabView->setHidden(false);
+    turnOff({dailyButton, weeklyButton});
 }
 
 void AppDelegate::setOnScheduleWeekly(QObject * /*sender*/)
 {
+    weeklyDatePickerForDate->setDateTime(scheduler().now());
+    onScheduleTabView->setCurrentIndex(2);
+    onScheduleTabView->setHidden(false);
+    turnOff({runOnceButton, dailyButton});
 }
 
-void AppDelegate::applySettings(QObject * /*sender*/)
+void AppDelegate::mergeDateValues()
 {
+    const QString joined = runOnceDPForDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                           QLatin1Char(' ') + runOnceDPForTime->time().toString(QStringLiteral("HH:mm:ss"));
+    runOnceDate = QDateTime::fromString(joined, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString AppDelegate::getToday()
+{
+    const QString picker =
+        onScheduleDailyDatePicker->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    qInfo().noquote() << "Date picker value=" + picker
+                      << "now=" + scheduler().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return picker;
 }
 
 void AppDelegate::createPlistFileForSchedule()
 {
+    scheduleplistpath = files::dataFile(QStringLiteral("shedule.plist"));
+    dictionaryForSchedulePlist = Dictionary();
+    if (files::exists(scheduleplistpath))
+        return;
+    files::createEmptyFile(scheduleplistpath);
+    Dictionary fresh;
+    fresh.set(QStringLiteral("ScheduleType"), QStringLiteral(" "));
+    fresh.set(QStringLiteral("DPValue"), QStringLiteral(" "));
+    plist::writeAtomically(scheduleplistpath, fresh);
+}
+
+void AppDelegate::applySettings(QObject *sender)
+{
+    createPlistFileForSchedule();
+    createLaunchedAgentForScheduleHelper();
+    const QString helperBundle =
+        bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/Kalu TAVI Schedule Helper.app");
+    const QString helperIdentifier = bundle::identifier(helperBundle);
+    if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
+        services_.workspace.terminateApplication(helperIdentifier);
+    addOneClickSettings();
+    services_.alert.runModal(QStringLiteral(" "), QStringLiteral("Settings Saved"), {QStringLiteral("OK")});
+    closeTab(sender);
+    getToday();
+
+    const QDateTime now = scheduler().now();
+    const qint64 daily = secondsUntil(onScheduleDailyDatePicker, now);
+    const qint64 runOnce = secondsUntil(runOnceDPForTime, now);
+    const qint64 weekly = secondsUntil(weeklyDatePickerForDate, now);
+    qInfo("Daily time difference=%lli", daily);
+    const int today = gregorianWeekday(now.date());
+
+    // Stores the schedule in the results store (when it can be read) and in the schedule file.
+    const auto store = [this](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
+        updateResultsStore([&](Dictionary &d) {
+            d.set(QStringLiteral("ScheduleType"), type);
+            d.set(QStringLiteral("TimeDifference"),
+                  QString::asprintf("%lli", static_cast<long long>(timeDifference)));
+            d.set(QStringLiteral("LaunchType"), QStringLiteral("FromHelper"));
+            if (storeDate.isValid())
+                d.set(QStringLiteral("DPValue"), storeDate);
+        });
+        dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), type);
+        dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), fileDate);
+        plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist);
+    };
+
+    if (dailyButton->isChecked()) {
+        scheduleType = QStringLiteral("Daily");
+        timeDifference = daily;
+        const QDateTime when = onScheduleDailyDatePicker->dateTime();
+        store(scheduleType, when, when);
+    } else if (runOnceButton->isChecked()) {
+        mergeDateValues();
+        scheduleType = QStringLiteral("RunOnce");
+        timeDifference = runOnce;
+        store(scheduleType, QVariant(), runOnceDate);
+    } else if (weeklyButton->isChecked()) {
+        scheduleType = QStringLiteral("Weekly");
+        timeDifference = weekly;
+        if (today == weeklyCB->currentIndex() + 1) {
+            const QDateTime when = weeklyDatePickerForDate->dateTime();
+            store(scheduleType, when, when);
+        }
+    }
+
+    relaunchScheduleHelper(helperBundle, 50);
+    enableStartUpLaunch();
+}
+
+void AppDelegate::relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft)
+{
+    // The old helper was only asked to quit: starting the new one while the old still owns the bus name
+    // would start nothing at all.
+    const QString id = bundle::identifier(helperBundle);
+    if (attemptsLeft > 0 && !id.isEmpty() && services_.workspace.isRunning(id)) {
+        scheduler().after(0.1, [this, helperBundle, attemptsLeft] {
+            relaunchScheduleHelper(helperBundle, attemptsLeft - 1);
+        });
+        return;
+    }
+    services_.workspace.launchApplicationAtPath(helperBundle, LaunchWithoutActivation);
 }
 
 void AppDelegate::test()
 {
+    if (timeDifference < 0) {
+        qInfo("Timer Started at Time Difference=%lli", static_cast<long long>(timeDifference));
+        return;
+    }
+    if (popUpAuto || doTAVIOnCloud) {
+        applySender = true;
+        scanIssues();
+    }
 }
+
+// --- Trigger polls ---
 
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
+    const QString flag = files::dataFile(QStringLiteral("autoSchedule.dat"));
+    if (!files::exists(flag)) {
+        stuckFlags.removeAll(flag);
+        return;
+    }
+    if (stuckFlags.contains(flag))
+        return;
+    if (!files::remove(flag))
+        stuckFlags << flag;
+    applySender = true;
+    popUpAuto = true;
+    qInfo("Suspense revealed");
+    scheduler().after(2.0, [this] { test(); });
+    if (windowisclosed)
+        return;
+    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+    closeAllPopUpWindow();
+    showPopUpAtPlacement(popUpAutoScheduleStarted);
 }
 
 void AppDelegate::checkForScanningOnline()
 {
+    if (!files::isDirectory(files::dataDirectory()))
+        files::createFolder(files::dataDirectory());
+    const QString flag = files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
+    if (!files::exists(flag)) {
+        stuckFlags.removeAll(flag);
+        return;
+    }
+    if (stuckFlags.contains(flag))
+        return;
+    applySender = true;
+    doTAVIOnCloud = true;
+    scheduler().after(0.5, [this] { test(); });
+    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+    closeAllPopUpWindow();
+    showPopUpAtPlacement(popUpOnlineStarted);
+    if (!files::remove(flag))
+        stuckFlags << flag;
 }
+
+// --- Pop-ups ---
 
 void AppDelegate::allPopupsVisibilty()
 {
+    timerForPopUp.invalidate();
+    timerForPopUp = Timer();
+    if (mouseHoverForPopUp) {
+        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+        return;
+    }
+    closeAllPopUpWindow();
+    mouseHoverForPopUp = false;
 }
 
 void AppDelegate::closeAllPopUpWindow()
 {
+    for (QWidget *popUp :
+         {popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted, popUpAutoScheduleCompleted}) {
+        if (popUp)
+            popUp->hide();
+    }
 }
 
 void AppDelegate::closeOnlineStartedPopUp(QObject * /*sender*/)
 {
+    popUpOnlineStarted->hide();
 }
 
 void AppDelegate::closeOnlineCompletedPopUp(QObject * /*sender*/)
 {
+    popUpOnlineCompleted->hide();
 }
 
 void AppDelegate::closeAutoStartedPopUp(QObject * /*sender*/)
 {
+    popUpAutoScheduleStarted->hide();
 }
 
 void AppDelegate::closeAutoCompletedPopUp(QObject * /*sender*/)
 {
+    popUpAutoScheduleCompleted->hide();
 }
 
-void AppDelegate::mouseEntered(int /*trackerId*/)
+void AppDelegate::mouseEntered(int trackerId)
 {
+    qInfo("Mouse Entered");
+    if (trackerId == 0)
+        MBoxHover();
+    mouseHoverForPopUp = true;
 }
 
 void AppDelegate::mouseExited(int /*trackerId*/)
 {
+    qInfo("Mouse Exited");
+    MBoxNormal();
+    mouseHoverForPopUp = false;
 }
 
 void AppDelegate::MBoxHover()
 {
+    if (MBox)
+        MBox->setCursor(Qt::PointingHandCursor);
 }
 
 void AppDelegate::MBoxNormal()
 {
+    if (MBox)
+        MBox->setLineWidth(0);
 }
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
 {
+    if (!Facebookstring.isEmpty())
+        services_.workspace.openUrl(QUrl(Facebookstring, QUrl::StrictMode));
 }
 
 void AppDelegate::cloudLoginOnPopUp(QObject * /*sender*/)
 {
+    QFile file(bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/CloudLoginURL.dat"));
+    const QString base = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    const auto master = plist::readDictionary(files::dataFile(QStringLiteral("infoMaster.plist")));
+    const auto value = [&master](const char *key) {
+        const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
+        return v.isNull() ? QStringLiteral("(null)") : v;
+    };
+    // The identifiers are query values: encoded, so they cannot change what the address points to.
+    const QString address = QStringLiteral("%1?UID=%2&DID=%3")
+                                .arg(base, QString::fromLatin1(QUrl::toPercentEncoding(value("UID"), "()")),
+                                     QString::fromLatin1(QUrl::toPercentEncoding(value("DID"), "()")));
+    const QUrl url(address, QUrl::StrictMode);
+    if (!base.isEmpty() && url.isValid() && !url.scheme().isEmpty())
+        services_.workspace.openUrl(url);
 }
 
 void AppDelegate::updateCloudEvery(QObject * /*sender*/)
 {
+    const int index = cloudControlCB->currentIndex();
+    const QString value =
+        index >= 0 && index < kCloudIntervals.size() ? kCloudIntervals.at(index) : QStringLiteral("5");
+    qInfo().noquote() << "cloud Control Value=" + value;
+    storeTransactionalValue(QStringLiteral("SOI"), value);
 }
 
+bool AppDelegate::storeTransactionalValue(const QString &key, const QString &value)
+{
+    const QString file = files::dataFile(QStringLiteral("infoTransactional.plist"));
+    auto info = plist::readDictionary(file);
+    if (!info)
+        return false;
+    info->set(key, value);
+    return plist::writeAtomically(file, *info);
+}

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "CleanSupport.h"
+#include "Protocol.h"
 #include "Widgets.h"
 
 #include "platform/Files.h"
@@ -94,9 +95,8 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
-    postRequest(QStringLiteral("Junk Clean Notification"));
-    observe(QStringLiteral("junkCleanCompletedNotification:"), QStringLiteral("Junk Clean Notification"),
-            QStringLiteral("JunkCleanCompleted"), &AppDelegate::junkCleanCompletedNotification);
+    postRequest(protocol::junkClean);
+    observe(protocol::junkCleanCompleted);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
@@ -106,9 +106,8 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(trashCleanImageView, true);
     ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
-    postRequest(QStringLiteral("Trash Clean Notification"));
-    observe(QStringLiteral("trashCleanCompletedNotification:"), QStringLiteral("Trash Clean Notification"),
-            QStringLiteral("TrashCleanCompleted"), &AppDelegate::trashCleanCompletedNotification);
+    postRequest(protocol::trashClean);
+    observe(protocol::trashCleanCompleted);
 }
 
 void AppDelegate::performAppJunkFilesClean(QObject *sender)
@@ -116,8 +115,7 @@ void AppDelegate::performAppJunkFilesClean(QObject *sender)
     if (appjunkcleanclickcount != 0) {
         // A second press cancels: the engine watches for the file, nothing is posted.
         appjunkcleanclickcount = 0;
-        observe(QStringLiteral("cancelAppJunkClean"), QStringLiteral("App Junk Clean Cancelled"),
-                QStringLiteral("AppJunkCleanCancelled"), &AppDelegate::appJunkCleanCancelledNotification);
+        observe(protocol::appJunkCleanCancelled);
         const QString cancelFile = cancelFilePath(path);
         platform::files::remove(cancelFile);
         platform::files::createEmptyFile(cancelFile);
@@ -136,10 +134,8 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setText(cancelappjunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
-    postRequest(QStringLiteral("App Junk Clean Notification"));
-    observe(QStringLiteral("appJunkCleanCompletedNotification:"),
-            QStringLiteral("App Junk Clean Notification"), QStringLiteral("AppJunkCleanCompleted"),
-            &AppDelegate::appJunkCleanCompletedNotification);
+    postRequest(protocol::appJunkClean);
+    observe(protocol::appJunkCleanCompleted);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -160,11 +156,6 @@ void AppDelegate::appJunkCleanCompletedNotification(const platform::Notification
 void AppDelegate::cancelAppJunkClean()
 {
     // The engine confirms a cancel; the page was already closed when the cancel was made.
-}
-
-void AppDelegate::appJunkCleanCancelledNotification(const platform::Notification & /*notification*/)
-{
-    cancelAppJunkClean();
 }
 
 void AppDelegate::changejunkcleanattr()
@@ -247,34 +238,26 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 
 void AppDelegate::performInternetCacheClean()
 {
-    postRequest(QStringLiteral("Internet CacheClean Notification"));
-    observe(QStringLiteral("internetCacheCleanCompletedNotification:"),
-            QStringLiteral("Internet CacheClean Notification"), QStringLiteral("CacheCleanCompleted"),
-            &AppDelegate::internetCacheCleanCompletedNotification);
+    postRequest(protocol::internetCacheClean);
+    observe(protocol::cacheCleanCompleted);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
-    postRequest(QStringLiteral("Internet CookiesClean Notification"));
-    observe(QStringLiteral("internetCookiesCleanCompletedNotification:"),
-            QStringLiteral("Internet CookiesClean Notification"), QStringLiteral("CookiesCleanCompleted"),
-            &AppDelegate::internetCookiesCleanCompletedNotification);
+    postRequest(protocol::internetCookiesClean);
+    observe(protocol::cookiesCleanCompleted);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
-    postRequest(QStringLiteral("Internet HistoryClean Notification"));
-    observe(QStringLiteral("internetHistoryCleanCompletedNotification:"),
-            QStringLiteral("Internet HistoryClean Notification"), QStringLiteral("HistoryCleanCompleted"),
-            &AppDelegate::internetHistoryCleanCompletedNotification);
+    postRequest(protocol::internetHistoryClean);
+    observe(protocol::historyCleanCompleted);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
-    postRequest(QStringLiteral("Internet DownloadsClean Notification"));
-    observe(QStringLiteral("internetDownloadsCleanCompletedNotification:"),
-            QStringLiteral("Internet DownloadsClean Notification"), QStringLiteral("DownloadsCleanCompleted"),
-            &AppDelegate::internetDownloadsCleanCompletedNotification);
+    postRequest(protocol::internetDownloadsClean);
+    observe(protocol::downloadsCleanCompleted);
 }
 
 void AppDelegate::internetItemCleaned(QLabel *countField)
@@ -418,35 +401,26 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 
 void AppDelegate::performRecAppsClean()
 {
-    postRequest(QStringLiteral("Recent Apps Clean Notification"));
-    observe(QStringLiteral("recAppsCleanCompletedNotification:"),
-            QStringLiteral("Recent Apps Clean Notification"), QStringLiteral("RecAppsCleanCompleted"),
-            &AppDelegate::recAppsCleanCompletedNotification);
+    postRequest(protocol::recentAppsClean);
+    observe(protocol::recAppsCleanCompleted);
 }
 
 void AppDelegate::performRecDocsClean()
 {
-    postRequest(QStringLiteral("Recent Docs Clean Notification"));
-    observe(QStringLiteral("recDocsCleanCompletedNotification:"),
-            QStringLiteral("Recent Docs Clean Notification"), QStringLiteral("RecDocsCleanCompleted"),
-            &AppDelegate::recDocsCleanCompletedNotification);
+    postRequest(protocol::recentDocsClean);
+    observe(protocol::recDocsCleanCompleted);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
-    postRequest(QStringLiteral("Recent Places Clean Notification"));
-    observe(QStringLiteral("recPlacesCleanCompletedNotification:"),
-            QStringLiteral("Recent Places Clean Notification"), QStringLiteral("RecPlacesCleanCompleted"),
-            &AppDelegate::recPlacesCleanCompletedNotification);
+    postRequest(protocol::recentPlacesClean);
+    observe(protocol::recPlacesCleanCompleted);
 }
 
 void AppDelegate::performRecServerListClean()
 {
-    postRequest(QStringLiteral("Recent Server List Clean Notification"));
-    observe(QStringLiteral("recServerListCleanCompletedNotification:"),
-            QStringLiteral("Recent Server List Clean Notification"),
-            QStringLiteral("RecServerListCleanCompleted"),
-            &AppDelegate::recServerListCleanCompletedNotification);
+    postRequest(protocol::recentServerListClean);
+    observe(protocol::recServerListCleanCompleted);
 }
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)

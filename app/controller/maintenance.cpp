@@ -1,10 +1,11 @@
 #include "AppDelegate.h"
+#include "Categories.h"
 #include "CleanSupport.h"
+#include "Protocol.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
 
 #include "platform/Files.h"
-#include "platform/PropertyList.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -16,11 +17,6 @@
 using namespace cleaning;
 
 namespace {
-
-const QString kPluginRequest = QStringLiteral("Plugin Notification");
-const QString kSystemGroup = QStringLiteral("SystemCleanCompleted");
-const QString kBrowserGroup = QStringLiteral("BrowserCleanCompleted");
-const QString kRecentsGroup = QStringLiteral("RecentsCleanCompleted");
 
 QString yesNo(const QAbstractButton *box)
 {
@@ -51,13 +47,8 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
 void AppDelegate::storeOneClickSelection()
 {
     updateResultsStore([this](platform::Dictionary &store) {
-        store.set(QStringLiteral("junkFilesCheck"), yesNo(setJunkCB));
-        store.set(QStringLiteral("InternetIssuesCheck"), yesNo(setInternetCB));
-        store.set(QStringLiteral("SystemHistoryCheck"), yesNo(setSysHistoryCB));
-        store.set(QStringLiteral("TrashFilesCheck"), yesNo(setTrashCB));
-        store.set(QStringLiteral("AppsJunkCheck"), yesNo(setAppJunkCB));
-        store.set(QStringLiteral("binaryFilesCheck"), yesNo(setBinaryCB));
-        store.set(QStringLiteral("extensionFilesCheck"), yesNo(setExtensionCB));
+        for (const CategoryInfo &c : categories())
+            store.set(QString::fromLatin1(c.checkKey), yesNo(this->*c.checkBox));
     });
 }
 
@@ -76,27 +67,23 @@ void AppDelegate::fixIssues()
     }
     selectPage(cleantabview, 0);
     positionHUDWindow();
-    ui::setText(junkfilessizeDoTAVItf, ui::text(JunkFilestf));
-    ui::setText(internetissuessizeDoTAVItf, ui::text(InternetIssuestf));
-    ui::setText(syshistorysizeDoTAVItf, ui::text(SystemHistoryFilestf));
-    ui::setText(trashfilessizeDoTAVItf, ui::text(TrashFilestf));
-    ui::setText(appjunkfilessizeDoTAVItf, ui::text(ApplicationJunkFilestf));
+    for (const CategoryInfo &c : categories()) {
+        if (c.countCopy)
+            ui::setText(this->*c.countCopy, ui::text(this->*c.resultField));
+    }
     storeOneClickSelection();
-    postRequest(kPluginRequest);
+    postRequest(protocol::plugin);
     if (isOn(setJunkCB) || isOn(setSysHistoryCB) || isOn(setTrashCB)) {
         fixIssuesCount += 3;
-        observe(QStringLiteral("systemCleanCompletedNotification:"), kPluginRequest, kSystemGroup,
-                &AppDelegate::systemCleanCompletedNotification);
+        observe(protocol::systemCleanCompleted);
     }
     if (isOn(setInternetCB)) {
         fixIssuesCount += 1;
-        observe(QStringLiteral("browserCleanCompletedNotification:"), kPluginRequest, kBrowserGroup,
-                &AppDelegate::browserCleanCompletedNotification);
+        observe(protocol::browserCleanCompleted);
     }
     if (isOn(setAppJunkCB)) {
         fixIssuesCount += 1;
-        observe(QStringLiteral("recentsCleanCompletedNotification:"), kPluginRequest, kRecentsGroup,
-                &AppDelegate::recentsCleanCompletedNotification);
+        observe(protocol::recentsCleanCompleted);
     }
 }
 
@@ -119,7 +106,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
 void AppDelegate::doTAVIMaintenanceCancel2(QObject * /*sender*/)
 {
     qInfo().noquote() << "Do TAVI Cancelled";
-    postRequest(QStringLiteral("Do TAVI Cancel Notification"), QStringLiteral("DoTAVIFixingCancelled"));
+    postRequest(protocol::doTAVICancel);
 }
 
 void AppDelegate::oneClickMaintenance(QObject * /*sender*/)
@@ -155,7 +142,7 @@ void AppDelegate::systemCleanCompletedNotification(const platform::Notification 
     setChangesAfterTrashClean();
     setChangesBeforeBrowserClean();
     fixIssuesGroupReported(3, true);
-    stopObserving(QStringLiteral("systemCleanCompletedNotification:"), kPluginRequest, kSystemGroup);
+    stopObserving(protocol::systemCleanCompleted);
 }
 
 void AppDelegate::browserCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -163,7 +150,7 @@ void AppDelegate::browserCleanCompletedNotification(const platform::Notification
     setChangesAfterBrowserClean();
     setChangesBeforeAppJunkClean();
     fixIssuesGroupReported(1, false);
-    stopObserving(QStringLiteral("browserCleanCompletedNotification:"), kPluginRequest, kBrowserGroup);
+    stopObserving(protocol::browserCleanCompleted);
 }
 
 void AppDelegate::recentsCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -177,11 +164,7 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
     fixIssuesGroupReported(1, false);
     const QString issuesFixed = logic::issuesFixedText(totalissues);
     if (doTAVIOnCloud) {
-        const QString statusFile = platform::files::dataFile(QStringLiteral("infoTransactional.plist"));
-        if (auto status = platform::plist::readDictionary(statusFile)) {
-            status->set(QStringLiteral("OCS"), QStringLiteral("2"));
-            platform::plist::writeAtomically(statusFile, *status);
-        }
+        storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
         platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
         timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
         closeAllPopUpWindow();
@@ -197,7 +180,7 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
         popUpAuto = false;
         selectPage(tabview, 1);
     }
-    stopObserving(QStringLiteral("recentsCleanCompletedNotification:"), kPluginRequest, kRecentsGroup);
+    stopObserving(protocol::recentsCleanCompleted);
 }
 
 // --- Enhancement recommendations ---

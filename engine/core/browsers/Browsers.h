@@ -50,14 +50,18 @@ struct StoreCounts
 
 // cookies: rows of moz_cookies / cookies. history: pages visited (Firefox places referenced by
 // non-download visits; Chromium urls referenced by visits). downloads: Firefox places carrying a
-// downloads/destinationFileURI annotation; Chromium rows of downloads. In-use profiles are counted too.
+// downloads/destinationFileURI annotation; Chromium rows of downloads. In-use profiles are counted too
+// (a browser that keeps its database locked makes that store skipped). Opens read-only: a count never
+// changes a file.
 StoreCounts countStores(const BrowserProfile &profile);
 
 struct StoreCleanResult
 {
-    qint64 removed = 0;  // what countStores (or countRecents) counted for the item and is now gone
-    QStringList skipped; // "path: reason" for in-use profiles and unusable stores; nothing changed there
-    QStringList errors;  // failures after a change was attempted (rolled back where possible)
+    qint64 removed = 0; // what countStores (or countRecents) counted for the item and is now gone
+    // "path: reason" for in-use profiles ("<profile>: in use (<inUseReason>)") and for unusable stores
+    // (a link, locked, malformed, unreadable); nothing was changed there.
+    QStringList skipped;
+    QStringList errors; // failures after a change was attempted (rolled back where possible)
 };
 
 // Each removes exactly what countStores counts for its item. A profile in use is left alone and listed

@@ -26,6 +26,12 @@ void pumpFor(int ms)
 {
     pumpUntil([] { return false; }, ms);
 }
+
+// Other tests share the session bus, some with real programs on it: these tests use names of their own.
+QString unique(const char *name)
+{
+    return QString("%1 %2").arg(QString::fromLatin1(name)).arg(QCoreApplication::applicationPid());
+}
 } // namespace
 
 TEST(InProcessNotificationCenter, DeliversLaterFiltersByObjectAndHoldsOnce)
@@ -77,21 +83,21 @@ TEST_F(BusTest, SignalCarriesNameObjectUserInfoAndIsFilteredByTheDaemon)
     DBusNotificationCenter poster, listener;
     QList<Notification> got;
     int observer = 0;
-    listener.addObserver(&observer, "done", "Junk Clean Notification", "JunkCleanCompleted",
+    listener.addObserver(&observer, "done", unique("Junk Clean Notification"), "JunkCleanCompleted",
                          [&](const Notification &n) { got << n; });
     // Held once: a second registration would deliver twice.
-    EXPECT_FALSE(listener.addObserver(&observer, "done", "Junk Clean Notification", "JunkCleanCompleted",
+    EXPECT_FALSE(listener.addObserver(&observer, "done", unique("Junk Clean Notification"), "JunkCleanCompleted",
                                       [&](const Notification &n) { got << n; }));
     pumpFor(100); // let the match rule reach the daemon
 
-    poster.post("Junk Clean Notification", "com.test.net", {{"name", "John Doe"}}, true);
-    poster.post("Other Notification", "JunkCleanCompleted", {}, true);
-    poster.post("Junk Clean Notification", "JunkCleanCompleted",
+    poster.post(unique("Junk Clean Notification"), "com.test.net", {{"name", "John Doe"}}, true);
+    poster.post(unique("Other Notification"), "JunkCleanCompleted", {}, true);
+    poster.post(unique("Junk Clean Notification"), "JunkCleanCompleted",
                 {{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}, true);
     ASSERT_TRUE(pumpUntil([&] { return !got.isEmpty(); }));
     pumpFor(200);
     ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got.first().name, "Junk Clean Notification");
+    EXPECT_EQ(got.first().name, unique("Junk Clean Notification"));
     EXPECT_EQ(got.first().object, "JunkCleanCompleted");
     EXPECT_EQ(got.first().userInfo.value("phone").toString(), "22222222222");
     EXPECT_EQ(got.first().userInfo.size(), 3);
@@ -101,15 +107,15 @@ TEST_F(BusTest, AnyObjectAndRemoval)
 {
     DBusNotificationCenter poster, listener;
     int observer = 0, any = 0;
-    listener.addObserver(&observer, "any", "Scan Notification", QString(),
+    listener.addObserver(&observer, "any", unique("Scan Notification"), QString(),
                          [&](const Notification &) { ++any; });
     pumpFor(100);
-    poster.post("Scan Notification", "SystemScanCompleted", {}, true);
-    poster.post("Scan Notification", "BrowserScanCompleted", {}, true);
+    poster.post(unique("Scan Notification"), "SystemScanCompleted", {}, true);
+    poster.post(unique("Scan Notification"), "BrowserScanCompleted", {}, true);
     ASSERT_TRUE(pumpUntil([&] { return any == 2; }));
-    listener.removeObserver(&observer, "any", "Scan Notification", QString());
-    EXPECT_FALSE(listener.isObserving(&observer, "any", "Scan Notification", QString()));
-    poster.post("Scan Notification", "RecentsScanCompleted", {}, true);
+    listener.removeObserver(&observer, "any", unique("Scan Notification"), QString());
+    EXPECT_FALSE(listener.isObserving(&observer, "any", unique("Scan Notification"), QString()));
+    poster.post(unique("Scan Notification"), "RecentsScanCompleted", {}, true);
     pumpFor(300);
     EXPECT_EQ(any, 2);
 }
@@ -119,13 +125,13 @@ TEST_F(BusTest, AHandlerMayRemoveItsOwnObservation)
     DBusNotificationCenter poster, listener;
     int observer = 0, fired = 0;
     listener.addObserver(
-        &observer, "once", "Plugin Notification", "SystemCleanCompleted", [&](const Notification &) {
+        &observer, "once", unique("Plugin Notification"), "SystemCleanCompleted", [&](const Notification &) {
             ++fired;
-            listener.removeObserver(&observer, "once", "Plugin Notification", "SystemCleanCompleted");
+            listener.removeObserver(&observer, "once", unique("Plugin Notification"), "SystemCleanCompleted");
         });
     pumpFor(100);
-    poster.post("Plugin Notification", "SystemCleanCompleted", {}, true);
-    poster.post("Plugin Notification", "SystemCleanCompleted", {}, true);
+    poster.post(unique("Plugin Notification"), "SystemCleanCompleted", {}, true);
+    poster.post(unique("Plugin Notification"), "SystemCleanCompleted", {}, true);
     pumpFor(400);
     EXPECT_EQ(fired, 1);
 }
