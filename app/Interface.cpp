@@ -44,12 +44,13 @@ template <typename Ui> QWidget *createPopUp(const QString &style)
     Ui ui;
     ui.setupUi(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_TranslucentBackground);
     window->setFocusPolicy(Qt::NoFocus);
     for (auto *child : window->findChildren<QWidget *>())
         child->setFocusPolicy(Qt::NoFocus);
     window->setStyleSheet(style);
-    window->adjustSize();
+    // Fixed width; the height follows the wrapped texts.
+    constexpr int width = 400;
+    window->setFixedSize(width, window->layout()->totalHeightForWidth(width));
     return window;
 }
 

@@ -45,7 +45,7 @@ public:
     static QPointF getPointOnEllipseForCenterXYMajorRadiusMinorRadiusAngle(double cx, double cy, double a,
                                                                            double b, double angle);
 
-    QSize sizeHint() const override { return {320, 220}; }
+    QSize sizeHint() const override { return {420, 260}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

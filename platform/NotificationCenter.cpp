@@ -154,13 +154,13 @@ void DBusNotificationCenter::removeObserver(const void *observer, const QString 
 
 void DBusNotificationCenter::removeObserver(const void *observer)
 {
-    for (auto it = d->held.cbegin(); it != d->held.cend();) {
-        const QString key = it.key();
-        const bool mine = it->observer == observer;
-        ++it;
-        if (mine)
-            d->drop(key);
-    }
+    // Collected first: erasing from a QHash moves its entries, so iterating while dropping is unsafe.
+    QStringList keys;
+    for (auto it = d->held.cbegin(); it != d->held.cend(); ++it)
+        if (it->observer == observer)
+            keys << it.key();
+    for (const QString &key : keys)
+        d->drop(key);
 }
 
 bool DBusNotificationCenter::isObserving(const void *observer, const QString &handler, const QString &name,

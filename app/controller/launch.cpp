@@ -76,6 +76,7 @@ void AppDelegate::awakeFromNib()
     if (services_.activate)
         services_.activate();
     tabview->setCurrentIndex(1);
+    setToolTips();
 
     if (auto list = LoginItems::open())
         setbuttonToggleLoginItem =

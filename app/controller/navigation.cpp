@@ -20,7 +20,7 @@ namespace {
 
 const QString toolsFolder = QStringLiteral("/Kalu TAVI.app/Contents/MacOS/");
 // Opened when the online-backup application is not installed.
-const QString onlineBackupLink = QStringLiteral("https://www.justcloud.com/");
+const QString onlineBackupLink = QStringLiteral("https://www.example.com/kalu-software/online-backup");
 
 void selectPage(QStackedWidget *tabs, int index)
 {

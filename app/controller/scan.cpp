@@ -1,6 +1,8 @@
 // Scan sequence, progress texts and the presentation of the results.
 #include "AppDelegate.h"
 
+#include "Categories.h"
+#include "Protocol.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
 #include "platform/Files.h"
@@ -40,13 +42,6 @@ void selectPage(QStackedWidget *tabs, int index)
 {
     if (tabs && index < tabs->count())
         tabs->setCurrentIndex(index);
-}
-
-QVariantMap fixedUserInfo()
-{
-    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
-            {QStringLiteral("phone"), QStringLiteral("22222222222")},
-            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
 }
 
 // Reports an online run's outcome to the online agent; a missing file stays missing.
@@ -118,18 +113,13 @@ void AppDelegate::launchPCInScanningMode()
 
     // A request posted while nobody owns the engine's name is lost; remember to say it again.
     const bool engineListening = services().workspace.isRunning(engineIdentifier);
-    postRequest(QStringLiteral("Scan Notification"));
+    postRequest(protocol::scan);
     if (!engineListening)
         watchForEngine();
 
-    observe(QStringLiteral("scanCompletedNotification:"), QStringLiteral("All Scan Completed Notification"),
-            QStringLiteral("AllScanCompleted"), &AppDelegate::scanCompletedNotification);
-    observe(QStringLiteral("systemScanCompletedNotification:"), QStringLiteral("Scan Notification"),
-            QStringLiteral("SystemScanCompleted"), &AppDelegate::systemScanCompletedNotification);
-    observe(QStringLiteral("browserScanCompletedNotification:"), QStringLiteral("Scan Notification"),
-            QStringLiteral("BrowserScanCompleted"), &AppDelegate::browserScanCompletedNotification);
-    observe(QStringLiteral("recentScanCompletedNotification:"), QStringLiteral("Scan Notification"),
-            QStringLiteral("RecentsScanCompleted"), &AppDelegate::recentScanCompletedNotification);
+    for (const protocol::Observation *o : {&protocol::allScanCompleted, &protocol::systemScanCompleted,
+                                           &protocol::browserScanCompleted, &protocol::recentsScanCompleted})
+        observe(*o);
 
     services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
     if (services().activate)
@@ -144,7 +134,7 @@ void AppDelegate::watchForEngine()
         if (services().workspace.isRunning(engineIdentifier)) {
             stopWatchingForEngine();
             qInfo().noquote() << "Engine appeared; scan request sent again";
-            postRequest(QStringLiteral("Scan Notification"));
+            postRequest(protocol::scan);
         } else if (++*polls >= engineWatchLimit) {
             stopWatchingForEngine();
             qInfo().noquote() << "Engine did not appear; scan request not repeated";
@@ -187,8 +177,7 @@ void AppDelegate::skip2(QObject * /*sender*/)
     invalidateTimers();
     stopWatchingForEngine();
     scanSkipped = true;
-    services().distributed.post(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"),
-                                fixedUserInfo(), true);
+    postRequest(protocol::scanSkipped);
     ui::setAnimates(SCANNING, false);
     setValuesWhenScanSkipped();
     for (int i = qMax(scanStringCount, 0); i <= 6 && i < scanTextFieldsArray.size(); ++i) {
@@ -359,16 +348,14 @@ void AppDelegate::presentScanResults(bool skipped)
         if (!value.isNull())
             ui::setText(field, value);
     };
-    copy(JunkFilestf, "Junk Files");
-    copy(TrashFilestf, "Trash Files Count");
-    copy(SystemHistoryFilestf, "System History Count");
-    copy(ApplicationJunkFilestf, "Application Junks Count");
-    copy(InternetIssuestf, "Internet Issues Count");
-    copy(junkfilessizeDoTAVItf, "Junk Files");
-    copy(trashfilessizeDoTAVItf, "Trash Files Count");
-    copy(syshistorysizeDoTAVItf, "System History Count");
-    copy(appjunkfilessizeDoTAVItf, "Application Junks Count");
-    copy(internetissuessizeDoTAVItf, "Internet Issues Count");
+    const auto &table = categories();
+    // The five categories with results, in the order their texts are copied.
+    const CategoryInfo *copied[] = {&table[JunkFiles], &table[TrashFiles], &table[SystemHistory],
+                                    &table[ApplicationJunk], &table[InternetIssues]};
+    for (const CategoryInfo *c : copied)
+        copy(this->*c->resultField, c->resultKey);
+    for (const CategoryInfo *c : copied)
+        copy(this->*c->countCopy, c->resultKey);
     copy(cachecounttf, "Caches Count");
     copy(cookiescounttf, "Cookies Count");
     copy(historycounttf, "InternetHistory Count");
@@ -390,44 +377,34 @@ void AppDelegate::presentScanResults(bool skipped)
     copy(junkfilescounttf, "Junk Files Count");
     addOneClickSettings();
 
-    struct Verdict
-    {
-        QLabel *result;
-        QFrame *box;
-        QLabel *status;
-        QLabel *copy;
-        QAbstractButton *recommendation;
-    };
-    const Verdict internet{InternetIssuestf, erBrowserBox, internetissuescountDoTAVItf,
-                           internetissuessizeDoTAVItf, erBrowserCleantf};
-    const Verdict junk{JunkFilestf, erJunkBox, junkfilescountDoTAVItf, junkfilessizeDoTAVItf, erJunkCleantf};
-    const Verdict appJunk{ApplicationJunkFilestf, erAppBox, appjunkfilescountDoTAVItf,
-                          appjunkfilessizeDoTAVItf, erAppJunkCleantf};
-    const Verdict history{SystemHistoryFilestf, erSystemHistoryBox, syshistorycountDoTAVItf,
-                          syshistorysizeDoTAVItf, erSystemHistoryCleantf};
-    const Verdict trash{TrashFilestf, erTrashBox, trashcountDoTAVItf, trashfilessizeDoTAVItf, erTrashCleantf};
-    for (const Verdict *v : {&internet, &junk, &appJunk, &history, &trash}) {
-        const bool isJunk = v == &junk;
-        const QString shown = ui::text(v->result);
+    for (CategoryIndex index : {InternetIssues, JunkFiles, ApplicationJunk, SystemHistory, TrashFiles}) {
+        const CategoryInfo &c = table[index];
+        QLabel *result = this->*c.resultField;
+        QLabel *countCopy = this->*c.countCopy;
+        QLabel *status = this->*c.statusLabel;
+        QFrame *box = this->*c.recommendationBox;
+        const QString shown = ui::text(result);
+        const bool isJunk = index == JunkFiles;
         const bool zero = isJunk ? logic::isZeroJunkSize(shown) : shown == QLatin1String("0");
         if (!zero) {
-            setHidden(v->box, false);
-            ui::setText(v->recommendation, QStringLiteral("Clean"));
-            ui::setTextColor(v->result, ui::issueRed());
-            ui::setTextColor(v->copy, ui::issueRed());
-        } else if (isJunk) {
-            setHidden(v->box, true);
-            ui::setTextColor(v->status, ui::issueRed());
-            ui::setText(v->status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(v->result, ui::cleanGreen());
-            ui::setText(v->result, QStringLiteral("0"));
-            ui::setTextColor(v->copy, ui::cleanGreen());
-            ui::setText(v->copy, QStringLiteral("0"));
+            setHidden(box, false);
+            ui::setText(this->*c.recommendationLabel, QStringLiteral("Clean"));
+            ui::setTextColor(result, ui::issueRed());
+            ui::setTextColor(countCopy, ui::issueRed());
+            continue;
+        }
+        setHidden(box, true);
+        if (isJunk) {
+            ui::setTextColor(status, ui::issueRed());
+            ui::setText(status, QStringLiteral("No Items To Clean"));
+            ui::setTextColor(result, ui::cleanGreen());
+            ui::setText(result, QStringLiteral("0"));
+            ui::setTextColor(countCopy, ui::cleanGreen());
+            ui::setText(countCopy, QStringLiteral("0"));
         } else {
-            setHidden(v->box, true);
-            ui::setText(v->status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(v->result, ui::cleanGreen());
-            ui::setTextColor(v->copy, ui::cleanGreen());
+            ui::setText(status, QStringLiteral("No Items To Clean"));
+            ui::setTextColor(result, ui::cleanGreen());
+            ui::setTextColor(countCopy, ui::cleanGreen());
         }
     }
 

@@ -1,6 +1,7 @@
 // The one-click selection: its boxes, their stored copy, the status labels and the two predicates.
 #include "AppDelegate.h"
 
+#include "Categories.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
 
@@ -35,39 +36,15 @@ void setHidden(QWidget *w, bool hidden)
 }
 
 // A switch shows a named picture; the name stays readable for whoever looks at the switch later.
-void setButtonImage(QAbstractButton *button, const QString &name)
-{
-    if (!button)
-        return;
-    const QString file = ui::resourcePathOfImage(name);
-    button->setIcon(file.isEmpty() ? QIcon() : QIcon(file));
-    button->setProperty("imageName", name);
-}
-
-void fill(QFrame *box, const QColor &color)
-{
-    if (!box)
-        return;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Window, color);
-    box->setPalette(p);
-    box->setAutoFillBackground(true);
-}
-
 } // namespace
 
 namespace {
 logic::SelectionView selectionView(const AppDelegate &d)
 {
     logic::SelectionView v;
-    const QLabel *results[] = {d.JunkFilestf,      d.InternetIssuestf,       d.SystemHistoryFilestf,
-                               d.TrashFilestf,     d.ApplicationJunkFilestf, d.BinaryCutterFilestf,
-                               d.ExtensionIssuestf};
-    const QAbstractButton *boxes[] = {d.setJunkCB,    d.setInternetCB, d.setSysHistoryCB, d.setTrashCB,
-                                      d.setAppJunkCB, d.setBinaryCB,   d.setExtensionCB};
-    for (int i = 0; i < logic::CategoryCount; ++i) {
-        v.results[i] = ui::text(results[i]);
-        v.ticked[i] = ticked(boxes[i]);
+    for (const CategoryInfo &c : categories()) {
+        v.results[c.index] = ui::text(d.*c.resultField);
+        v.ticked[c.index] = ticked(d.*c.checkBox);
     }
     v.recApps = ui::text(d.recappscounttf);
     v.recDocs = ui::text(d.recdocscounttf);
@@ -81,32 +58,28 @@ void AppDelegate::addOneClickSettings()
         {QStringLiteral("OnOff"), yesNo(ticked(onOfButton))},
         {QStringLiteral("RunAtStartUp"), yesNo(ticked(buttonToggleLoginItem))}};
 
-    struct Cleanable
-    {
-        QAbstractButton *box;
-        const char *key;
-        QLabel *status;
-        qint64 count;
-    };
+    // What a ticked category takes off the total.
     const auto stockCount = [this](const char *key) {
         return qint64(
             ui::integerValue(savedStock ? savedStock->string(QString::fromLatin1(key)) : QString()));
     };
     const auto fieldCount = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
-    const Cleanable cleanables[] = {
-        {setJunkCB, "junkFilesCheck", junkfilescountDoTAVItf, stockCount("Junk Files Count")},
-        {setInternetCB, "InternetIssuesCheck", internetissuescountDoTAVItf, fieldCount(InternetIssuestf)},
-        {setSysHistoryCB, "SystemHistoryCheck", syshistorycountDoTAVItf, fieldCount(syshistorysizeDoTAVItf)},
-        {setTrashCB, "TrashFilesCheck", trashcountDoTAVItf, fieldCount(trashfilessizeDoTAVItf)},
-        {setAppJunkCB, "AppsJunkCheck", appjunkfilescountDoTAVItf, fieldCount(appjunkfilessizeDoTAVItf)},
+    const std::pair<CategoryIndex, qint64> cleanables[] = {
+        {JunkFiles, stockCount("Junk Files Count")},
+        {InternetIssues, fieldCount(InternetIssuestf)},
+        {SystemHistory, fieldCount(syshistorysizeDoTAVItf)},
+        {TrashFiles, fieldCount(trashfilessizeDoTAVItf)},
+        {ApplicationJunk, fieldCount(appjunkfilessizeDoTAVItf)},
     };
-    for (const Cleanable &c : cleanables) {
-        const bool on = ticked(c.box);
-        keys.append({QString::fromLatin1(c.key), yesNo(on)});
-        ui::setText(c.status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
-        ui::setTextColor(c.status, ui::issueRed());
+    for (const auto &[index, count] : cleanables) {
+        const CategoryInfo &c = categories()[index];
+        const bool on = ticked(this->*c.checkBox);
+        QLabel *status = this->*c.statusLabel;
+        keys.append({QString::fromLatin1(c.checkKey), yesNo(on)});
+        ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
+        ui::setTextColor(status, ui::issueRed());
         if (on)
-            totalissues = logic::reducedTotal(totalissues, c.count);
+            totalissues = logic::reducedTotal(totalissues, count);
     }
 
     const bool binary = ticked(setBinaryCB);
@@ -135,7 +108,7 @@ void AppDelegate::saveStates()
     };
 
     if (isYes("OnOff")) {
-        setButtonImage(onOfButton, QStringLiteral("Scheduling-Off.png"));
+        ui::setImage(onOfButton, QStringLiteral("Scheduling-Off.png"));
         for (QWidget *w : std::initializer_list<QWidget *>{autoMaintenanceIdleBox2, onScheduleBox2,
                                                            autoMaintenanceIdleBox, onScheduleBox})
             setHidden(w, true);
@@ -146,7 +119,7 @@ void AppDelegate::saveStates()
         setTicked(dailyButton, false);
         setTicked(weeklyButton, false);
     } else {
-        setButtonImage(onOfButton, QStringLiteral("Scheduling-On.png"));
+        ui::setImage(onOfButton, QStringLiteral("Scheduling-On.png"));
         setHidden(autoMaintenanceIdleBox2, false);
         setHidden(onScheduleBox2, false);
     }
@@ -199,9 +172,9 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
 {
     const QColor dark = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
     const QColor light = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83529411f);
-    fill(setBox1, dark);
-    fill(setBox3, dark);
-    fill(setBox2, light);
+    ui::setFillColor(setBox1, dark);
+    ui::setFillColor(setBox3, dark);
+    ui::setFillColor(setBox2, light);
     if (settingsTabView && settingsTabView->count() > 1)
         settingsTabView->setCurrentIndex(1);
 }

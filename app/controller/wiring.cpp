@@ -84,7 +84,6 @@ const Binding kButtons[] = {
     {"repairFilesOnlineBackupButton", &AppDelegate::onlineBackup},
     {"repairFilesBackButton", &AppDelegate::goToRecover},
     // Overlay: its close controls and the clean pages.
-    {"overlayBackButton", &AppDelegate::closeTab},
     {"overlayCloseButton", &AppDelegate::closeTab},
     {"canceljunkcleantf", &AppDelegate::performJunkFilesClean},
     {"canceltrashcleantf", &AppDelegate::performTrashFilesClean},

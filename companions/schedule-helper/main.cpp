@@ -1,6 +1,9 @@
-// Kalu TAVI Schedule Helper: owns its bus name and answers Terminate(); the schedule watching is added
-// with the automation work.
+// Kalu TAVI Schedule Helper: owns its bus name, answers Terminate(), and leaves the flag file for the
+// window whenever the saved maintenance schedule comes due.
+#include "ScheduleWatcher.h"
+
 #include "platform/Application.h"
+#include "platform/Files.h"
 
 #include <QCoreApplication>
 
@@ -10,5 +13,8 @@ int main(int argc, char **argv)
     platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluTAVIScheduleHelper"));
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
+    platform::QtScheduler scheduler;
+    ScheduleWatcher watcher(scheduler, platform::files::dataDirectory());
+    watcher.start();
     return app.exec();
 }

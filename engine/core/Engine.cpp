@@ -186,13 +186,14 @@ QList<QPair<QString, QVariant>> ScanResult::storeValues() const
     auto text = [&](Item item) { return QVariant(QString::number(count(item))); };
     const qint64 internet =
         count(Item::Cache) + count(Item::Cookies) + count(Item::History) + count(Item::Downloads);
-    const qint64 history =
-        count(Item::RecentApps) + count(Item::RecentDocs) + count(Item::RecentPlaces) + count(Item::RecentServers);
+    const qint64 history = count(Item::RecentApps) + count(Item::RecentDocs) + count(Item::RecentPlaces) +
+                           count(Item::RecentServers);
     QVariantList browserList;
     for (const QString &b : browsers)
         browserList << b;
     return {
-        {QStringLiteral("Junk Files"), getFormattedStringForDriveSize(quint64(items.value(Item::Junk).bytes))},
+        {QStringLiteral("Junk Files"),
+         getFormattedStringForDriveSize(quint64(items.value(Item::Junk).bytes))},
         {QStringLiteral("Junk Files Count"), text(Item::Junk)},
         {QStringLiteral("Internet Issues Count"), QString::number(internet)},
         {QStringLiteral("System History Count"), QString::number(history)},

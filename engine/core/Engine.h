@@ -54,10 +54,10 @@ enum class ScanPhase { System, Browser, Recents };
 
 struct RunControl
 {
-    std::function<bool()> stop;         // checked between entries: stops the whole run
-    std::function<bool()> stopAppJunk;  // checked between files of application junk only
+    std::function<bool()> stop;        // checked between entries: stops the whole run
+    std::function<bool()> stopAppJunk; // checked between files of application junk only
     std::atomic<qint64> *progress = nullptr;
-    WalkHook hook;                      // for tests: the moments a race could happen
+    WalkHook hook; // for tests: the moments a race could happen
     int threads = 0;
 };
 
@@ -84,6 +84,7 @@ private:
 
 // Merges the scan's keys into the results store: every other key is kept; a zero-byte or missing store
 // becomes a dictionary of the engine's keys. The store is read right before it is written.
-bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values, QString *error = nullptr);
+bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values,
+                       QString *error = nullptr);
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/core/Environment.h"
 
 #include <QDir>
+#include <QFile>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace engine {
@@ -21,12 +23,21 @@ Environment Environment::fromProcess()
 {
     Environment env;
     QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-        home = QDir::homePath();
-    env.home = QDir::cleanPath(home);
-    env.dataHome = xdgOr("XDG_DATA_HOME", env.home + QStringLiteral("/.local/share"));
-    env.configHome = xdgOr("XDG_CONFIG_HOME", env.home + QStringLiteral("/.config"));
-    env.cacheHome = xdgOr("XDG_CACHE_HOME", env.home + QStringLiteral("/.cache"));
+    // Started without a usable HOME: the account's own home, never "/" (whose snap and cache folders are
+    // the system's).
+    if (!home.startsWith(QLatin1Char('/')) || QDir::cleanPath(home) == QLatin1String("/")) {
+        const struct passwd *account = getpwuid(getuid());
+        home = account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+    }
+    home = QDir::cleanPath(home);
+    // No home at all: nothing below it is looked at.
+    env.home = home.startsWith(QLatin1Char('/')) && home != QLatin1String("/") ? home : QString();
+    auto below = [&](const char *rel) {
+        return env.home.isEmpty() ? QString() : env.home + QLatin1String(rel);
+    };
+    env.dataHome = xdgOr("XDG_DATA_HOME", below("/.local/share"));
+    env.configHome = xdgOr("XDG_CONFIG_HOME", below("/.config"));
+    env.cacheHome = xdgOr("XDG_CACHE_HOME", below("/.cache"));
     env.uid = getuid();
     // Stand-ins for the system folders, for sandboxes and the integration tests; an empty
     // KALU_SWEEP_MOUNTS means no volume trashes.

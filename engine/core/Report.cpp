@@ -91,8 +91,9 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
     for (const auto &[key, value] : values)
         width = std::max(width, int(key.size()));
     for (const auto &[key, value] : values) {
-        const QString text =
-            value.typeId() == QMetaType::QVariantList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
+        const QString text = value.typeId() == QMetaType::QVariantList
+                                 ? value.toStringList().join(QStringLiteral(", "))
+                                 : value.toString();
         out += key.leftJustified(width + 2).toUtf8() + text.toUtf8() + '\n';
     }
     bool anySkipped = false;
@@ -104,7 +105,8 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
         if (!anySkipped)
             out += '\n';
         anySkipped = true;
-        out += itemName(item).toUtf8() + ": " + QByteArray::number(result.count) + ' ' + unitOf(item, result.count).toUtf8();
+        out += itemName(item).toUtf8() + ": " + QByteArray::number(result.count) + ' ' +
+               unitOf(item, result.count).toUtf8();
         if (isFileItem(item))
             out += ", " + getFormattedStringForDriveSize(quint64(result.bytes)).toUtf8();
         out += '\n';

@@ -14,8 +14,15 @@ namespace {
 
 // Folders that applications keep inside their own config folder for caches, crash dumps and logs.
 const char *const kAppJunkFolders[] = {
-    "Cache",    "Code Cache",         "GPUCache",           "CachedData", "DawnCache", "Service Worker/CacheStorage",
-    "Crashpad/completed", "Crashpad/pending", "logs",
+    "Cache",
+    "Code Cache",
+    "GPUCache",
+    "CachedData",
+    "DawnCache",
+    "Service Worker/CacheStorage",
+    "Crashpad/completed",
+    "Crashpad/pending",
+    "logs",
 };
 
 bool isUnder(const QString &path, const QString &root)
@@ -31,7 +38,10 @@ bool isUnderAny(const QString &path, const QStringList &roots)
 // Real folders (no links) directly inside path.
 QStringList subfolders(const QString &path)
 {
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    if (path.isEmpty())
+        return {};
+    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                                QDir::Name);
 }
 
 void closeDir(OpenedDir &dir)
@@ -60,7 +70,8 @@ const QStringList &cacheKeepList()
 OpenedDir openUnderHome(const Environment &env, const QString &path)
 {
     QStringList bases = {env.cacheHome, env.configHome, env.dataHome, env.home};
-    std::sort(bases.begin(), bases.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::sort(bases.begin(), bases.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &base : bases) {
         if (base.isEmpty())
             continue;
@@ -103,7 +114,8 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
     }
 
     addContents(Item::Junk, env.cacheHome, openDirectory(env.cacheHome));
-    addContents(Item::Junk, env.home + QStringLiteral("/.thumbnails"), openDirectory(env.home, QStringLiteral(".thumbnails")));
+    addContents(Item::Junk, env.home + QStringLiteral("/.thumbnails"),
+                openDirectory(env.home, QStringLiteral(".thumbnails")));
     for (const char *name : {".xsession-errors", ".xsession-errors.old"}) {
         Target t;
         t.item = Item::Junk;
@@ -137,13 +149,14 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             addContents(Item::AppJunk, path, openDirectory(env.configHome, rel));
         }
     }
-    const QString flatpak = env.home + QStringLiteral("/.var/app");
+    const QString flatpak = env.home.isEmpty() ? QString() : env.home + QStringLiteral("/.var/app");
     for (const QString &id : subfolders(flatpak)) {
         const QString path = flatpak + QLatin1Char('/') + id + QStringLiteral("/cache");
         if (!isUnderAny(path, browserRoots))
-            addContents(Item::AppJunk, path, openDirectory(env.home, QStringLiteral(".var/app/") + id + QStringLiteral("/cache")));
+            addContents(Item::AppJunk, path,
+                        openDirectory(env.home, QStringLiteral(".var/app/") + id + QStringLiteral("/cache")));
     }
-    const QString snap = env.home + QStringLiteral("/snap");
+    const QString snap = env.home.isEmpty() ? QString() : env.home + QStringLiteral("/snap");
     for (const QString &name : subfolders(snap)) {
         if (isUnderAny(snap + QLatin1Char('/') + name, browserRoots))
             continue;
@@ -151,11 +164,13 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         addContents(Item::AppJunk, snap + QLatin1Char('/') + name + QStringLiteral("/common/.cache"),
                     openDirectory(env.home, base + QStringLiteral("/common/.cache")));
         // "current" is the snap's own link to its revision folder beside it; taken only in that form.
-        const QString revision = QFile::symLinkTarget(snap + QLatin1Char('/') + name + QStringLiteral("/current"));
+        const QString revision =
+            QFile::symLinkTarget(snap + QLatin1Char('/') + name + QStringLiteral("/current"));
         const QString revisionName = QFileInfo(revision).fileName();
         if (!revisionName.isEmpty() && QFileInfo(revision).absolutePath() == snap + QLatin1Char('/') + name)
-            addContents(Item::AppJunk, snap + QLatin1Char('/') + name + QStringLiteral("/current/.cache"),
-                        openDirectory(env.home, base + QLatin1Char('/') + revisionName + QStringLiteral("/.cache")));
+            addContents(
+                Item::AppJunk, snap + QLatin1Char('/') + name + QStringLiteral("/current/.cache"),
+                openDirectory(env.home, base + QLatin1Char('/') + revisionName + QStringLiteral("/.cache")));
     }
     if (!env.varCrash.isEmpty()) {
         Target t;

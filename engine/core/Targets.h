@@ -27,7 +27,7 @@ struct Target
     };
     Item item = Item::Junk;
     Kind kind = Kind::Contents;
-    QString path; // for reports
+    QString path;  // for reports
     OpenedDir dir; // the opened folder (for File: the folder holding the entry)
     QString fileName;
     bool inUse = false; // a cache of a running browser's profile

@@ -22,9 +22,9 @@ namespace {
 const QSet<QString> &pseudoFileSystems()
 {
     static const QSet<QString> types = {
-        "proc",  "sysfs",   "devtmpfs", "devpts",   "cgroup",   "cgroup2",   "autofs",     "securityfs",
-        "debugfs", "tracefs", "fusectl", "configfs", "pstore",   "bpf",       "mqueue",     "hugetlbfs",
-        "binfmt_misc", "nsfs", "efivarfs", "rpc_pipefs", "selinuxfs", "ramfs", "squashfs", "overlay",
+        "proc",        "sysfs",   "devtmpfs", "devpts",     "cgroup",    "cgroup2", "autofs",   "securityfs",
+        "debugfs",     "tracefs", "fusectl",  "configfs",   "pstore",    "bpf",     "mqueue",   "hugetlbfs",
+        "binfmt_misc", "nsfs",    "efivarfs", "rpc_pipefs", "selinuxfs", "ramfs",   "squashfs",
     };
     return types;
 }
@@ -61,26 +61,6 @@ std::vector<std::string> entryNames(int fd)
         }
     }
     return names;
-}
-
-qint64 countEntries(int fd)
-{
-    qint64 count = 0;
-    char buffer[16384];
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        for (long pos = 0; pos < n;) {
-            unsigned short reclen;
-            std::memcpy(&reclen, buffer + pos + 16, sizeof reclen);
-            const char *name = buffer + pos + 19;
-            pos += reclen;
-            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
-                ++count;
-        }
-    }
-    return count;
 }
 
 bool ownedBy(int fd, uid_t uid)
@@ -137,7 +117,8 @@ void dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 3 && removed.contains(QByteArray::fromPercentEncoding(fields.mid(2).join(' ')))) {
+        if (fields.size() >= 3 &&
+            removed.contains(QByteArray::fromPercentEncoding(fields.mid(2).join(' ')))) {
             changed = true;
             continue;
         }
@@ -154,6 +135,20 @@ void dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
     close(out);
     if (!written || renameat(trashFd, temporary, trashFd, "directorysizes") != 0)
         unlinkat(trashFd, temporary, 0);
+}
+
+// The trash's files/ folder; a trash without one is empty, any other failure is reported.
+OpenedDir openFiles(const TrashFolder &folder, int trashFd, TrashResult &result)
+{
+    if (trashFd < 0)
+        return {};
+    OpenedDir files = openDirectoryAt(trashFd, "files");
+    if (!files.isOpen() && files.error != ENOENT) {
+        ++result.skipped;
+        result.skippedDetails << folder.path + QStringLiteral("/files: ") +
+                                     QString::fromUtf8(strerror(files.error));
+    }
+    return files;
 }
 
 } // namespace
@@ -193,7 +188,8 @@ QList<TrashFolder> findTrashFolders(const Environment &env)
             if (f.id == dir.id)
                 return true;
         TrashFolder folder;
-        folder.path = rel.isEmpty() ? base : (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + rel;
+        folder.path =
+            rel.isEmpty() ? base : (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + rel;
         folder.id = dir.id;
         folder.base = base;
         folder.rel = rel;
@@ -220,18 +216,11 @@ TrashResult countTrash(const QList<TrashFolder> &folders)
     TrashResult result;
     for (const TrashFolder &folder : folders) {
         Fd trash(reopen(folder));
-        if (trash.fd < 0)
+        OpenedDir files = openFiles(folder, trash.fd, result);
+        if (!files.isOpen())
             continue;
-        OpenedDir files = openDirectoryAt(trash.fd, "files");
-        if (!files.isOpen()) {
-            if (files.error != ENOENT) {
-                ++result.skipped;
-                result.skippedDetails << folder.path + QStringLiteral("/files: ") + QString::fromUtf8(strerror(files.error));
-            }
-            continue;
-        }
         Fd guard(files.fd);
-        result.items += countEntries(files.fd);
+        result.items += qint64(entryNames(files.fd).size());
     }
     return result;
 }
@@ -241,16 +230,9 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
     TrashResult result;
     for (const TrashFolder &folder : folders) {
         Fd trash(reopen(folder));
-        if (trash.fd < 0)
+        OpenedDir files = openFiles(folder, trash.fd, result);
+        if (!files.isOpen())
             continue;
-        OpenedDir files = openDirectoryAt(trash.fd, "files");
-        if (!files.isOpen()) {
-            if (files.error != ENOENT) {
-                ++result.skipped;
-                result.skippedDetails << folder.path + QStringLiteral("/files: ") + QString::fromUtf8(strerror(files.error));
-            }
-            continue;
-        }
         Fd filesGuard(files.fd);
         OpenedDir info = openDirectoryAt(trash.fd, "info");
         Fd infoGuard(info.fd);

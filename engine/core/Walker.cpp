@@ -405,12 +405,14 @@ int defaultWalkThreads()
     return int(std::clamp(n, 1u, 8u));
 }
 
-OpenedDir openDirectoryAt(int dirfd, const char *name)
+namespace {
+
+// The opened folder with its identity, or nothing (and the error) when fd is not a usable folder.
+OpenedDir opened(int fd, int error)
 {
     OpenedDir out;
-    const int fd = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        out.error = errno;
+        out.error = error;
         return out;
     }
     if (!describe(fd, out)) {
@@ -420,6 +422,14 @@ OpenedDir openDirectoryAt(int dirfd, const char *name)
     }
     out.fd = fd;
     return out;
+}
+
+} // namespace
+
+OpenedDir openDirectoryAt(int dirfd, const char *name)
+{
+    const int fd = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return opened(fd, errno);
 }
 
 OpenedDir openDirectory(const QString &base, const QString &rel)
@@ -437,8 +447,8 @@ OpenedDir openDirectory(const QString &base, const QString &rel)
             out.error = EINVAL;
             return out;
         }
-        const int next = openat(fd, QFile::encodeName(part).constData(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            openat(fd, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         close(fd);
         if (next < 0) {
@@ -447,13 +457,7 @@ OpenedDir openDirectory(const QString &base, const QString &rel)
         }
         fd = next;
     }
-    if (!describe(fd, out)) {
-        out.error = errno ? errno : ENOTDIR;
-        close(fd);
-        return out;
-    }
-    out.fd = fd;
-    return out;
+    return opened(fd, 0);
 }
 
 WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options)
@@ -487,7 +491,8 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
         const bool counted = same && (!options.links || options.links->firstSight(again, true));
         if (!same || unlinkat(dirfd, name, 0) != 0) {
             stats.skipped = 1;
-            stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(errno ? errno : ESTALE));
+            stats.skippedDetails << path + QStringLiteral(": ") +
+                                        QString::fromUtf8(reasonFor(errno ? errno : ESTALE));
             return stats;
         }
         if (counted) {

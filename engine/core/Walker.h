@@ -89,8 +89,8 @@ struct WalkOptions
     std::function<bool()> stop; // checked between entries
     std::atomic<qint64> *progress = nullptr;
     WalkHook hook;
-    int threads = 0;    // 0: a default from the machine
-    int maxDepth = -1;  // -1: no limit; 0: only the entries of the root
+    int threads = 0;   // 0: a default from the machine
+    int maxDepth = -1; // -1: no limit; 0: only the entries of the root
 };
 
 // Counts, or removes, everything below root; root itself stays. Closes root.fd.

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -20,8 +23,8 @@ QVariantMap fixedUserInfo()
 
 void logResult(engine::Item item, const engine::ItemResult &r)
 {
-    qInfo().noquote() << "clean" << engine::itemName(item) << "removed" << r.count << "skipped" << r.skippedCount
-                      << (r.stopped ? "(stopped)" : "");
+    qInfo().noquote() << "clean" << engine::itemName(item) << "removed" << r.count << "skipped"
+                      << r.skippedCount << (r.stopped ? "(stopped)" : "");
     for (const QString &line : r.skipped)
         qInfo().noquote() << "  skipped:" << line;
     for (const QString &line : r.errors)
@@ -57,7 +60,8 @@ Daemon::Daemon(engine::Environment env, platform::NotificationCenter &center, QO
     worker_.setExpiryTimeout(-1);
 
     observe(QStringLiteral("Scan Notification"), kRequestObject, [this] { scan(); });
-    observe(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"), [this] { ++scanSkips_; });
+    observe(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"),
+            [this] { ++scanSkips_; });
     observe(QStringLiteral("Plugin Notification"), kRequestObject, [this] { fixIssues(); });
     observe(QStringLiteral("Do TAVI Cancel Notification"), QStringLiteral("DoTAVIFixingCancelled"),
             [this] { ++fixCancels_; });
@@ -66,7 +70,8 @@ Daemon::Daemon(engine::Environment env, platform::NotificationCenter &center, QO
         const QString request = QString::fromLatin1(s.request);
         const QString completion = QString::fromLatin1(s.completion);
         const engine::Item item = s.item;
-        observe(request, kRequestObject, [this, item, request, completion] { cleanItem(item, request, completion); });
+        observe(request, kRequestObject,
+                [this, item, request, completion] { cleanItem(item, request, completion); });
     }
 }
 
@@ -97,7 +102,8 @@ void Daemon::enqueue(std::function<void()> job)
 void Daemon::answer(const QString &name, const QString &object)
 {
     QMetaObject::invokeMethod(
-        this, [this, name, object] { center_.post(name, object, fixedUserInfo(), true); }, Qt::QueuedConnection);
+        this, [this, name, object] { center_.post(name, object, fixedUserInfo(), true); },
+        Qt::QueuedConnection);
 }
 
 void Daemon::scan()
@@ -125,7 +131,8 @@ void Daemon::scan()
             return;
         }
         QString error;
-        if (!engine::writeResultsStore(engine_.environment().resultsStorePath(), result.storeValues(), &error))
+        if (!engine::writeResultsStore(engine_.environment().resultsStorePath(), result.storeValues(),
+                                       &error))
             qWarning().noquote() << "results store not written:" << error;
         answer(QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"));
     });
@@ -156,8 +163,9 @@ void Daemon::fixIssues()
         if (ticked("AppsJunkCheck"))
             apps << Item::AppJunk;
         const QString name = QStringLiteral("Plugin Notification");
-        const std::pair<const QList<Item> *, const char *> groups[] = {
-            {&system, "SystemCleanCompleted"}, {&browser, "BrowserCleanCompleted"}, {&apps, "RecentsCleanCompleted"}};
+        const std::pair<const QList<Item> *, const char *> groups[] = {{&system, "SystemCleanCompleted"},
+                                                                       {&browser, "BrowserCleanCompleted"},
+                                                                       {&apps, "RecentsCleanCompleted"}};
         for (const auto &[items, completion] : groups) {
             if (!items->isEmpty() && !control.stop()) {
                 const auto results = engine_.clean(*items, control);

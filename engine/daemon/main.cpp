@@ -4,18 +4,30 @@
 #include "platform/Application.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTimer>
 
 namespace {
 
 int runDaemon(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Observing before claiming the name: whoever sees the name can post requests at once.
+    platform::DBusNotificationCenter center;
+    Daemon daemon(engine::Environment::fromProcess(), center);
     platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluSweepAgent"));
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
-    platform::DBusNotificationCenter center;
-    Daemon daemon(engine::Environment::fromProcess(), center);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &daemon, &Daemon::shutDown);
+    // The session's bus going away means the session ended: so does the service.
+    QTimer busWatch;
+    if (center.isConnected()) {
+        QObject::connect(&busWatch, &QTimer::timeout, &app, [] {
+            if (!QDBusConnection::sessionBus().isConnected())
+                QCoreApplication::quit();
+        });
+        busWatch.start(2000);
+    }
     return app.exec();
 }
 

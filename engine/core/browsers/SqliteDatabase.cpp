@@ -94,10 +94,11 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
         return Open::Refused;
     }
     sqlite3 *raw = nullptr;
-    // NOFOLLOW closes the window between the lstat and the open.
-    const int flags =
-        (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
-    const int rc = sqlite3_open_v2(native.constData(), &raw, flags, nullptr);
+    // NOFOLLOW closes the window between the lstat and the open. Read-write even to count: a read-only
+    // connection to a write-ahead-log database leaves its -wal and -shm files behind, where a read-write
+    // one tidies them away as it closes.
+    const int rc =
+        sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         *reason = lastError();
@@ -106,6 +107,10 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
     }
     sqlite3_busy_timeout(db_.get(), access == Access::Read ? kReadBusyTimeoutMs : kEditBusyTimeoutMs);
     sqlite3_extended_result_codes(db_.get(), 1);
+    if (access == Access::Read && !exec("PRAGMA query_only = ON", {}, reason)) {
+        db_.reset();
+        return Open::Refused;
+    }
     // Reading the schema proves the file is a database we can read.
     qint64 tables = 0;
     QString error;

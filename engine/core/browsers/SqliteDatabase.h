@@ -20,8 +20,8 @@ class SqliteDatabase
 {
 public:
     enum class Open { Opened, Missing, Refused };
-    // Counting reads only, so a scan never changes a file (not even by replaying a leftover journal),
-    // and waits less: a running browser may hold its databases locked for as long as it runs.
+    // Counting runs query-only, so a scan never changes what a database holds, and waits less: a
+    // running browser may hold its databases locked for as long as it runs.
     enum class Access { Read, Edit };
 
     // On Refused, *reason says why (a link, not a regular file, not a database, unreadable, locked).

@@ -1,4 +1,5 @@
 // Starts the real front end on a fresh home under the test's session bus and watches it from outside.
+#include "support/RealEngine.h"
 #include "support/TempHome.h"
 
 #include "platform/NotificationCenter.h"
@@ -48,7 +49,7 @@ class Startup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QDBusConnection::sessionBus().isConnected())
+        if (!privateBus.isUp() || !QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (run under dbus-run-session)";
     }
     void TearDown() override
@@ -63,6 +64,8 @@ protected:
             frontEnd.waitForFinished(2000);
         }
     }
+    // A bus of this test's own, so that no program another test left running can answer.
+    PrivateSessionBus privateBus;
     TempHome home;
     QProcess frontEnd;
 };
@@ -78,6 +81,11 @@ TEST_F(Startup, FreshHomeGetsItsStoreEngineAgentAndAScanRequest)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The engine the front end starts looks only at stand-ins for the system folders.
+    env.insert("KALU_SWEEP_TMP", home.tmp());
+    env.insert("KALU_SWEEP_VAR_TMP", home.varTmp());
+    env.insert("KALU_SWEEP_VAR_CRASH", home.varCrash());
+    env.insert("KALU_SWEEP_MOUNTS", QString());
     frontEnd.setProcessEnvironment(env);
     frontEnd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;

@@ -1,0 +1,116 @@
+#!/bin/bash
+# Times the engine against du, find and rm on one synthetic home (warm cache), and prints medians and
+# ratios. Not run by CI. Usage: bench/engine-bench.sh [path to "Kalu Sweep Agent"] [runs]
+set -euo pipefail
+
+ENGINE=${1:-"$(dirname "$0")/../build/suite/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/Kalu Sweep Agent"}
+RUNS=${2:-5}
+[ -x "$ENGINE" ] || { echo "engine not found: $ENGINE" >&2; exit 2; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kalu-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export HOME="$WORK/home"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export KALU_SWEEP_TMP="$WORK/tmp" KALU_SWEEP_VAR_TMP="$WORK/vartmp" KALU_SWEEP_VAR_CRASH="$WORK/crash" KALU_SWEEP_MOUNTS=
+mkdir -p "$HOME" "$KALU_SWEEP_TMP" "$KALU_SWEEP_VAR_TMP" "$KALU_SWEEP_VAR_CRASH" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+echo "building the synthetic home in $WORK ..."
+python3 - "$XDG_CACHE_HOME" <<'PY'
+import os, sys
+root = sys.argv[1]
+payload = b"x" * 100
+for d in range(20):
+    folder = os.path.join(root, "app%02d" % d)
+    os.makedirs(folder)
+    for i in range(10000):
+        with open(os.path.join(folder, "f%05d" % i), "wb") as f:
+            f.write(payload)
+PY
+
+PROFILE="$HOME/.mozilla/firefox/bench.default-release"
+mkdir -p "$PROFILE"
+echo 'user_pref("browser.startup.page", 1);' > "$PROFILE/prefs.js"
+python3 - "$PROFILE/places.sqlite" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
+  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
+  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT, foreign_count INTEGER DEFAULT 0 NOT NULL,
+  url_hash INTEGER DEFAULT 0 NOT NULL, origin_id INTEGER, recalc_frecency INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER, visit_date INTEGER,
+  visit_type INTEGER, session INTEGER);
+CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
+CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL, parent INTEGER,
+  title LONGVARCHAR);
+CREATE TABLE moz_anno_attributes (id INTEGER PRIMARY KEY, name VARCHAR(32) UNIQUE NOT NULL);
+CREATE TABLE moz_annos (id INTEGER PRIMARY KEY, place_id INTEGER NOT NULL, anno_attribute_id INTEGER,
+  content LONGVARCHAR);
+CREATE TABLE moz_inputhistory (place_id INTEGER NOT NULL, input LONGVARCHAR NOT NULL, use_count INTEGER,
+  PRIMARY KEY (place_id, input));
+CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL);
+""")
+db.executemany("INSERT INTO moz_places (id, url, visit_count, last_visit_date) VALUES (?, ?, 4, 1)",
+               ((i, "https://site%d.example/page" % i) for i in range(1, 25001)))
+db.executemany("INSERT INTO moz_historyvisits (place_id, visit_date, visit_type) VALUES (?, ?, 1)",
+               ((1 + i % 25000, 1700000000000000 + i) for i in range(100000)))
+db.executemany("INSERT INTO moz_bookmarks (type, fk, parent) VALUES (1, ?, 3)", ((i,) for i in range(1, 501)))
+db.commit()
+PY
+cp "$PROFILE/places.sqlite" "$WORK/places.pristine"
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+timeit() { local i; for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | median; }
+ratio() { echo "scale=2; $1 / $2" | bc -l; }
+
+du -s "$XDG_CACHE_HOME" >/dev/null # warm the cache
+COUNT=$(find "$XDG_CACHE_HOME" -type f | wc -l)
+echo "files: $COUNT in 20 folders; $RUNS runs each, medians in seconds"
+echo
+
+T_PREVIEW=$(timeit "$ENGINE" --preview --json)
+T_DU=$(timeit du -s "$XDG_CACHE_HOME")
+T_FIND=$(timeit sh -c "find '$XDG_CACHE_HOME' | wc -l")
+PEAK=$( { /usr/bin/time -f '%M' "$ENGINE" --preview >/dev/null; } 2>&1 | tail -1)
+printf '%-34s %8.3f s\n' "engine --preview" "$T_PREVIEW"
+printf '%-34s %8.3f s   ratio engine/du   %s\n' "du -s" "$T_DU" "$(ratio "$T_PREVIEW" "$T_DU")"
+printf '%-34s %8.3f s   ratio engine/find %s\n' "find | wc -l" "$T_FIND" "$(ratio "$T_PREVIEW" "$T_FIND")"
+printf '%-34s %8d KB\n' "engine --preview peak memory" "$PEAK"
+if command -v bleachbit >/dev/null; then
+    T_BB=$(timeit bleachbit --preview system.cache)
+    printf '%-34s %8.3f s   ratio engine/bleachbit %s\n' "bleachbit --preview system.cache" "$T_BB" \
+        "$(ratio "$T_PREVIEW" "$T_BB")"
+else
+    echo "bleachbit not installed: skipped"
+fi
+
+# Cleaning: each run on a fresh copy of the same tree; the copying is not timed.
+cp -a "$XDG_CACHE_HOME" "$WORK/cache.pristine"
+clean_runs=()
+rm_runs=()
+CLEAN_PEAK=0
+for ((i = 0; i < RUNS; i++)); do
+    rm -rf "$XDG_CACHE_HOME" && cp -a "$WORK/cache.pristine" "$XDG_CACHE_HOME" && du -s "$XDG_CACHE_HOME" >/dev/null
+    s=$(date +%s.%N)
+    peak=$( { /usr/bin/time -f '%M' "$ENGINE" --clean junk >/dev/null; } 2>&1 | tail -1)
+    e=$(date +%s.%N)
+    clean_runs+=("$(echo "$e - $s" | bc -l)")
+    [ "$peak" -gt "$CLEAN_PEAK" ] && CLEAN_PEAK=$peak
+    rm -rf "$WORK/copy" && cp -a "$WORK/cache.pristine" "$WORK/copy" && du -s "$WORK/copy" >/dev/null
+    rm_runs+=("$(seconds rm -rf "$WORK/copy")")
+done
+T_CLEAN=$(printf '%s\n' "${clean_runs[@]}" | median)
+T_RM=$(printf '%s\n' "${rm_runs[@]}" | median)
+LEFT=$(find "$XDG_CACHE_HOME" -type f | wc -l)
+printf '%-34s %8.3f s   (%s files left)\n' "engine --clean junk" "$T_CLEAN" "$LEFT"
+printf '%-34s %8.3f s   ratio engine/rm %s\n' "rm -rf" "$T_RM" "$(ratio "$T_CLEAN" "$T_RM")"
+printf '%-34s %8d KB\n' "engine --clean junk peak memory" "$CLEAN_PEAK"
+
+history_runs=()
+for ((i = 0; i < RUNS; i++)); do
+    cp "$WORK/places.pristine" "$PROFILE/places.sqlite"
+    history_runs+=("$(seconds "$ENGINE" --clean history)")
+done
+VISITS=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from moz_historyvisits').fetchone()[0])" "$PROFILE/places.sqlite")
+printf '%-34s %8.3f s   (100000 visits; %s left)\n' "engine --clean history" "$(printf '%s\n' "${history_runs[@]}" | median)" "$VISITS"

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Usage: run_e2e.sh <Kalu TAVI.app> <artifact folder>
+# Starts the suite under xvfb-run and a private session bus on a temporary home and screenshots it.
+set -eu
+bundle=$1
+artifacts=$2
+here=$(dirname "$0")
+
+skip() {
+    echo "SKIP: $1"
+    exit 77
+}
+command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
+command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not installed"
+command -v import >/dev/null 2>&1 || skip "ImageMagick's import is not installed"
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+[ -x "$bundle/Contents/MacOS/Kalu TAVI" ] || { echo "no front end at $bundle"; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$artifacts"
+export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+
+xvfb-run -a -s "-screen 0 1280x800x24" \
+    dbus-run-session -- /usr/bin/python3 "$here/e2e.py" "$bundle" "$artifacts"

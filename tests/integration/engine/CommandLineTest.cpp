@@ -1,0 +1,132 @@
+// The engine's command line, run as a program on a fixture home.
+#include "support/TempHome.h"
+
+#include "platform/PropertyList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Outcome runEngine(const TempHome &home, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // HOME and XDG point at the fixture
+    env.insert("KALU_SWEEP_TMP", home.tmp());
+    env.insert("KALU_SWEEP_VAR_TMP", home.varTmp());
+    env.insert("KALU_SWEEP_VAR_CRASH", home.varCrash());
+    env.insert("KALU_SWEEP_MOUNTS", QString());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVI_SUITE_DIR) +
+                QStringLiteral(
+                    "/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/Kalu Sweep Agent"),
+            args);
+    Outcome r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+TEST(CommandLine, PreviewJsonHasEveryStoreKeyAndWritesNothing)
+{
+    TempHome home;
+    home.write(".cache/a/one", "1");
+    home.write(".cache/a/two", QByteArray(5000, 'x'));
+    home.write(".local/share/Trash/files/t", "x");
+    home.write(home.resultsStore(), {});
+
+    const Outcome r = runEngine(home, {"--preview", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QStringList keys = {"Junk Files",
+                              "Junk Files Count",
+                              "Internet Issues Count",
+                              "System History Count",
+                              "Trash Files Count",
+                              "Application Junks Count",
+                              "Caches Count",
+                              "Cookies Count",
+                              "InternetHistory Count",
+                              "DownloadsHistory Count",
+                              "RecApps Count",
+                              "RecDocs Count",
+                              "RecPlaces Count",
+                              "RecServerList Count",
+                              "Browser junks"};
+    EXPECT_EQ(o.keys().size(), keys.size());
+    for (const QString &k : keys)
+        EXPECT_TRUE(o.contains(k)) << k.toStdString();
+    EXPECT_EQ(o.value("Junk Files Count").toString(), "2");
+    EXPECT_EQ(o.value("Trash Files Count").toString(), "1");
+    EXPECT_TRUE(o.value("Browser junks").isArray());
+    EXPECT_EQ(QFileInfo(home.resultsStore()).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/a/one")));
+
+    const Outcome table = runEngine(home, {"--preview", "--verbose"});
+    EXPECT_EQ(table.exitCode, 0);
+    EXPECT_TRUE(table.out.contains("Junk Files Count"));
+    EXPECT_TRUE(table.out.contains(QFile::encodeName(home.cacheHome()) + "  2 files"));
+}
+
+TEST(CommandLine, CleanReportsRemovedAndSkippedWithItsExitStatus)
+{
+    TempHome home;
+    home.write(".cache/a/one", "1");
+    home.write(".config/Code/logs/main.log", "x");
+    const Outcome clean = runEngine(home, {"--clean", "junk", "appjunk"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.contains("junk: removed 1 file")) << clean.out.toStdString();
+    EXPECT_TRUE(clean.out.contains("appjunk: removed 1 file"));
+    EXPECT_FALSE(QFileInfo::exists(home.absolute(".cache/a/one")));
+
+    // A running browser's cache is left alone: reported, and the exit status says so.
+    home.write(".config/chromium/Default/Preferences", "{}");
+    home.write(".cache/chromium/Default/Cache/Cache_Data/data_0", "x");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const QByteArray lock = QByteArray(host) + "-" + QByteArray::number(getpid());
+    ASSERT_EQ(symlink(lock.constData(),
+                      QFile::encodeName(home.absolute(".config/chromium/SingletonLock")).constData()),
+              0);
+    const Outcome skipped = runEngine(home, {"--clean", "cache"});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_TRUE(skipped.out.contains("skipped: ")) << skipped.out.toStdString();
+    EXPECT_TRUE(skipped.out.contains("in use")) << skipped.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/chromium/Default/Cache/Cache_Data/data_0")));
+}
+
+TEST(CommandLine, UsageErrorsExitTwo)
+{
+    TempHome home;
+    const QList<QStringList> wrong = {
+        {"--bogus"}, {"--clean"}, {"--clean", "everything"}, {"--preview", "--clean", "junk"},
+        {"--json"},  {"junk"}};
+    for (const QStringList &args : wrong) {
+        const Outcome r = runEngine(home, args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("Usage:")) << args.join(' ').toStdString();
+    }
+    const Outcome help = runEngine(home, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--clean ITEM"));
+    const Outcome version = runEngine(home, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("Kalu Sweep Agent "));
+}

@@ -1,0 +1,392 @@
+// The real engine daemon on the test's session bus, on a fixture home, driven as the front end drives it.
+#include "support/TempHome.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <signal.h>
+
+namespace {
+
+const QString kBusName = QStringLiteral("Kalu-Software.KaluSweepAgent");
+const QString kRequest = QStringLiteral("com.test.net");
+
+QString engineExecutable()
+{
+    return QStringLiteral(TAVI_SUITE_DIR) +
+           QStringLiteral(
+               "/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/Kalu Sweep Agent");
+}
+
+QVariantMap fixedUserInfo()
+{
+    return {{"name", QString("John Doe")},
+            {"phone", QString("22222222222")},
+            {"address", QString("Dummy address")}};
+}
+
+// Pumps the bus until done() holds or the bound runs out.
+bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Each test process gets a bus of its own, so daemons of tests running side by side never meet, and an
+// engine left over by another test cannot answer in its place.
+class PrivateBus : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QProcess bus;
+        bus.start("dbus-daemon",
+                  {"--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"});
+        ASSERT_TRUE(bus.waitForFinished(10000));
+        const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        pid_ = lines[1].trimmed().toLongLong();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0)
+            ::kill(pid_t(pid_), SIGTERM);
+    }
+
+private:
+    qint64 pid_ = 0;
+};
+
+const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+
+bool engineOnBus()
+{
+    const auto *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(kBusName).value();
+}
+
+class EngineDaemon : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        ASSERT_FALSE(engineOnBus());
+        QDir().mkpath(home.dataDirectory());
+        for (const char *name : answerNames) {
+            center.addObserver(this, "record", QString::fromLatin1(name), QString(),
+                               [this](const platform::Notification &n) {
+                                   if (n.object != kRequest)
+                                       answers << n;
+                               });
+        }
+        start(daemon);
+        ASSERT_TRUE(waitFor(engineOnBus)) << "the engine did not claim its bus name";
+    }
+
+    void TearDown() override
+    {
+        center.removeObserver(this);
+        daemon.terminate();
+        if (!daemon.waitForFinished(10000))
+            daemon.kill();
+        daemon.waitForFinished(5000);
+        waitFor([] { return !engineOnBus(); }, 5000);
+    }
+
+    void start(QProcess &process)
+    {
+        QProcessEnvironment env =
+            QProcessEnvironment::systemEnvironment(); // HOME and XDG point at the fixture
+        env.insert("KALU_SWEEP_TMP", home.tmp());
+        env.insert("KALU_SWEEP_VAR_TMP", home.varTmp());
+        env.insert("KALU_SWEEP_VAR_CRASH", home.varCrash());
+        env.insert("KALU_SWEEP_MOUNTS", QString());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(engineExecutable(), {});
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+    void post(const QString &name, const QString &object = kRequest)
+    {
+        center.post(name, object, fixedUserInfo(), true);
+    }
+
+    int indexOf(const QString &name, const QString &object) const
+    {
+        for (int i = 0; i < answers.size(); ++i)
+            if (answers[i].name == name && answers[i].object == object)
+                return i;
+        return -1;
+    }
+    int countOf(const QString &name, const QString &object) const
+    {
+        int n = 0;
+        for (const platform::Notification &a : answers)
+            n += a.name == name && a.object == object;
+        return n;
+    }
+    QStringList objectsOf(const QString &name) const
+    {
+        QStringList objects;
+        for (const platform::Notification &a : answers)
+            if (a.name == name)
+                objects << a.object;
+        return objects;
+    }
+    bool waitForAnswer(const QString &name, const QString &object)
+    {
+        return waitFor([&] { return indexOf(name, object) >= 0; });
+    }
+    // The worker handles requests one after the other: once a later request is answered, every earlier
+    // request has had all its answers.
+    void drain()
+    {
+        const int before = countOf("Recent Places Clean Notification", "RecPlacesCleanCompleted");
+        post("Recent Places Clean Notification");
+        ASSERT_TRUE(waitFor(
+            [&] { return countOf("Recent Places Clean Notification", "RecPlacesCleanCompleted") > before; }));
+        QCoreApplication::processEvents();
+    }
+
+    void writeStore(const QList<QPair<QString, QString>> &keys)
+    {
+        platform::Dictionary store;
+        for (const auto &[k, v] : keys)
+            store.set(k, v);
+        ASSERT_TRUE(platform::plist::writeAtomically(home.resultsStore(), store));
+    }
+    bool exists(const QString &rel) const { return QFileInfo::exists(home.absolute(rel)); }
+
+    static constexpr const char *answerNames[] = {
+        "Scan Notification",
+        "All Scan Completed Notification",
+        "Plugin Notification",
+        "Junk Clean Notification",
+        "Trash Clean Notification",
+        "App Junk Clean Notification",
+        "App Junk Clean Cancelled",
+        "Internet CacheClean Notification",
+        "Internet CookiesClean Notification",
+        "Internet HistoryClean Notification",
+        "Internet DownloadsClean Notification",
+        "Recent Apps Clean Notification",
+        "Recent Docs Clean Notification",
+        "Recent Places Clean Notification",
+        "Recent Server List Clean Notification",
+    };
+
+    TempHome home;
+    platform::DBusNotificationCenter center;
+    QProcess daemon;
+    QList<platform::Notification> answers;
+};
+
+} // namespace
+
+TEST_F(EngineDaemon, ScanWritesItsKeysKeepsTheFrontEndsAndAnswersInOrder)
+{
+    home.write(".cache/app/one", "1");
+    home.write(".cache/app/two", "2");
+    home.write(".local/share/Trash/files/old.txt", "x");
+    writeStore({{"OnOff", "YES"}, {"junkFilesCheck", "YES"}, {"Junk Files Count", "77"}});
+
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    drain();
+
+    const QStringList expected = {"SystemScanCompleted", "BrowserScanCompleted", "RecentsScanCompleted",
+                                  "AllScanCompleted"};
+    QStringList got;
+    for (const platform::Notification &a : answers) {
+        if (a.name == "Scan Notification" || a.name == "All Scan Completed Notification") {
+            got << a.object;
+            EXPECT_EQ(a.userInfo, fixedUserInfo());
+        }
+    }
+    EXPECT_EQ(got, expected);
+
+    const auto store = platform::plist::readDictionary(home.resultsStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->string("OnOff"), "YES");
+    EXPECT_EQ(store->string("junkFilesCheck"), "YES");
+    EXPECT_EQ(store->string("Junk Files Count"), "2");
+    EXPECT_EQ(store->string("Trash Files Count"), "1");
+    EXPECT_EQ(store->string("Caches Count"), "0");
+    EXPECT_FALSE(store->string("Junk Files").isEmpty());
+    EXPECT_TRUE(store->contains("Browser junks"));
+}
+
+TEST_F(EngineDaemon, ZeroByteStoreGetsTheEnginesKeys)
+{
+    home.write(home.resultsStore(), {});
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    const auto store = platform::plist::readDictionary(home.resultsStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->string("Junk Files"), "0.00 KB");
+    EXPECT_EQ(store->string("System History Count"), "0");
+}
+
+TEST_F(EngineDaemon, FixIssuesCleansOnlyTheTickedGroupsAndAnswersEachGroupOnceInOrder)
+{
+    home.write(".cache/app/junk.bin", "x");
+    home.write(".local/share/Trash/files/kept.txt", "x");
+    home.write(".config/Code/Cache/appjunk.bin", "x");
+    home.write(".mozilla/firefox/p.default/prefs.js", "x");
+    home.write(".cache/mozilla/firefox/p.default/cache2/entries/E", "x");
+    writeStore({{"junkFilesCheck", "YES"},
+                {"TrashFilesCheck", "NO"},
+                {"SystemHistoryCheck", "NO"},
+                {"InternetIssuesCheck", "NO"},
+                {"AppsJunkCheck", "YES"}});
+
+    post("Plugin Notification");
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    drain();
+
+    EXPECT_EQ(objectsOf("Plugin Notification"),
+              (QStringList{"SystemCleanCompleted", "BrowserCleanCompleted", "RecentsCleanCompleted"}));
+    EXPECT_FALSE(exists(".cache/app/junk.bin"));
+    EXPECT_FALSE(exists(".config/Code/Cache/appjunk.bin"));
+    EXPECT_TRUE(exists(".config/Code/Cache"));
+    EXPECT_TRUE(exists(".local/share/Trash/files/kept.txt"));
+    EXPECT_TRUE(exists(".cache/mozilla/firefox/p.default/cache2/entries/E"));
+}
+
+TEST_F(EngineDaemon, FixIssuesWithoutASelectionCleansNothingAndStillAnswers)
+{
+    home.write(".cache/app/junk.bin", "x");
+    home.write(home.resultsStore(), {});
+    post("Plugin Notification");
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    EXPECT_EQ(countOf("Plugin Notification", "SystemCleanCompleted"), 1);
+    EXPECT_EQ(countOf("Plugin Notification", "BrowserCleanCompleted"), 1);
+    EXPECT_TRUE(exists(".cache/app/junk.bin"));
+}
+
+TEST_F(EngineDaemon, CancelStopsTheRunAndTheCompletionsStillCome)
+{
+    for (int i = 0; i < 20000; ++i)
+        home.write(QString(".cache/bulk/%1/f%2").arg(i % 20).arg(i), "x");
+    home.write(".local/share/Trash/files/kept.txt", "x");
+    writeStore({{"junkFilesCheck", "YES"}, {"TrashFilesCheck", "YES"}, {"AppsJunkCheck", "YES"}});
+
+    post("Plugin Notification");
+    post("Do TAVI Cancel Notification", "DoTAVIFixingCancelled");
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    drain();
+    EXPECT_EQ(objectsOf("Plugin Notification"),
+              (QStringList{"SystemCleanCompleted", "BrowserCleanCompleted", "RecentsCleanCompleted"}));
+    EXPECT_TRUE(exists(".local/share/Trash/files/kept.txt")); // the run stopped within the junk
+}
+
+TEST_F(EngineDaemon, AppJunkCleanStopsOnCancelFile)
+{
+    home.write(".config/Code/logs/main.log", "x");
+    home.write(home.dataDirectory() + "/Cancel.txt", {});
+    post("App Junk Clean Notification");
+    ASSERT_TRUE(waitForAnswer("App Junk Clean Cancelled", "AppJunkCleanCancelled"));
+    drain();
+    EXPECT_EQ(countOf("App Junk Clean Notification", "AppJunkCleanCompleted"), 0);
+    EXPECT_TRUE(exists(".config/Code/logs/main.log"));
+
+    QFile::remove(home.dataDirectory() + "/Cancel.txt");
+    post("App Junk Clean Notification");
+    ASSERT_TRUE(waitForAnswer("App Junk Clean Notification", "AppJunkCleanCompleted"));
+    EXPECT_FALSE(exists(".config/Code/logs/main.log"));
+    EXPECT_EQ(countOf("App Junk Clean Cancelled", "AppJunkCleanCancelled"), 1);
+}
+
+TEST_F(EngineDaemon, SkippedScanPostsNothingMoreAndWritesNothing)
+{
+    for (int i = 0; i < 20000; ++i)
+        home.write(QString(".cache/bulk/%1/f%2").arg(i % 20).arg(i), "x");
+    home.write(home.resultsStore(), {});
+    post("Scan Notification");
+    post("Scan Skipped Notification", "ScanSkipped");
+    drain();
+    EXPECT_EQ(countOf("All Scan Completed Notification", "AllScanCompleted"), 0);
+    EXPECT_EQ(QFileInfo(home.resultsStore()).size(), 0);
+
+    // The next scan is not affected by the earlier skip.
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+}
+
+TEST_F(EngineDaemon, EverySingleItemRequestGetsItsCompletionOnce)
+{
+    home.write(".cache/app/junk.bin", "x");
+    home.write(".local/share/Trash/files/t.txt", "x");
+    const QList<QPair<QString, QString>> requests = {
+        {"Junk Clean Notification", "JunkCleanCompleted"},
+        {"Trash Clean Notification", "TrashCleanCompleted"},
+        {"Internet CacheClean Notification", "CacheCleanCompleted"},
+        {"Internet CookiesClean Notification", "CookiesCleanCompleted"},
+        {"Internet HistoryClean Notification", "HistoryCleanCompleted"},
+        {"Internet DownloadsClean Notification", "DownloadsCleanCompleted"},
+        {"Recent Apps Clean Notification", "RecAppsCleanCompleted"},
+        {"Recent Docs Clean Notification", "RecDocsCleanCompleted"},
+        {"Recent Places Clean Notification", "RecPlacesCleanCompleted"},
+        {"Recent Server List Clean Notification", "RecServerListCleanCompleted"},
+        {"App Junk Clean Notification", "AppJunkCleanCompleted"},
+    };
+    for (const auto &[name, completion] : requests)
+        post(name);
+    // The same name with another object is not a request.
+    post("Junk Clean Notification", "SomethingElse");
+    for (const auto &[name, completion] : requests) {
+        ASSERT_TRUE(waitForAnswer(name, completion)) << name.toStdString();
+    }
+    drain();
+    for (const auto &[name, completion] : requests) {
+        const int expected = name == "Recent Places Clean Notification" ? 2 : 1;
+        EXPECT_EQ(countOf(name, completion), expected) << name.toStdString();
+    }
+    for (const platform::Notification &a : answers)
+        EXPECT_EQ(a.userInfo, fixedUserInfo());
+    EXPECT_FALSE(exists(".cache/app/junk.bin"));
+    EXPECT_FALSE(exists(".local/share/Trash/files/t.txt"));
+}
+
+TEST_F(EngineDaemon, SecondInstanceLeavesTheRunningOneAlone)
+{
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(daemon.state(), QProcess::Running);
+    EXPECT_TRUE(engineOnBus());
+}
+
+TEST_F(EngineDaemon, TerminateOverTheBusEndsTheDaemon)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kBusName, "/com/KaluTAVI/Application",
+                                                       "com.KaluTAVI.Application", "Terminate");
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+    ASSERT_TRUE(waitFor([&] { return daemon.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(daemon.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(daemon.exitCode(), 0);
+    EXPECT_TRUE(waitFor([] { return !engineOnBus(); }, 5000));
+}

@@ -1,0 +1,436 @@
+// The cleaning flows end to end: the front end's controller and the real engine on a session bus of their
+// own, on a fixture home with every kind of clutter and two browsers' databases.
+#include "StoreFixtures.h"
+
+#include "support/TempHome.h"
+
+#include "AppDelegate.h"
+#include "Interface.h"
+#include "Widgets.h"
+
+#include "platform/Alert.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMap>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <utime.h>
+
+namespace {
+
+const QString kEngineName = QStringLiteral("Kalu-Software.KaluSweepAgent");
+
+QString engineExecutable()
+{
+    return QStringLiteral(TAVI_SUITE_DIR "/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/"
+                                         "Kalu Sweep Agent");
+}
+
+// Each test process gets a bus daemon of its own, so that no other test's engine, with another home,
+// answers these requests.
+class PrivateSessionBus : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        daemon_ = std::make_unique<QProcess>();
+        daemon_->start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon_->waitForStarted(5000))
+            return;
+        while (!daemon_->canReadLine() && daemon_->waitForReadyRead(5000)) {
+        }
+        const QByteArray address = daemon_->readLine().trimmed();
+        if (!address.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    void TearDown() override
+    {
+        if (!daemon_)
+            return;
+        daemon_->terminate();
+        if (!daemon_->waitForFinished(3000))
+            daemon_->kill();
+        daemon_.reset();
+    }
+
+private:
+    std::unique_ptr<QProcess> daemon_;
+};
+
+[[maybe_unused]] const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
+
+bool engineOnBus()
+{
+    const auto *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(kEngineName).value();
+}
+
+// Real events (the bus) are pumped until done() holds or the wall-clock bound runs out; the front end's
+// timers run on the virtual clock, which moves along meanwhile.
+bool pumpUntil(platform::VirtualScheduler *clock, const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (clock)
+            clock->advance(0.05);
+    }
+    return true;
+}
+
+// Every regular file below root with a digest of its contents, by path relative to root.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        QByteArray digest;
+        if (f.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        files.insert(QDir(root).relativeFilePath(file), digest);
+    }
+    return files;
+}
+
+void makeOld(const QString &file)
+{
+    const time_t old = time(nullptr) - 3 * 24 * 60 * 60;
+    struct utimbuf times
+    {
+        old, old
+    };
+    utime(QFile::encodeName(file).constData(), &times);
+}
+
+// Paths relative to the TempHome root.
+struct Fixture
+{
+    QStringList junk, trash, appJunk, kept, browserDatabases;
+    QString recentDocuments;
+};
+
+Fixture buildFixtureHome(const TempHome &home)
+{
+    Fixture fx;
+    auto rel = [&](const QString &full) { return QDir(home.root()).relativeFilePath(full); };
+
+    fx.junk << rel(home.write(".cache/some-app/one.bin", QByteArray(1500, 'j')))
+            << rel(home.write(".cache/some-app/deeper/two.bin", QByteArray(500, 'j')))
+            << rel(home.write(".thumbnails/normal/thumb.png", QByteArray(300, 't')));
+    const QString oldTmp = home.write(home.tmp() + "/old.log", "old");
+    makeOld(oldTmp);
+    fx.junk << rel(oldTmp);
+
+    for (const char *name : {"report.txt", "photo.png"}) {
+        const QString file = QString::fromLatin1(name);
+        fx.trash << rel(home.write(".local/share/Trash/files/" + file, QByteArray(1000, 'a')))
+                 << rel(home.write(".local/share/Trash/info/" + file + ".trashinfo",
+                                   "[Trash Info]\nPath=" + home.home().toUtf8() + "/" + file.toUtf8() +
+                                       "\nDeletionDate=2026-01-02T10:00:00\n"));
+    }
+
+    fx.appJunk << rel(home.write(".config/some-editor/Cache/data_0", QByteArray(700, 'c')))
+               << rel(home.write(".config/some-editor/GPUCache/index", QByteArray(90, 'g')));
+
+    // What no clean of these categories may touch.
+    fx.kept << rel(home.write(".cache/JetBrains/LocalHistory/changes.dat", "edits"))
+            << rel(home.write(home.tmp() + "/fresh.log", "in use"))
+            << rel(home.write(".config/some-editor/settings.json", "{}"))
+            << rel(home.write("Documents/letter.txt", "Dear"))
+            << rel(home.write(".cache/mozilla/firefox/p.default-release/cache2/entries/ABCDEF",
+                              QByteArray(400, 'f')))
+            << rel(home.write(".cache/chromium/Default/Cache/Cache_Data/f_000001", QByteArray(400, 'h')));
+
+    const QString firefox = home.absolute(".mozilla/firefox/p.default-release");
+    home.write(firefox + "/prefs.js", "\n");
+    fixtures::makeDatabase(firefox + "/places.sqlite", fixtures::kFirefoxPlacesSchema);
+    fixtures::makeDatabase(firefox + "/places.sqlite",
+                           "INSERT INTO moz_places (id, url, visit_count, last_visit_date) VALUES "
+                           "(1, 'https://a.example/', 1, 2000);"
+                           "INSERT INTO moz_historyvisits (id, from_visit, place_id, visit_date, visit_type) "
+                           "VALUES (1, 0, 1, 2000, 1);");
+    fixtures::makeDatabase(firefox + "/cookies.sqlite", fixtures::kFirefoxCookiesSchema);
+    fixtures::makeDatabase(firefox + "/cookies.sqlite",
+                           "INSERT INTO moz_cookies (name, value, host) VALUES ('a', '1', '.a.example');");
+    const QString chromium = home.configHome() + "/chromium/Default";
+    home.write(chromium + "/Preferences", "{}");
+    fixtures::makeDatabase(chromium + "/History", fixtures::kChromiumHistorySchema);
+    fixtures::makeDatabase(
+        chromium + "/History",
+        "INSERT INTO urls (id, url, title, visit_count, typed_count, last_visit_time) VALUES "
+        "(1, 'https://a.example/', 'A', 1, 0, 200);"
+        "INSERT INTO visits (id, url, visit_time) VALUES (1, 1, 200);");
+    fixtures::makeDatabase(chromium + "/Cookies", fixtures::kChromiumCookiesSchema);
+    fixtures::makeDatabase(chromium + "/Cookies", "INSERT INTO cookies VALUES (1, '.a.example', 'sid');");
+    fx.browserDatabases << rel(firefox + "/places.sqlite") << rel(firefox + "/cookies.sqlite")
+                        << rel(chromium + "/History") << rel(chromium + "/Cookies");
+
+    auto bookmark = [](const char *href, const char *app) {
+        return QByteArray("<bookmark href=\"") + href +
+               "\" added=\"2026-01-01T10:00:00Z\" modified=\"2026-01-01T10:00:00Z\" "
+               "visited=\"2026-01-01T10:00:00Z\"><info><metadata owner=\"http://freedesktop.org\">"
+               "<mime:mime-type type=\"text/plain\"/><bookmark:applications><bookmark:application name=\"" +
+               app + "\" exec=\"&apos;" + app +
+               " %u&apos;\" modified=\"2026-01-01T10:00:00Z\" "
+               "count=\"1\"/></bookmark:applications></metadata>"
+               "</info></bookmark>\n";
+    };
+    fx.recentDocuments =
+        rel(home.write(".local/share/recently-used.xbel",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\" "
+                       "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                       "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+                           bookmark("file:///home/u/a.txt", "gedit") +
+                           bookmark("file:///home/u/b.txt", "mousepad") + "</xbel>\n"));
+    return fx;
+}
+
+class EngineProcess
+{
+public:
+    explicit EngineProcess(const TempHome &home)
+    {
+        // HOME and the XDG folders already point into the fixture; the system folders get stand-ins.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KALU_SWEEP_TMP"), home.tmp());
+        env.insert(QStringLiteral("KALU_SWEEP_VAR_TMP"), home.varTmp());
+        env.insert(QStringLiteral("KALU_SWEEP_VAR_CRASH"), home.varCrash());
+        env.insert(QStringLiteral("KALU_SWEEP_MOUNTS"), QString());
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(engineExecutable(), {});
+    }
+    ~EngineProcess()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            kEngineName, QStringLiteral("/com/KaluTAVI/Application"),
+            QStringLiteral("com.KaluTAVI.Application"), QStringLiteral("Terminate")));
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    bool started() { return process_.waitForStarted(5000); }
+
+private:
+    QProcess process_;
+};
+
+class FrontClean : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(engineExecutable()))
+            GTEST_SKIP() << "engine not built: " << engineExecutable().toStdString();
+        bus = std::make_unique<platform::DBusNotificationCenter>();
+        if (!bus->isConnected())
+            GTEST_SKIP() << "no session bus";
+        ASSERT_FALSE(engineOnBus()) << "the private bus already has an engine";
+
+        fx = buildFixtureHome(home);
+        QDir().mkpath(home.dataDirectory());
+        home.write(home.resultsStore()); // a later launch: no scan of its own
+        QDir().mkpath(home.root() + "/suite/Kalu TAVI.app/Contents/MacOS");
+        platform::bundle::setMainBundlePathForTesting(home.root() + "/suite/Kalu TAVI.app");
+
+        engine = std::make_unique<EngineProcess>(home);
+        ASSERT_TRUE(engine->started());
+        ASSERT_TRUE(pumpUntil(nullptr, engineOnBus, 10000)) << "the engine never took its name";
+
+        local = std::make_unique<platform::InProcessNotificationCenter>(scheduler);
+        workspace.running << kEngineName;
+        interface = std::make_unique<Interface>();
+        Services services{scheduler, *bus, *local, workspace, alert, defaults, [] {}, {}, false};
+        app = std::make_unique<AppDelegate>(services, *interface);
+        app->awakeFromNib();
+        app->applicationDidFinishLaunching();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        interface.reset();
+        engine.reset();
+        platform::bundle::setMainBundlePathForTesting(QString());
+    }
+
+    // A scan by the engine, presented on the pages.
+    void scan()
+    {
+        app->scanIssues();
+        ASSERT_TRUE(pumpUntil(
+            &scheduler, [&] { return app->savedStock.has_value(); }, 60000))
+            << "no scan results were presented";
+    }
+
+    void tick(std::initializer_list<QAbstractButton *> on)
+    {
+        for (QAbstractButton *box :
+             {app->setJunkCB, app->setInternetCB, app->setSysHistoryCB, app->setTrashCB, app->setAppJunkCB,
+              app->setBinaryCB, app->setExtensionCB})
+            box->setChecked(std::find(on.begin(), on.end(), box) != on.end());
+    }
+
+    bool overlayShown() const { return app->testView->isVisible(); }
+
+    // The fixture's files as they are now, leaving out the front end's and the engine's own data.
+    QMap<QString, QByteArray> files() const
+    {
+        QMap<QString, QByteArray> all = snapshot(home.root());
+        const QString data = QDir(home.root()).relativeFilePath(home.dataDirectory());
+        const QString settings = QDir(home.root()).relativeFilePath(home.configHome() + "/Kalu Software");
+        all.removeIf([&](const auto &item) {
+            return item.key().startsWith(data + '/') || item.key().startsWith(settings + '/');
+        });
+        return all;
+    }
+
+    static QStringList removed(const QMap<QString, QByteArray> &before,
+                               const QMap<QString, QByteArray> &after)
+    {
+        QStringList gone;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                gone << it.key();
+        }
+        return gone;
+    }
+
+    TempHome home;
+    Fixture fx;
+    platform::VirtualScheduler scheduler;
+    std::unique_ptr<platform::DBusNotificationCenter> bus;
+    std::unique_ptr<platform::InProcessNotificationCenter> local;
+    platform::RecordingWorkspace workspace;
+    platform::RecordingAlert alert;
+    platform::UserDefaults defaults;
+    std::unique_ptr<EngineProcess> engine;
+    std::unique_ptr<Interface> interface;
+    std::unique_ptr<AppDelegate> app;
+};
+
+} // namespace
+
+TEST_F(FrontClean, DoTaviWithInternetIssuesUntickedCleansOnlyTheTickedCategories)
+{
+    // Internet issues is unticked after the results were stored with it ticked: the run must follow the
+    // boxes.
+    tick({app->setJunkCB, app->setInternetCB, app->setSysHistoryCB, app->setTrashCB, app->setAppJunkCB});
+    scan();
+    tick({app->setJunkCB, app->setSysHistoryCB, app->setTrashCB, app->setAppJunkCB});
+    ASSERT_EQ(ui::text(app->TrashFilestf), "2");
+    ASSERT_EQ(ui::text(app->recdocscounttf), "2");
+    ASSERT_NE(ui::text(app->InternetIssuestf), "0"); // the browsers have something the run must leave
+    const auto before = files();
+
+    app->doTAVIMaintenance(nullptr);
+    ASSERT_EQ(app->fixIssuesCount, 4);
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return app->fixIssuesCount == 0 && !overlayShown(); }, 60000))
+        << "the run never ended; outstanding weight " << app->fixIssuesCount;
+
+    const auto after = files();
+    const QStringList gone = removed(before, after);
+    for (const QStringList *category : {&fx.junk, &fx.trash, &fx.appJunk})
+        for (const QString &file : *category)
+            EXPECT_TRUE(gone.contains(file)) << file.toStdString();
+    for (const QString &file : fx.kept + fx.browserDatabases) {
+        EXPECT_TRUE(after.contains(file)) << file.toStdString();
+        EXPECT_EQ(after.value(file), before.value(file)) << file.toStdString() << " changed";
+    }
+    // Nothing outside the ticked categories' places went.
+    const QStringList places = {".cache/", ".thumbnails/", "tmp/", ".local/share/Trash/",
+                                ".config/some-editor/"};
+    for (const QString &file : gone) {
+        const QString inHome = file.startsWith("home/") ? file.mid(5) : file;
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const QString &p) {
+            return inHome.startsWith(p);
+        })) << file.toStdString();
+    }
+    const QString recent = QString::fromUtf8(fixtures::readAll(home.root() + "/" + fx.recentDocuments));
+    EXPECT_FALSE(recent.contains("a.txt"));
+    EXPECT_FALSE(recent.contains("b.txt"));
+
+    EXPECT_EQ(ui::text(app->junkfilescountDoTAVItf), "Cleaned");
+    EXPECT_EQ(ui::text(app->trashcountDoTAVItf), "Cleaned");
+    EXPECT_EQ(ui::text(app->appjunkfilescountDoTAVItf), "Cleaned");
+    EXPECT_NE(ui::text(app->internetissuescountDoTAVItf), "Cleaned");
+    EXPECT_NE(ui::text(app->InternetIssuestf), "0");
+    EXPECT_EQ(ui::text(app->JunkFilestf), "0");
+    EXPECT_EQ(ui::text(app->TrashFilestf), "0");
+    EXPECT_EQ(ui::text(app->ApplicationJunkFilestf), "0");
+    const auto stored = platform::plist::readDictionary(home.resultsStore());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->string("InternetIssuesCheck"), "NO");
+}
+
+TEST_F(FrontClean, JunkCleanFromItsPageRemovesTheJunkAndNothingElse)
+{
+    scan();
+    ASSERT_NE(ui::text(app->JunkFilestf), "0");
+    const auto before = files();
+
+    app->cleanJunkFiles(nullptr);
+    ASSERT_TRUE(overlayShown());
+    app->performJunkFilesClean(nullptr);
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return ui::text(app->junkfilescounttf) == "Cleaned"; }, 60000))
+        << "no junk clean completion";
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return !overlayShown(); }, 5000));
+
+    const auto after = files();
+    const QStringList gone = removed(before, after);
+    for (const QString &file : fx.junk)
+        EXPECT_TRUE(gone.contains(file)) << file.toStdString();
+    for (const QString &file : gone) {
+        const QString inHome = file.startsWith("home/") ? file.mid(5) : file;
+        EXPECT_TRUE(inHome.startsWith(".cache/") || inHome.startsWith(".thumbnails/") ||
+                    inHome.startsWith("tmp/"))
+            << file.toStdString() << " is no junk";
+    }
+    // Everything else is as it was, byte for byte.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!gone.contains(it.key())) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    for (const QString &file : fx.kept + fx.trash + fx.appJunk + fx.browserDatabases)
+        EXPECT_TRUE(after.contains(file)) << file.toStdString();
+
+    EXPECT_EQ(ui::text(app->JunkFilestf), "0");
+    EXPECT_FALSE(app->junkFilesImage->isHidden());
+    EXPECT_TRUE(app->erJunkBox->isHidden());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class VirtualScheduler;
+}
+
+// A session bus of the test's own: a dbus-daemon whose address becomes this process's session bus (and
+// that of the programs it starts), so that no program left running by another test can answer. Create it
+// before anything in the process touches the session bus.
+class PrivateSessionBus
+{
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus &) = delete;
+    PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
+    bool isUp() const { return !address_.isEmpty(); }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// The engine program started on a fixture home: HOME and the XDG folders come from the TempHome (already in
+// this process's environment), the system folders from its stand-ins, and no volume trashes.
+class RealEngine
+{
+public:
+    static constexpr const char *busName = "Kalu-Software.KaluSweepAgent";
+    // The engine in a suite tree: <suite>/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/...
+    static QString executable(const QString &suiteFolder);
+    static bool isOnBus();
+
+    RealEngine(const TempHome &home, const QString &suiteFolder);
+    // Asks the engine to quit through Terminate(), and kills it if it does not.
+    ~RealEngine();
+    RealEngine(const RealEngine &) = delete;
+    RealEngine &operator=(const RealEngine &) = delete;
+    // Waits until the engine owns its bus name.
+    bool waitUntilOnBus(int milliseconds);
+
+private:
+    QProcess process_;
+};
+
+// Pumps real events (the bus) until done() holds or the wall-clock bound runs out; a virtual clock, when
+// given, is moved along meanwhile so that the front end's own timers run.
+bool pumpUntil(platform::VirtualScheduler *clock, const std::function<bool()> &done, int milliseconds);

@@ -1,0 +1,381 @@
+#include "CleanTestSupport.h"
+
+#include <QScreen>
+
+using namespace cleantest;
+
+namespace {
+
+const char *const kSystem = "SystemCleanCompleted";
+const char *const kBrowser = "BrowserCleanCompleted";
+const char *const kRecents = "RecentsCleanCompleted";
+
+// Something to clean in every category.
+platform::Dictionary everything()
+{
+    return results({{"Junk Files", "2.50 MB"},
+                    {"Junk Files Count", "10"},
+                    {"Internet Issues Count", "7"},
+                    {"Caches Count", "7"},
+                    {"System History Count", "5"},
+                    {"RecApps Count", "3"},
+                    {"RecDocs Count", "2"},
+                    {"Trash Files Count", "4"},
+                    {"Application Junks Count", "6"}});
+}
+
+class FixIssues : public CleanFixture
+{
+protected:
+    void startRun(std::initializer_list<const char *> ticked)
+    {
+        present(everything(), ticked);
+        app().doTAVIMaintenance(nullptr);
+    }
+    bool observingGroup(const char *group)
+    {
+        const QString handler = group == kSystem    ? "systemCleanCompletedNotification:"
+                                : group == kBrowser ? "browserCleanCompletedNotification:"
+                                                    : "recentsCleanCompletedNotification:";
+        return f.bus.isObserving(f.app.get(), handler, "Plugin Notification", group);
+    }
+    void group(const char *object) { complete("Plugin Notification", object); }
+};
+
+struct WeightCase
+{
+    friend void PrintTo(const WeightCase &c, std::ostream *os) { *os << c.name; }
+    const char *name;
+    std::vector<const char *> ticked;
+    int weight;
+    std::vector<const char *> groups;
+};
+
+class FixIssuesWeights : public FixIssues, public ::testing::WithParamInterface<WeightCase>
+{
+};
+
+} // namespace
+
+TEST_P(FixIssuesWeights, ObserveTheTickedGroupsAfterTheRequest)
+{
+    const WeightCase &c = GetParam();
+    present(everything());
+    ui::setText(app().BinaryCutterFilestf, QStringLiteral("3"));
+    for (const char *key : c.ticked) {
+        const QString k = QString::fromLatin1(key);
+        QAbstractButton *box = k == "junkFilesCheck"        ? app().setJunkCB
+                               : k == "InternetIssuesCheck" ? app().setInternetCB
+                               : k == "SystemHistoryCheck"  ? app().setSysHistoryCB
+                               : k == "TrashFilesCheck"     ? app().setTrashCB
+                               : k == "AppsJunkCheck"       ? app().setAppJunkCB
+                                                            : app().setBinaryCB;
+        box->setChecked(true);
+    }
+    app().doTAVIMaintenance(nullptr);
+
+    ASSERT_EQ(posted(), QStringList{"Plugin Notification"});
+    const auto &request = f.bus.posts().first();
+    EXPECT_EQ(request.notification.object, "com.test.net");
+    EXPECT_TRUE(request.deliverImmediately);
+    EXPECT_EQ(request.notification.userInfo,
+              (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
+    EXPECT_EQ(app().fixIssuesCount, c.weight);
+    for (const char *g : {kSystem, kBrowser, kRecents}) {
+        const bool expected = std::find(c.groups.begin(), c.groups.end(), g) != c.groups.end();
+        EXPECT_EQ(observingGroup(g), expected) << g;
+    }
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(app().cleantabview->currentIndex(), 0);
+    // The engine reads the selection from the store: it holds exactly the ticks of the run.
+    const auto stored = f.store();
+    ASSERT_TRUE(stored);
+    for (const char *key : checkKeys) {
+        const bool ticked = std::find_if(c.ticked.begin(), c.ticked.end(), [&](const char *t) {
+                                return QString::fromLatin1(t) == key;
+                            }) != c.ticked.end();
+        EXPECT_EQ(stored->string(key), ticked ? "YES" : "NO") << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, FixIssuesWeights,
+    ::testing::Values(WeightCase{"JunkHistoryTrash",
+                                 {"junkFilesCheck", "SystemHistoryCheck", "TrashFilesCheck"},
+                                 3,
+                                 {kSystem}},
+                      WeightCase{"AllFive",
+                                 {"junkFilesCheck", "InternetIssuesCheck", "SystemHistoryCheck",
+                                  "TrashFilesCheck", "AppsJunkCheck"},
+                                 5,
+                                 {kSystem, kBrowser, kRecents}},
+                      WeightCase{"OnlyInternet", {"InternetIssuesCheck"}, 1, {kBrowser}},
+                      WeightCase{"OnlyTrash", {"TrashFilesCheck"}, 3, {kSystem}},
+                      WeightCase{"OnlyAppJunk", {"AppsJunkCheck"}, 1, {kRecents}},
+                      WeightCase{"OnlyBinaryCutter", {"binaryFilesCheck"}, 0, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FixIssues, TheRunCleansWhatIsTickedNowNotWhatWasStored)
+{
+    present(everything(), {"junkFilesCheck"});
+    f.writeStore([&] {
+        auto s = *f.store();
+        s.set("Engine Note", "kept");
+        return s;
+    }());
+    app().setJunkCB->setChecked(false);
+    app().setTrashCB->setChecked(true);
+    app().doTAVIMaintenance(nullptr);
+    const auto stored = f.store();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->string("junkFilesCheck"), "NO");
+    EXPECT_EQ(stored->string("TrashFilesCheck"), "YES");
+    EXPECT_EQ(stored->string("Engine Note"), "kept");
+    EXPECT_EQ(stored->string("Junk Files"), "2.50 MB");
+}
+
+TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
+{
+    startRun(
+        {"junkFilesCheck", "InternetIssuesCheck", "SystemHistoryCheck", "TrashFilesCheck", "AppsJunkCheck"});
+    ASSERT_EQ(app().fixIssuesCount, 5);
+    EXPECT_EQ(text(app().junkfilessizeDoTAVItf), "2.50 MB");
+    EXPECT_EQ(text(app().appjunkfilessizeDoTAVItf), "6");
+
+    const int idle = f.scheduler.pendingCount();
+    group(kSystem);
+    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_FALSE(observingGroup(kSystem));
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaned");
+    EXPECT_EQ(text(app().trashcountDoTAVItf), "Cleaned");
+    EXPECT_EQ(text(app().syshistorycountDoTAVItf), "Cleaned");
+    EXPECT_EQ(text(app().internetissuescountDoTAVItf), "Cleaning");
+    EXPECT_EQ(color(app().internetissuescountDoTAVItf), ui::cleanGreen());
+
+    group(kBrowser);
+    EXPECT_EQ(app().fixIssuesCount, 1);
+    EXPECT_FALSE(observingGroup(kBrowser));
+    EXPECT_EQ(text(app().internetissuescountDoTAVItf), "Cleaned");
+    EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaning");
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
+
+    group(kRecents);
+    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_FALSE(observingGroup(kRecents));
+    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1); // the closing, once
+    EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaned");
+    EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
+    EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());
+    for (QLabel *skip : {app().skipAppjunkFilestf, app().skipTrashFilestf, app().skipSystemHistorytf,
+                         app().skipInternetIssuestf, app().skipJunkFilestf})
+        EXPECT_EQ(text(skip), " ") << skip->objectName().toStdString();
+    EXPECT_FALSE(app().popUpOnlineCompleted->isVisible());
+    EXPECT_FALSE(app().popUpAutoScheduleCompleted->isVisible());
+
+    f.advance(0.99);
+    EXPECT_TRUE(overlayShown());
+    f.advance(0.01);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(text(app().JunkFilestf), "0");
+    EXPECT_EQ(text(app().ApplicationJunkFilestf), "0");
+}
+
+TEST_F(FixIssues, SystemCompletionBelowItsWeightChangesNothing)
+{
+    startRun({"junkFilesCheck", "InternetIssuesCheck"});
+    ASSERT_EQ(app().fixIssuesCount, 4);
+    app().fixIssuesCount = 2;
+    const int idle = f.scheduler.pendingCount();
+    group(kSystem);
+    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
+    EXPECT_TRUE(overlayShown());
+}
+
+TEST_F(FixIssues, OnlySystemGroupEndsWithoutPopUpsEvenForAnAutomaticRun)
+{
+    startRun({"TrashFilesCheck"});
+    app().popUpAuto = true;
+    app().doTAVIOnCloud = true;
+    group(kSystem);
+    EXPECT_EQ(app().fixIssuesCount, 0);
+    f.advance(1);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_FALSE(app().popUpOnlineCompleted->isVisible());
+    EXPECT_FALSE(app().popUpAutoScheduleCompleted->isVisible());
+    EXPECT_TRUE(app().popUpAuto);
+    EXPECT_TRUE(app().doTAVIOnCloud);
+}
+
+TEST_F(FixIssues, NothingTickedToCleanStartsAScanInstead)
+{
+    present(results({{"Trash Files Count", "4"}}), {"junkFilesCheck", "SystemHistoryCheck"});
+    ui::setText(app().JunkFilestf, QStringLiteral("skipped"));
+    app().doTAVIMaintenance(nullptr);
+    EXPECT_EQ(text(app().scanTF), "Do TAVI");
+    EXPECT_EQ(app().tabview->currentIndex(), 0); // the scanning page
+    EXPECT_FALSE(posted().contains("Plugin Notification"));
+    f.advance(1.0);
+    EXPECT_TRUE(posted().contains("Scan Notification"));
+}
+
+TEST_F(FixIssues, NothingTickedAtAllStartsAScan)
+{
+    present(everything());
+    app().doTAVIMaintenance(nullptr);
+    EXPECT_EQ(app().tabview->currentIndex(), 0);
+    EXPECT_FALSE(posted().contains("Plugin Notification"));
+    EXPECT_EQ(app().fixIssuesCount, 0);
+}
+
+TEST_F(FixIssues, CancelBeforeARunWhileTheControlReadsCancelDoesNothing)
+{
+    present(everything(), {"junkFilesCheck"});
+    ui::setText(app().canceldoTavicleantf, QStringLiteral("Cancel"));
+    const QString status = text(app().scanTF);
+    app().doTAVIMaintenanceCancel(nullptr);
+    EXPECT_FALSE(app().cancelFixIssues);
+    EXPECT_EQ(text(app().scanTF), status);
+    EXPECT_EQ(f.store()->string("doTAVICancelled"), "NO");
+}
+
+TEST_F(FixIssues, CancelDuringARunKeepsLaterStoreKeysAndLateCompletionsOnlyCount)
+{
+    startRun(
+        {"junkFilesCheck", "InternetIssuesCheck", "SystemHistoryCheck", "TrashFilesCheck", "AppsJunkCheck"});
+    // Written by others after the results were shown: the cancel must not undo it.
+    auto stored = *f.store();
+    stored.set("RunAtStartUp", "NO");
+    stored.set("Engine Note", "kept");
+    f.writeStore(stored);
+
+    app().doTAVIMaintenanceCancel(nullptr);
+    EXPECT_TRUE(app().cancelFixIssues);
+    EXPECT_EQ(text(app().scanTF), "Tavi Maintenance Aborted");
+    EXPECT_EQ(text(app().canceldoTavicleantf), "Cancel");
+    EXPECT_FALSE(overlayShown());
+    const auto after = f.store();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->string("doTAVICancelled"), "YES");
+    EXPECT_EQ(after->string("Engine Note"), "kept");
+    EXPECT_EQ(after->string("RunAtStartUp"), "NO");
+    EXPECT_EQ(posted(), QStringList{"Plugin Notification"}); // the engine is not told here
+
+    // A second press changes nothing.
+    ui::setText(app().scanTF, QStringLiteral("x"));
+    app().doTAVIMaintenanceCancel(nullptr);
+    EXPECT_EQ(text(app().scanTF), "x");
+
+    group(kSystem);
+    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaning");
+    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());
+    EXPECT_EQ(text(app().skipJunkFilestf), app().attrString);
+    EXPECT_EQ(text(app().JunkFilestf), "2.50 MB");
+    group(kBrowser);
+    group(kRecents);
+    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(text(app().ApplicationJunkFilestf), "6");
+    EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
+}
+
+TEST_F(FixIssues, EveryRunCanBeStoppedAgain)
+{
+    present(everything(), {"AppsJunkCheck"});
+    const QString caption = text(app().canceldoTavicleantf);
+    app().doTAVIMaintenance(nullptr);
+    group(kRecents);
+    ASSERT_FALSE(app().canceldoTavicleantf->isEnabled());
+    f.advance(1);
+    ui::setText(app().ApplicationJunkFilestf, QStringLiteral("6")); // found again
+
+    app().doTAVIMaintenance(nullptr);
+    EXPECT_TRUE(app().canceldoTavicleantf->isEnabled());
+    EXPECT_EQ(text(app().canceldoTavicleantf), caption);
+    app().doTAVIMaintenanceCancel(nullptr);
+    EXPECT_TRUE(app().cancelFixIssues);
+    EXPECT_EQ(text(app().scanTF), "Tavi Maintenance Aborted");
+
+    // After a cancel whose run never reported, the next run is stoppable too.
+    app().doTAVIMaintenance(nullptr);
+    EXPECT_FALSE(app().cancelFixIssues);
+    app().doTAVIMaintenanceCancel(nullptr);
+    EXPECT_TRUE(app().cancelFixIssues);
+}
+
+TEST_F(FixIssues, CancelRequestTellsTheEngine)
+{
+    present(everything());
+    app().doTAVIMaintenanceCancel2(nullptr);
+    ASSERT_EQ(f.bus.posts().size(), 1);
+    const auto &post = f.bus.posts().first();
+    EXPECT_EQ(post.notification.name, "Do TAVI Cancel Notification");
+    EXPECT_EQ(post.notification.object, "DoTAVIFixingCancelled");
+    EXPECT_TRUE(post.deliverImmediately);
+    EXPECT_EQ(post.notification.userInfo.size(), 3);
+    EXPECT_FALSE(app().cancelFixIssues);
+}
+
+TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)
+{
+    startRun({"AppsJunkCheck"});
+    platform::Dictionary status;
+    status.set("SOI", "15");
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", status);
+    f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
+    app().doTAVIOnCloud = true;
+    app().totalissues = 42;
+
+    group(kRecents);
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "42 Issues Fixed");
+    EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
+    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_TRUE(app().timerForPopUp.isPending());
+    const auto reported =
+        platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->value("OCS"), QVariant(QStringLiteral("2")));
+    EXPECT_EQ(reported->string("SOI"), "15");
+    EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/doTaviOnOnline.dat"));
+}
+
+TEST_F(FixIssues, OnlineRunWithoutStatusFileCreatesNone)
+{
+    startRun({"AppsJunkCheck"});
+    f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
+    app().doTAVIOnCloud = true;
+    group(kRecents);
+    EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/infoTransactional.plist"));
+    EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/doTaviOnOnline.dat"));
+}
+
+TEST_F(FixIssues, ScheduledRunShowsItsPopUpAtTheRightEdgeAndTheHomePage)
+{
+    startRun({"AppsJunkCheck"});
+    app().popUpAuto = true;
+    app().totalissues = 42;
+    app().tabview->setCurrentIndex(3);
+
+    group(kRecents);
+    QWidget *popUp = app().popUpAutoScheduleCompleted;
+    EXPECT_EQ(text(app().tottalIssuesFixAuto), "42 Issues Fixed");
+    ASSERT_TRUE(popUp->isVisible());
+    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_EQ(app().tabview->currentIndex(), 1);
+    const QRect screen = popUp->screen()->geometry();
+    EXPECT_EQ(popUp->x() + popUp->width(), screen.width());
+    EXPECT_EQ(screen.height() - (popUp->y() + popUp->height()), (screen.height() - popUp->height()) / 9);
+}
+
+TEST_F(FixIssues, OneClickActionsScan)
+{
+    present(everything());
+    app().positionHUDWindow();
+    app().oneClickFromAllTools(nullptr);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(app().tabview->currentIndex(), 0);
+
+    app().tabview->setCurrentIndex(1);
+    app().oneClickMaintenance(nullptr);
+    EXPECT_EQ(app().tabview->currentIndex(), 0);
+}

@@ -1,0 +1,108 @@
+// The home trash and the per-volume trashes: what counts as an item, and what an emptying removes.
+#include "EngineFixture.h"
+
+#include "engine/core/Trash.h"
+
+#include <gtest/gtest.h>
+
+using engine::Item;
+
+namespace {
+
+void trashItem(const EngineFixture &f, const QString &trash, const QString &name, bool folder = false)
+{
+    if (folder)
+        f.home.write(trash + "/files/" + name + "/inside.txt", "x");
+    else
+        f.home.write(trash + "/files/" + name, "x");
+    f.home.write(trash + "/info/" + name + ".trashinfo", "[Trash Info]\nPath=" + name.toUtf8() + "\n");
+}
+
+} // namespace
+
+TEST(Trash, VolumeTrashesFollowTheStickyRule)
+{
+    EngineFixture f;
+    const QString uid = QString::number(f.env.uid);
+    // Volume A: a sticky .Trash with the user's folder. Volume B: .Trash is not sticky, so .Trash-uid.
+    // Volume C: .Trash is a link to a sticky folder, so it does not count. Volume "with space" is escaped.
+    const QString a = f.dir("volumes/a"), b = f.dir("volumes/b"), c = f.dir("volumes/c"),
+                  d = f.dir("volumes/with space");
+    chmod(QFile::encodeName(f.dir("volumes/a/.Trash")).constData(), 01777);
+    trashItem(f, a + "/.Trash/" + uid, "in-shared");
+    trashItem(f, a + "/.Trash-" + uid, "ignored-beside-shared");
+    f.dir("volumes/b/.Trash");
+    trashItem(f, b + "/.Trash/" + uid, "not-sticky");
+    trashItem(f, b + "/.Trash-" + uid, "in-b");
+    chmod(QFile::encodeName(f.dir("volumes/elsewhere")).constData(), 01777);
+    trashItem(f, f.path("volumes/elsewhere/") + uid, "through-link");
+    f.symlink(f.path("volumes/elsewhere"), "volumes/c/.Trash");
+    trashItem(f, c + "/.Trash-" + uid, "in-c", true);
+    trashItem(f, d + "/.Trash-" + uid, "in-d");
+    trashItem(f, f.home.dataHome() + "/Trash", "in-home");
+
+    QByteArray mounts = "proc /proc proc rw 0 0\n";
+    for (const QString &v : {a, b, c})
+        mounts += "/dev/sdx " + QFile::encodeName(v) + " ext4 rw 0 0\n";
+    mounts += "/dev/sdy " + QFile::encodeName(f.path("volumes/with\\040space")) + " ext4 rw 0 0\n";
+    f.env.mountsFile = f.home.write("mounts", mounts);
+
+    const QList<engine::TrashFolder> folders = engine::findTrashFolders(f.env);
+    QStringList paths;
+    for (const engine::TrashFolder &t : folders)
+        paths << t.path;
+    EXPECT_EQ(paths, (QStringList{f.home.dataHome() + "/Trash", a + "/.Trash/" + uid, b + "/.Trash-" + uid,
+                                  c + "/.Trash-" + uid, d + "/.Trash-" + uid}));
+    EXPECT_EQ(f.scan().count(Item::Trash), 5);
+
+    EXPECT_EQ(f.clean(Item::Trash).count, 5);
+    EXPECT_FALSE(f.exists(a + "/.Trash/" + uid + "/files/in-shared"));
+    EXPECT_FALSE(f.exists(c + "/.Trash-" + uid + "/files/in-c"));
+    EXPECT_TRUE(f.exists(a + "/.Trash-" + uid + "/files/ignored-beside-shared"));
+    EXPECT_TRUE(f.exists(b + "/.Trash/" + uid + "/files/not-sticky"));
+    EXPECT_TRUE(f.exists(f.path("volumes/elsewhere/") + uid + "/files/through-link"));
+}
+
+TEST(Trash, EmptyingRemovesItemsWithTheirInfoAndSizeLines)
+{
+    EngineFixture f;
+    const QString trash = f.home.dataHome() + "/Trash";
+    trashItem(f, trash, "a file.txt");
+    trashItem(f, trash, "Photos", true);
+    f.home.write(trash + "/info/orphan.trashinfo", "[Trash Info]\nPath=/x\n");
+    f.home.write(trash + "/directorysizes", "4096 1700000000 Photos\n8192 1700000001 Old%20Folder\n");
+    f.file("outside/precious.txt");
+    f.symlink(f.path("outside"), QString(trash + "/files/a link"));
+    f.home.write(trash + "/info/a link.trashinfo", "[Trash Info]\nPath=/x\n");
+
+    EXPECT_EQ(f.scan().count(Item::Trash), 3);
+    const engine::ItemResult cleaned = f.clean(Item::Trash);
+    EXPECT_EQ(cleaned.count, 3);
+    EXPECT_TRUE(cleaned.clean());
+    EXPECT_TRUE(QDir(trash + "/files").isEmpty());
+    EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files), QStringList{"orphan.trashinfo"});
+    QFile sizes(trash + "/directorysizes");
+    ASSERT_TRUE(sizes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sizes.readAll(), "8192 1700000001 Old%20Folder\n");
+    EXPECT_TRUE(f.exists("outside/precious.txt"));
+}
+
+TEST(Trash, ItemThatCannotBeRemovedKeepsItsInfo)
+{
+    EngineFixture f;
+    const QString trash = f.home.dataHome() + "/Trash";
+    trashItem(f, trash, "Stuck", true);
+    f.home.write(trash + "/files/Stuck/locked/deep.txt", "x");
+    trashItem(f, trash, "gone.txt");
+    chmod(QFile::encodeName(trash + "/files/Stuck/locked").constData(), 0);
+
+    engine::ItemResult cleaned;
+    withoutPermissionOverride([&] { cleaned = f.clean(Item::Trash); });
+    chmod(QFile::encodeName(trash + "/files/Stuck/locked").constData(), 0700);
+
+    EXPECT_EQ(cleaned.count, 1);
+    EXPECT_EQ(cleaned.skippedCount, 1);
+    EXPECT_TRUE(f.exists(trash + "/info/Stuck.trashinfo"));
+    EXPECT_TRUE(f.exists(trash + "/files/Stuck/locked/deep.txt"));
+    EXPECT_FALSE(f.exists(trash + "/files/gone.txt"));
+}

@@ -1,0 +1,414 @@
+// Counting and cleaning cookies, history and downloads in real browser databases.
+#include "StoreFixtures.h"
+
+#include "engine/core/browsers/Browsers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace engine;
+using fixtures::queryInt;
+
+namespace {
+
+// Six pages: 1 visited; 2 visited and bookmarked; 3 only downloaded; 4 visited and downloaded;
+// 5 bookmarked, never visited; 6 typed into the address bar. Origin 10 is page 1's alone.
+const char *const kFirefoxPlacesRows = R"(
+INSERT INTO moz_places (id, url, visit_count, typed, frecency, last_visit_date) VALUES
+  (1, 'https://a.example/', 2, 0, 100, 2000), (2, 'https://b.example/', 1, 1, 200, 3000),
+  (3, 'https://c.example/file.zip', 0, 0, 0, 4000), (4, 'https://shared.example/doc.pdf', 1, 0, 50, 5000),
+  (5, 'https://shared.example/bookmark', 0, 0, 10, NULL), (6, 'https://shared.example/typed', 1, 1, 30, 6000);
+INSERT INTO moz_historyvisits (id, from_visit, place_id, visit_date, visit_type) VALUES
+  (1, 0, 1, 1000, 1), (2, 0, 1, 2000, 1), (3, 0, 2, 3000, 1), (4, 0, 3, 4000, 7), (5, 0, 4, 4500, 1),
+  (6, 0, 4, 5000, 7), (7, 0, 6, 6000, 2);
+INSERT INTO moz_bookmarks (id, type, fk) VALUES (1, 2, NULL), (2, 1, 2), (3, 1, 5);
+INSERT INTO moz_anno_attributes (id, name) VALUES
+  (1, 'downloads/destinationFileURI'), (2, 'downloads/metaData'), (3, 'Places/SmartBookmark');
+INSERT INTO moz_annos (id, place_id, anno_attribute_id, content) VALUES
+  (1, 3, 1, 'file:///home/u/Downloads/file.zip'), (2, 3, 2, '{"state":1}'),
+  (3, 4, 1, 'file:///home/u/Downloads/doc.pdf'), (4, 4, 2, '{"state":1}');
+INSERT INTO moz_inputhistory (place_id, input, use_count) VALUES (6, 'typ', 1), (2, 'b', 1);
+)";
+
+const char *const kFirefoxModernRows = R"(
+INSERT INTO moz_origins (id, prefix, host) VALUES
+  (10, 'https://', 'a.example'), (11, 'https://', 'shared.example'), (12, 'https://', 'c.example');
+UPDATE moz_places SET origin_id = 10 WHERE id = 1;
+UPDATE moz_places SET origin_id = 11, foreign_count = 1 WHERE id IN (2, 5);
+UPDATE moz_places SET origin_id = 12 WHERE id = 3;
+UPDATE moz_places SET origin_id = 11 WHERE id IN (4, 6);
+)";
+
+const char *const kFirefoxCookieRows =
+    "INSERT INTO moz_cookies (name, value, host) VALUES ('a', '1', '.a.example'), ('b', '2', '.b.example'),"
+    " ('c', '3', 'c.example');";
+
+// Four addresses: 1 visited twice; 2 visited and bookmarked (in a folder); 3 never visited; 4 visited
+// from a search. Two downloads, one with a redirect chain.
+const char *const kChromiumHistoryRows = R"(
+INSERT INTO urls (id, url, title, visit_count, typed_count, last_visit_time) VALUES
+  (1, 'https://a.example/', 'A', 2, 0, 200), (2, 'https://b.example/', 'B', 1, 1, 300),
+  (3, 'https://c.example/', 'C', 0, 0, 0), (4, 'https://d.example/?q=x', 'D', 1, 0, 400);
+INSERT INTO visits (id, url, visit_time) VALUES (1, 1, 100), (2, 1, 200), (3, 2, 300), (4, 4, 400);
+INSERT INTO visit_source (id, source) VALUES (1, 0), (4, 0);
+INSERT INTO keyword_search_terms (keyword_id, url_id, term) VALUES (1, 4, 'x');
+INSERT INTO segments (id, name, url_id) VALUES (1, 'https://d.example/', 4);
+INSERT INTO segment_usage (id, segment_id, time_slot) VALUES (1, 1, 0);
+INSERT INTO content_annotations (visit_id, visibility_score) VALUES (1, 0.5), (3, 0.5);
+INSERT INTO context_annotations (visit_id, context_annotation_flags) VALUES (2, 0), (4, 0);
+INSERT INTO clusters_and_visits (cluster_id, visit_id) VALUES (1, 1), (1, 2);
+INSERT INTO cluster_visit_duplicates (visit_id, duplicate_visit_id) VALUES (1, 2);
+INSERT INTO visited_links (link_url_id, top_level_url, frame_url, visit_count) VALUES
+  (1, 'https://a.example/', 'https://a.example/', 2), (2, 'https://b.example/', 'https://b.example/', 1);
+INSERT INTO downloads (id, guid, target_path) VALUES (1, 'g1', '/home/u/Downloads/a'), (2, 'g2', '/home/u/Downloads/b');
+INSERT INTO downloads_url_chains (id, chain_index, url) VALUES (1, 0, 'https://a/1'), (1, 1, 'https://a/2'),
+  (2, 0, 'https://b/1');
+)";
+
+const char *const kChromiumBookmarks = R"({"checksum": "x", "roots": {
+  "bookmark_bar": {"children": [{"children": [{"name": "B", "type": "url", "url": "https://b.example/"}],
+                                 "name": "Folder", "type": "folder"}], "name": "Bar", "type": "folder"},
+  "other": {"children": [], "name": "Other", "type": "folder"}}, "version": 1})";
+
+struct FirefoxHome
+{
+    TempHome home;
+    QString profile;
+    QString places;
+    QString cookies;
+
+    explicit FirefoxHome(bool modern = true)
+    {
+        profile = home.absolute(".mozilla/firefox/p.default-release");
+        home.write(profile + "/prefs.js", "\n");
+        places = profile + "/places.sqlite";
+        cookies = profile + "/cookies.sqlite";
+        fixtures::makeDatabase(places, fixtures::kFirefoxPlacesSchema);
+        if (modern)
+            fixtures::makeDatabase(places, fixtures::kFirefoxPlacesModernColumns);
+        fixtures::makeDatabase(places, kFirefoxPlacesRows);
+        if (modern)
+            fixtures::makeDatabase(places, kFirefoxModernRows);
+        fixtures::makeDatabase(cookies, fixtures::kFirefoxCookiesSchema);
+        fixtures::makeDatabase(cookies, kFirefoxCookieRows);
+    }
+
+    BrowserProfile found() const
+    {
+        const QList<BrowserProfile> profiles = findBrowserProfiles(fixtures::environment(home));
+        EXPECT_EQ(profiles.size(), 1);
+        return profiles.value(0);
+    }
+};
+
+struct ChromiumHome
+{
+    TempHome home;
+    QString profile;
+    QString history;
+
+    ChromiumHome()
+    {
+        profile = home.configHome() + "/chromium/Default";
+        home.write(profile + "/Preferences", "{}");
+        home.write(profile + "/Bookmarks", kChromiumBookmarks);
+        history = profile + "/History";
+        fixtures::makeDatabase(history, fixtures::kChromiumHistorySchema);
+        fixtures::makeDatabase(history, kChromiumHistoryRows);
+        // Recent releases keep cookies in Network/, older ones beside History; both count.
+        for (const QString &file : {profile + "/Network/Cookies", profile + "/Cookies"})
+            fixtures::makeDatabase(file, fixtures::kChromiumCookiesSchema);
+        fixtures::makeDatabase(
+            profile + "/Network/Cookies",
+            "INSERT INTO cookies VALUES (1, '.a.example', 'sid'), (2, '.b.example', 'id');");
+        fixtures::makeDatabase(profile + "/Cookies", "INSERT INTO cookies VALUES (1, '.old.example', 'x');");
+    }
+
+    BrowserProfile found() const
+    {
+        const QList<BrowserProfile> profiles = findBrowserProfiles(fixtures::environment(home));
+        EXPECT_EQ(profiles.size(), 1);
+        return profiles.value(0);
+    }
+};
+
+void expectClean(const StoreCleanResult &r, qint64 removed)
+{
+    EXPECT_EQ(r.removed, removed);
+    EXPECT_TRUE(r.skipped.isEmpty()) << r.skipped.join('\n').toStdString();
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+}
+
+} // namespace
+
+TEST(FirefoxStores, CountsCookiesVisitedPagesAndDownloads)
+{
+    FirefoxHome f;
+    const StoreCounts counts = countStores(f.found());
+    EXPECT_EQ(counts.cookies, 3);
+    EXPECT_EQ(counts.history, 4); // pages 1, 2, 4, 6: download visits do not count
+    EXPECT_EQ(counts.downloads, 2);
+    EXPECT_EQ(counts.total(), 9);
+    EXPECT_TRUE(counts.skipped.isEmpty());
+}
+
+TEST(FirefoxStores, CountingLeavesTheProfileAsItWas)
+{
+    FirefoxHome f;
+    const auto snapshot = [&] {
+        QStringList state = QDir(f.profile).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &db : {f.places, f.cookies})
+            state << QCryptographicHash::hash(fixtures::readAll(db), QCryptographicHash::Sha256).toHex();
+        return state;
+    };
+    const QStringList before = snapshot();
+    EXPECT_EQ(countStores(f.found()).total(), 9);
+    EXPECT_EQ(snapshot(), before); // not even the write-ahead log's side files are left behind
+}
+
+TEST(FirefoxStores, CookieCleanDeletesTheRows)
+{
+    FirefoxHome f;
+    expectClean(cleanCookies(f.found()), 3);
+    EXPECT_EQ(queryInt(f.cookies, "SELECT count(*) FROM moz_cookies"), 0);
+    EXPECT_EQ(countStores(f.found()).cookies, 0);
+    EXPECT_EQ(countStores(f.found()).history, 4);
+}
+
+TEST(FirefoxStores, HistoryCleanKeepsBookmarksAndDownloads)
+{
+    FirefoxHome f;
+    expectClean(cleanHistory(f.found()), 4);
+    const QString &db = f.places;
+    // Pages 1 and 6 go; the bookmarked pages and the downloads stay.
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_places ORDER BY id"), "2,3,4,5");
+    EXPECT_EQ(fixtures::queryText(
+                  db, "SELECT visit_count || '/' || typed || '/' || ifnull(last_visit_date, 'null') || "
+                      "'/' || recalc_frecency FROM moz_places WHERE id IN (2, 4) ORDER BY id"),
+              "0/0/null/1,0/0/5000/1");
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_historyvisits ORDER BY id"), "4,6")
+        << "download visits stay";
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM moz_inputhistory"), 0);
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM moz_annos"), 4);
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM moz_bookmarks"), 3);
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_origins ORDER BY id"), "11,12");
+    const StoreCounts after = countStores(f.found());
+    EXPECT_EQ(after.history, 0);
+    EXPECT_EQ(after.downloads, 2);
+    EXPECT_EQ(after.cookies, 3);
+}
+
+TEST(FirefoxStores, HistoryCleanOnAnOlderSchemaMarksFrecencyStale)
+{
+    FirefoxHome f(false);
+    expectClean(cleanHistory(f.found()), 4);
+    EXPECT_EQ(fixtures::queryText(f.places, "SELECT id FROM moz_places ORDER BY id"), "2,3,4,5");
+    EXPECT_EQ(queryInt(f.places, "SELECT frecency FROM moz_places WHERE id = 2"), -1);
+    EXPECT_EQ(queryInt(f.places, "SELECT frecency FROM moz_places WHERE id = 5"), 10) << "untouched";
+}
+
+TEST(FirefoxStores, DownloadsCleanLeavesHistoryVisits)
+{
+    FirefoxHome f;
+    expectClean(cleanDownloads(f.found()), 2);
+    const QString &db = f.places;
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM moz_annos"), 0);
+    // Page 3 was only a download and goes with its origin; page 4 keeps its ordinary visit.
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_places ORDER BY id"), "1,2,4,5,6");
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_historyvisits ORDER BY id"), "1,2,3,5,7");
+    EXPECT_EQ(
+        fixtures::queryText(db, "SELECT visit_count || '/' || last_visit_date FROM moz_places WHERE id = 4"),
+        "1/4500");
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM moz_origins ORDER BY id"), "10,11");
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM moz_anno_attributes"), 3);
+    const StoreCounts after = countStores(f.found());
+    EXPECT_EQ(after.downloads, 0);
+    EXPECT_EQ(after.history, 4);
+}
+
+TEST(FirefoxStores, CleanedDatabaseIsVacuumed)
+{
+    FirefoxHome f;
+    // Bulk the cookies up so the freed pages are plain to see.
+    fixtures::makeDatabase(f.cookies,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO moz_cookies (name, value, host) "
+                           "SELECT 'c' || i, hex(randomblob(64)), 'h.example' FROM n;");
+    const qint64 before = queryInt(f.cookies, "SELECT page_count FROM pragma_page_count()");
+    expectClean(cleanCookies(f.found()), 5003);
+    EXPECT_LT(queryInt(f.cookies, "SELECT page_count FROM pragma_page_count()"), before / 10);
+    EXPECT_EQ(queryInt(f.cookies, "SELECT freelist_count FROM pragma_freelist_count()"), 0);
+}
+
+TEST(ChromiumStores, CountsEveryCookieStoreVisitedUrlAndDownload)
+{
+    ChromiumHome c;
+    const StoreCounts counts = countStores(c.found());
+    EXPECT_EQ(counts.cookies, 3);
+    EXPECT_EQ(counts.history, 3);
+    EXPECT_EQ(counts.downloads, 2);
+    EXPECT_TRUE(counts.skipped.isEmpty());
+}
+
+TEST(ChromiumStores, HistoryCleanKeepsBookmarkedUrls)
+{
+    ChromiumHome c;
+    expectClean(cleanHistory(c.found()), 3);
+    const QString &db = c.history;
+    EXPECT_EQ(fixtures::queryText(db, "SELECT id FROM urls ORDER BY id"), "2,3");
+    EXPECT_EQ(fixtures::queryText(db, "SELECT visit_count || '/' || typed_count || '/' || last_visit_time "
+                                      "FROM urls WHERE id = 2"),
+              "0/0/0");
+    for (const char *table : {"visits", "visit_source", "keyword_search_terms", "segments", "segment_usage",
+                              "content_annotations", "context_annotations", "clusters_and_visits",
+                              "cluster_visit_duplicates", "visited_links"})
+        EXPECT_EQ(queryInt(db, QByteArray("SELECT count(*) FROM ").append(table).constData()), 0) << table;
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM downloads"), 2);
+    EXPECT_EQ(countStores(c.found()).history, 0);
+}
+
+TEST(ChromiumStores, DownloadsCleanDeletesRowsAndChains)
+{
+    ChromiumHome c;
+    expectClean(cleanDownloads(c.found()), 2);
+    EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM downloads"), 0);
+    EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM downloads_url_chains"), 0);
+    EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM visits"), 4);
+    EXPECT_EQ(countStores(c.found()).history, 3);
+}
+
+TEST(ChromiumStores, CookieCleanEmptiesBothStores)
+{
+    ChromiumHome c;
+    expectClean(cleanCookies(c.found()), 3);
+    EXPECT_EQ(queryInt(c.profile + "/Network/Cookies", "SELECT count(*) FROM cookies"), 0);
+    EXPECT_EQ(queryInt(c.profile + "/Cookies", "SELECT count(*) FROM cookies"), 0);
+}
+
+TEST(ChromiumStores, UnreadableBookmarksStopTheHistoryClean)
+{
+    ChromiumHome c;
+    c.home.write(c.profile + "/Bookmarks", "{\"roots\": ");
+    const StoreCleanResult r = cleanHistory(c.found());
+    EXPECT_EQ(r.removed, 0);
+    ASSERT_EQ(r.skipped.size(), 1);
+    EXPECT_TRUE(r.skipped[0].contains("Bookmarks")) << r.skipped[0].toStdString();
+    EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM visits"), 4);
+}
+
+// ---- profiles in use and stores that cannot be used ----
+
+TEST(BrowserStoresSafety, ProfileInUseIsCountedButNeverCleaned)
+{
+    FirefoxHome f;
+    fixtures::symlink(QStringLiteral("127.0.1.1:+%1").arg(getpid()), f.profile + "/lock");
+    const BrowserProfile profile = f.found();
+    ASSERT_TRUE(profile.inUse);
+    EXPECT_EQ(countStores(profile).total(), 9);
+    for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads}) {
+        const StoreCleanResult r = clean(profile);
+        EXPECT_EQ(r.removed, 0);
+        ASSERT_EQ(r.skipped.size(), 1);
+        EXPECT_TRUE(r.skipped[0].startsWith(f.profile + ": in use")) << r.skipped[0].toStdString();
+    }
+    EXPECT_EQ(queryInt(f.cookies, "SELECT count(*) FROM moz_cookies"), 3);
+    EXPECT_EQ(queryInt(f.places, "SELECT count(*) FROM moz_historyvisits"), 7);
+}
+
+TEST(BrowserStoresSafety, LinkInPlaceOfADatabaseIsRefused)
+{
+    ChromiumHome c;
+    const QString outside = c.home.root() + "/outside/History";
+    fixtures::makeDatabase(outside, fixtures::kChromiumHistorySchema);
+    fixtures::makeDatabase(outside, kChromiumHistoryRows);
+    QFile::remove(c.history);
+    fixtures::symlink(outside, c.history);
+
+    const StoreCounts counts = countStores(c.found());
+    EXPECT_EQ(counts.history, 0);
+    EXPECT_EQ(counts.downloads, 0);
+    EXPECT_EQ(counts.cookies, 3);
+    ASSERT_EQ(counts.skipped.size(), 1);
+    EXPECT_EQ(counts.skipped[0], c.history + ": is a symbolic link");
+    for (const auto clean : {cleanHistory, cleanDownloads}) {
+        const StoreCleanResult r = clean(c.found());
+        EXPECT_EQ(r.removed, 0);
+        EXPECT_EQ(r.skipped, QStringList{c.history + ": is a symbolic link"});
+    }
+    EXPECT_EQ(queryInt(outside, "SELECT count(*) FROM visits"), 4);
+    EXPECT_EQ(queryInt(outside, "SELECT count(*) FROM downloads"), 2);
+}
+
+TEST(BrowserStoresSafety, LinkedNetworkFolderIsNotEntered)
+{
+    ChromiumHome c;
+    const QString outside = c.home.root() + "/outside/Network";
+    c.home.mkdir(c.home.root() + "/outside");
+    ASSERT_TRUE(QDir().rename(c.profile + "/Network", outside));
+    fixtures::symlink(outside, c.profile + "/Network");
+    EXPECT_EQ(countStores(c.found()).cookies, 1);
+    expectClean(cleanCookies(c.found()), 1);
+    EXPECT_EQ(queryInt(outside + "/Cookies", "SELECT count(*) FROM cookies"), 2);
+}
+
+TEST(BrowserStoresSafety, MalformedStoresAreSkippedWithAReason)
+{
+    FirefoxHome f;
+    f.home.write(f.cookies, "this is not a database, just text that is long enough to look like a header...");
+    QFile::remove(f.places);
+    fixtures::makeDatabase(f.places, "CREATE TABLE unrelated (x);"); // a database without the tables
+    const QByteArray cookiesBefore = fixtures::readAll(f.cookies);
+
+    const StoreCounts counts = countStores(f.found());
+    EXPECT_EQ(counts.total(), 0);
+    EXPECT_EQ(counts.skipped.filter(f.cookies + ": ").size(), 1) << counts.skipped.join('\n').toStdString();
+    EXPECT_FALSE(counts.skipped.filter(f.places + ": no such table").isEmpty());
+    for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads}) {
+        const StoreCleanResult r = clean(f.found());
+        EXPECT_EQ(r.removed, 0);
+        EXPECT_EQ(r.skipped.size(), 1) << r.skipped.join('\n').toStdString();
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+    }
+    EXPECT_EQ(fixtures::readAll(f.cookies), cookiesBefore);
+}
+
+TEST(BrowserStoresSafety, LockedDatabaseIsSkippedAndUntouched)
+{
+    ChromiumHome c;
+    // Another program holds the history as a running browser does.
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(c.history).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const StoreCounts counts = countStores(c.found());
+    EXPECT_EQ(counts.history, 0);
+    EXPECT_EQ(counts.cookies, 3);
+    EXPECT_FALSE(counts.skipped.filter(c.history + ": database is locked").isEmpty())
+        << counts.skipped.join('\n').toStdString();
+    const StoreCleanResult r = cleanDownloads(c.found());
+    EXPECT_EQ(r.removed, 0);
+    EXPECT_EQ(r.skipped, QStringList{c.history + ": database is locked"});
+    EXPECT_TRUE(r.errors.isEmpty());
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM downloads"), 2);
+}
+
+TEST(BrowserStoresSafety, MissingStoresAreEmpty)
+{
+    TempHome home;
+    home.write(home.configHome() + "/vivaldi/Default/Preferences", "{}");
+    const QList<BrowserProfile> profiles = findBrowserProfiles(fixtures::environment(home));
+    ASSERT_EQ(profiles.size(), 1);
+    const StoreCounts counts = countStores(profiles[0]);
+    EXPECT_EQ(counts.total(), 0);
+    EXPECT_TRUE(counts.skipped.isEmpty());
+    for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads})
+        expectClean(clean(profiles[0]), 0);
+}
