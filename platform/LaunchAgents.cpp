@@ -25,7 +25,7 @@ QString plistPath(const QString &label)
 
 bool write(const QString &label, const QString &programPath)
 {
-    // The folder is made here: unlike the original platform, a fresh Linux home has none, and without it
+    // The folder is made here: a fresh home has none, and without it
     // the agents would never be registered.
     QDir().mkpath(folder());
     Dictionary agent;

@@ -248,18 +248,27 @@ std::optional<Dictionary> readDictionary(const QString &path)
     return dictionaryFromData(file.readAll());
 }
 
-QByteArray toXml(const QVariant &root)
+namespace {
+// Serializes root with one of the library's writers and hands back the bytes.
+QByteArray serialize(const QVariant &root, void (*write)(plist_t, char **, uint32_t *),
+                     void (*release)(char *))
 {
     plist_t node = fromVariant(root);
     if (!node)
         return {};
     Node guard(node);
-    char *xml = nullptr;
+    char *bytes = nullptr;
     uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    QByteArray out(xml, qsizetype(length));
-    plist_to_xml_free(xml);
+    write(node, &bytes, &length);
+    QByteArray out(bytes, qsizetype(length));
+    release(bytes);
     return out;
+}
+} // namespace
+
+QByteArray toXml(const QVariant &root)
+{
+    return serialize(root, plist_to_xml, plist_to_xml_free);
 }
 
 QByteArray toXml(const Dictionary &dictionary)
@@ -269,16 +278,7 @@ QByteArray toXml(const Dictionary &dictionary)
 
 QByteArray toBinary(const Dictionary &dictionary)
 {
-    plist_t node = fromVariant(QVariant::fromValue(dictionary));
-    if (!node)
-        return {};
-    Node guard(node);
-    char *bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bin, &length);
-    QByteArray out(bin, qsizetype(length));
-    plist_to_bin_free(bin);
-    return out;
+    return serialize(QVariant::fromValue(dictionary), plist_to_bin, plist_to_bin_free);
 }
 
 bool writeDataAtomically(const QString &path, const QByteArray &data)

@@ -44,17 +44,6 @@ void selectPage(QStackedWidget *tabs, int index)
         tabs->setCurrentIndex(index);
 }
 
-// Reports an online run's outcome to the online agent; a missing file stays missing.
-void writeOnlineStatus(const QString &status)
-{
-    const QString file = platform::files::dataFile(QStringLiteral("infoTransactional.plist"));
-    auto info = platform::plist::readDictionary(file);
-    if (!info)
-        return;
-    info->set(QStringLiteral("OCS"), status);
-    platform::plist::writeAtomically(file, *info);
-}
-
 void removeOnlineTrigger()
 {
     const QString flag = platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
@@ -202,7 +191,7 @@ void AppDelegate::skip(QObject * /*sender*/)
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
     if (doTAVIOnCloud) {
-        writeOnlineStatus(QStringLiteral("3"));
+        storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("3"));
         doTAVIOnCloud = false;
     }
     platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
@@ -233,7 +222,7 @@ void AppDelegate::selectNextTab()
     if (!((NothingIsSelected || allValuesZeroOrSkipped) && doTAVIOnCloud))
         return;
     // An online run that found nothing to fix is over.
-    writeOnlineStatus(QStringLiteral("2"));
+    storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
     platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
     doTAVIOnCloud = false;
     timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
@@ -428,7 +417,7 @@ void AppDelegate::presentScanResults(bool skipped)
         if (allValuesZeroOrSkippedWithCB) {
             // Nothing ticked needs cleaning: the automatic run ends here.
             if (doTAVIOnCloud) {
-                writeOnlineStatus(QStringLiteral("2"));
+                storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
                 if (skipped)
                     doTAVIOnCloud = false;
                 removeOnlineTrigger();

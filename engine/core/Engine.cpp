@@ -1,7 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/OpenFiles.h"
-#include "engine/core/SizeText.h"
+#include "platform/SizeText.h"
 #include "engine/core/Targets.h"
 #include "engine/core/Trash.h"
 #include "engine/core/browsers/Browsers.h"
@@ -193,7 +193,7 @@ QList<QPair<QString, QVariant>> ScanResult::storeValues() const
         browserList << b;
     return {
         {QStringLiteral("Junk Files"),
-         getFormattedStringForDriveSize(quint64(items.value(Item::Junk).bytes))},
+         platform::sizetext::drive(quint64(items.value(Item::Junk).bytes))},
         {QStringLiteral("Junk Files Count"), text(Item::Junk)},
         {QStringLiteral("Internet Issues Count"), QString::number(internet)},
         {QStringLiteral("System History Count"), QString::number(history)},

@@ -1,6 +1,6 @@
 #include "engine/core/Report.h"
 
-#include "engine/core/SizeText.h"
+#include "platform/SizeText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,7 +44,7 @@ void appendDetails(QByteArray &out, const ItemResult &result, bool withTargets)
     if (withTargets) {
         for (const TargetDetail &d : result.details) {
             out += "    " + d.path.toUtf8() + "  " + QByteArray::number(d.count) + " files, " +
-                   getFormattedStringForDriveSize(quint64(d.bytes)).toUtf8();
+                   platform::sizetext::drive(quint64(d.bytes)).toUtf8();
             if (d.skipped)
                 out += ", " + QByteArray::number(d.skipped) + " skipped";
             if (!d.note.isEmpty())
@@ -108,7 +108,7 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
         out += itemName(item).toUtf8() + ": " + QByteArray::number(result.count) + ' ' +
                unitOf(item, result.count).toUtf8();
         if (isFileItem(item))
-            out += ", " + getFormattedStringForDriveSize(quint64(result.bytes)).toUtf8();
+            out += ", " + platform::sizetext::drive(quint64(result.bytes)).toUtf8();
         out += '\n';
         appendDetails(out, result, verbose);
     }
@@ -142,7 +142,7 @@ QByteArray cleanTable(const QList<Item> &order, const QMap<Item, ItemResult> &re
         out += itemName(item).toUtf8() + ": removed " + QByteArray::number(result.count) + ' ' +
                unitOf(item, result.count).toUtf8();
         if (isFileItem(item))
-            out += " (" + getFormattedStringForDriveSize(quint64(result.bytes)).toUtf8() + ')';
+            out += " (" + platform::sizetext::drive(quint64(result.bytes)).toUtf8() + ')';
         if (result.skippedCount)
             out += ", skipped " + QByteArray::number(result.skippedCount);
         if (result.stopped)

@@ -22,8 +22,11 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$artifacts"
 export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
-mkdir -p "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR" "$home/tmp" "$home/var/tmp" "$home/var/crash"
 chmod 700 "$XDG_RUNTIME_DIR"
+# The engine the suite starts looks at stand-ins for the system folders, and at no volume trashes.
+export KALU_SWEEP_TMP="$home/tmp" KALU_SWEEP_VAR_TMP="$home/var/tmp" KALU_SWEEP_VAR_CRASH="$home/var/crash"
+export KALU_SWEEP_MOUNTS=""
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 
 xvfb-run -a -s "-screen 0 1280x800x24" \

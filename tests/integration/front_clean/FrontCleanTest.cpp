@@ -2,6 +2,7 @@
 // own, on a fixture home with every kind of clutter and two browsers' databases.
 #include "StoreFixtures.h"
 
+#include "support/RealEngine.h"
 #include "support/TempHome.h"
 
 #include "AppDelegate.h"
@@ -44,64 +45,26 @@ const QString kEngineName = QStringLiteral("Kalu-Software.KaluSweepAgent");
 
 QString engineExecutable()
 {
-    return QStringLiteral(TAVI_SUITE_DIR "/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/"
-                                         "Kalu Sweep Agent");
+    return RealEngine::executable(QStringLiteral(TAVI_SUITE_DIR));
 }
 
 // Each test process gets a bus daemon of its own, so that no other test's engine, with another home,
 // answers these requests.
-class PrivateSessionBus : public ::testing::Environment
+class PrivateBusEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        daemon_ = std::make_unique<QProcess>();
-        daemon_->start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_->waitForStarted(5000))
-            return;
-        while (!daemon_->canReadLine() && daemon_->waitForReadyRead(5000)) {
-        }
-        const QByteArray address = daemon_->readLine().trimmed();
-        if (!address.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    }
-    void TearDown() override
-    {
-        if (!daemon_)
-            return;
-        daemon_->terminate();
-        if (!daemon_->waitForFinished(3000))
-            daemon_->kill();
-        daemon_.reset();
-    }
+    void SetUp() override { bus_ = std::make_unique<PrivateSessionBus>(); }
+    void TearDown() override { bus_.reset(); }
 
 private:
-    std::unique_ptr<QProcess> daemon_;
+    std::unique_ptr<PrivateSessionBus> bus_;
 };
 
-[[maybe_unused]] const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
+[[maybe_unused]] const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
 
 bool engineOnBus()
 {
-    const auto *bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(kEngineName).value();
-}
-
-// Real events (the bus) are pumped until done() holds or the wall-clock bound runs out; the front end's
-// timers run on the virtual clock, which moves along meanwhile.
-bool pumpUntil(platform::VirtualScheduler *clock, const std::function<bool()> &done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (clock)
-            clock->advance(0.05);
-    }
-    return true;
+    return RealEngine::isOnBus();
 }
 
 // Every regular file below root with a digest of its contents, by path relative to root.
@@ -214,39 +177,6 @@ Fixture buildFixtureHome(const TempHome &home)
     return fx;
 }
 
-class EngineProcess
-{
-public:
-    explicit EngineProcess(const TempHome &home)
-    {
-        // HOME and the XDG folders already point into the fixture; the system folders get stand-ins.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KALU_SWEEP_TMP"), home.tmp());
-        env.insert(QStringLiteral("KALU_SWEEP_VAR_TMP"), home.varTmp());
-        env.insert(QStringLiteral("KALU_SWEEP_VAR_CRASH"), home.varCrash());
-        env.insert(QStringLiteral("KALU_SWEEP_MOUNTS"), QString());
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(engineExecutable(), {});
-    }
-    ~EngineProcess()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            kEngineName, QStringLiteral("/com/KaluTAVI/Application"),
-            QStringLiteral("com.KaluTAVI.Application"), QStringLiteral("Terminate")));
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
-    bool started() { return process_.waitForStarted(5000); }
-
-private:
-    QProcess process_;
-};
-
 class FrontClean : public ::testing::Test
 {
 protected:
@@ -265,9 +195,8 @@ protected:
         QDir().mkpath(home.root() + "/suite/Kalu TAVI.app/Contents/MacOS");
         platform::bundle::setMainBundlePathForTesting(home.root() + "/suite/Kalu TAVI.app");
 
-        engine = std::make_unique<EngineProcess>(home);
-        ASSERT_TRUE(engine->started());
-        ASSERT_TRUE(pumpUntil(nullptr, engineOnBus, 10000)) << "the engine never took its name";
+        engine = std::make_unique<RealEngine>(home, QStringLiteral(TAVI_SUITE_DIR));
+        ASSERT_TRUE(engine->waitUntilOnBus(10000)) << "the engine never took its name";
 
         local = std::make_unique<platform::InProcessNotificationCenter>(scheduler);
         workspace.running << kEngineName;
@@ -336,7 +265,7 @@ protected:
     platform::RecordingWorkspace workspace;
     platform::RecordingAlert alert;
     platform::UserDefaults defaults;
-    std::unique_ptr<EngineProcess> engine;
+    std::unique_ptr<RealEngine> engine;
     std::unique_ptr<Interface> interface;
     std::unique_ptr<AppDelegate> app;
 };

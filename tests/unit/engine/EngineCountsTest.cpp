@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 #include "StoreFixtures.h"
 
-#include "engine/core/SizeText.h"
+#include "platform/SizeText.h"
 
 #include <QDir>
 
@@ -168,7 +168,7 @@ TEST(EngineCounts, EveryKeyOfAFullHome)
     EXPECT_EQ(scan.items.value(Item::Junk).bytes, junkBytes);
 
     const QList<QPair<QString, QString>> expected = {
-        {"Junk Files", engine::getFormattedStringForDriveSize(quint64(junkBytes))},
+        {"Junk Files", platform::sizetext::drive(quint64(junkBytes))},
         {"Junk Files Count", "9"},
         {"Internet Issues Count", "14"},
         {"System History Count", "5"},
@@ -283,5 +283,5 @@ TEST(EngineCounts, SizeTextFollowsDecimalUnits)
         {1000000000, "1.00 GB"}, {2500000000ULL, "2.50 GB"},
     };
     for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(engine::getFormattedStringForDriveSize(bytes), text) << bytes;
+        EXPECT_EQ(platform::sizetext::drive(bytes), text) << bytes;
 }
