@@ -16,6 +16,8 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
@@ -113,6 +115,42 @@ Interface::Interface()
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
     focusMainControl(main.tabview->currentIndex());
+
+    // The tick marks of the home rows keep their place while hidden, so a row does not shift (and push
+    // its Clean button out of the card) when its category is cleaned.
+    for (QWidget *tick :
+         {static_cast<QWidget *>(main.junkFilesImage), static_cast<QWidget *>(main.internetIssuesImage),
+          static_cast<QWidget *>(main.systemHistoryImage), static_cast<QWidget *>(main.trashFilesImage),
+          static_cast<QWidget *>(main.applicationJunkImage),
+          static_cast<QWidget *>(main.binaryCutterFilesImage),
+          static_cast<QWidget *>(main.extensionIssuesImage)}) {
+        QSizePolicy policy = tick->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        tick->setSizePolicy(policy);
+    }
+
+    // Row captions give way (their ends are cut) rather than widen their rows past the visible width of
+    // the list; the full text is their tool tip.
+    for (QLabel *caption : main.sv->widget()->findChildren<QLabel *>()) {
+        if (caption->property("role").toString() == QLatin1String("caption")) {
+            caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            caption->setMinimumWidth(120);
+            caption->setToolTip(caption->text());
+            // The texts take the row's free width (instead of a spacer), so they are cut only when needed.
+            auto *row = caption->parentWidget()
+                            ? qobject_cast<QHBoxLayout *>(caption->parentWidget()->layout())
+                            : nullptr;
+            for (int i = 0; row && i < row->count(); ++i) {
+                QLayoutItem *item = row->itemAt(i);
+                if (QSpacerItem *spacer = item->spacerItem())
+                    spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+                else if (item->layout() && item->layout()->indexOf(caption) >= 0)
+                    row->setStretch(i, 1);
+            }
+            if (row)
+                row->invalidate();
+        }
+    }
 
     // The scanning animation is loaded once and runs while a scan does.
     ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
