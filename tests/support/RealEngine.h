@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 
 namespace platform {
 class VirtualScheduler;
@@ -26,6 +29,18 @@ public:
 private:
     QProcess daemon_;
     QString address_;
+};
+
+// Gives the whole test program a private session bus: register it with
+// ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment).
+class PrivateBusEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { bus_ = std::make_unique<PrivateSessionBus>(); }
+    void TearDown() override { bus_.reset(); }
+
+private:
+    std::unique_ptr<PrivateSessionBus> bus_;
 };
 
 // The engine program started on a fixture home: HOME and the XDG folders come from the TempHome (already in

@@ -1,4 +1,5 @@
 // The real engine daemon on the test's session bus, on a fixture home, driven as the front end drives it.
+#include "support/RealEngine.h"
 #include "support/TempHome.h"
 
 #include "platform/NotificationCenter.h"
@@ -52,31 +53,7 @@ bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
 
 // Each test process gets a bus of its own, so daemons of tests running side by side never meet, and an
 // engine left over by another test cannot answer in its place.
-class PrivateBus : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        QProcess bus;
-        bus.start("dbus-daemon",
-                  {"--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"});
-        ASSERT_TRUE(bus.waitForFinished(10000));
-        const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 2);
-        pid_ = lines[1].trimmed().toLongLong();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0)
-            ::kill(pid_t(pid_), SIGTERM);
-    }
-
-private:
-    qint64 pid_ = 0;
-};
-
-const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
 
 bool engineOnBus()
 {

@@ -50,17 +50,8 @@ QString engineExecutable()
 
 // Each test process gets a bus daemon of its own, so that no other test's engine, with another home,
 // answers these requests.
-class PrivateBusEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { bus_ = std::make_unique<PrivateSessionBus>(); }
-    void TearDown() override { bus_.reset(); }
-
-private:
-    std::unique_ptr<PrivateSessionBus> bus_;
-};
-
-[[maybe_unused]] const auto *const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
+[[maybe_unused]] const auto *const privateBus =
+    ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
 
 bool engineOnBus()
 {
