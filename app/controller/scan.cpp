@@ -74,6 +74,8 @@ void AppDelegate::scanIssues()
 {
     // A new scan ends an earlier skip; otherwise its results would never be shown.
     scanSkipped = false;
+    // The optimize mark of a skipped scan's presentation must not end this scan early.
+    OAnimtimer.invalidate();
     stopWatchingForEngine();
     storeRetryTimer.invalidate();
     storeRetries = 0;
@@ -418,7 +420,10 @@ void AppDelegate::presentScanResults(bool skipped)
             // Nothing ticked needs cleaning: the automatic run ends here.
             if (doTAVIOnCloud) {
                 storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
-                if (skipped)
+                // The online run is over. The home page reports it only when nothing is selected or
+                // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
+                // reported to the account as this one.
+                if (skipped || !(NothingIsSelected || allValuesZeroOrSkipped))
                     doTAVIOnCloud = false;
                 removeOnlineTrigger();
             }

@@ -202,6 +202,21 @@ TEST_F(ScanSequence, ANewScanClearsTheSkip)
     EXPECT_EQ(page(), 1);
 }
 
+TEST_F(ScanSequence, ASkippedScansTimersDoNotEndTheNextScan)
+{
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 30.0, results()}});
+    app().scanIssues();
+    f.advance(1.5);
+    app().skip2(nullptr);
+    f.advance(1.0);
+    app().scanIssues();
+    f.advance(10.0); // long after the skipped presentation's optimize mark would have come
+    EXPECT_EQ(page(), 0);
+    EXPECT_FALSE(app().allToolsButton->isEnabled());
+    engine.cancelPending();
+}
+
 TEST_F(ScanSequence, ALostRequestIsSentAgainWhenTheEngineAppears)
 {
     f.workspace.running.clear();
@@ -326,6 +341,26 @@ TEST_F(ScanSequence, AutomaticRunBranches)
         app().popUpAuto = false;
         engine.cancelPending();
     }
+}
+
+TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
+{
+    f.home.write(f.home.dataDirectory() + "/infoTransactional.plist",
+                 platform::plist::toXml(platform::Dictionary()));
+    platform::Dictionary stored = results();
+    select(stored, {"junkFilesCheck"});
+    f.writeStore(stored);
+    app().saveStates();
+    engine.answer("Scan Notification", {{"All Scan Completed Notification", "AllScanCompleted", 2.0,
+                                         results({{"Trash Files Count", "4"}})}});
+    app().applySender = true;
+    app().doTAVIOnCloud = true;
+    app().scanIssues();
+    f.advance(20);
+    EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
+    EXPECT_EQ(
+        platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")->string("OCS"),
+        "2");
 }
 
 TEST_F(ScanSequence, MissingStoreIsRetriedForAWhile)
