@@ -1,12 +1,12 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/OpenFiles.h"
-#include "platform/SizeText.h"
 #include "engine/core/Targets.h"
 #include "engine/core/Trash.h"
 #include "engine/core/browsers/Browsers.h"
 #include "engine/core/history/RecentHistory.h"
 #include "platform/PropertyList.h"
+#include "platform/SizeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace engine {
@@ -46,6 +49,21 @@ public:
 
     bool stopped() const { return control_.stop && control_.stop(); }
 
+    // A file hard-linked into two targets counts under the first item in scan order. A clean that
+    // leaves that item alone must leave the file too: count those items first, on a plan of their own
+    // (the run's folders are for the clean), and keep what they count.
+    void countElsewhere(Item cleaned, const QList<Item> &before)
+    {
+        auto &kept = elsewhere_[cleaned];
+        kept = std::make_unique<LinkSet>();
+        TargetPlan plan(env_, profiles_);
+        for (int i = 0; i < plan.targets.size(); ++i) {
+            const Target &t = plan.targets[i];
+            if (before.contains(t.item) && !(t.inUse && t.item == Item::Junk))
+                walkIn(plan, i, false, false, kept.get());
+        }
+    }
+
     ItemResult files(Item item, bool remove)
     {
         ItemResult result;
@@ -55,10 +73,15 @@ public:
                 continue;
             TargetDetail detail;
             detail.path = t.path;
-            if (remove && t.inUse) {
-                const QString line = t.path + QStringLiteral(": in use (") + t.inUseReason + QLatin1Char(')');
-                ++result.skippedCount;
-                appendSkipped(result, {line});
+            // A running browser's caches are counted but left alone; the rest of its cache-home folder
+            // is not junk while it runs, so neither counted nor removed.
+            if (t.inUse && (remove || t.item == Item::Junk)) {
+                if (remove) {
+                    const QString line =
+                        t.path + QStringLiteral(": in use (") + t.inUseReason + QLatin1Char(')');
+                    ++result.skippedCount;
+                    appendSkipped(result, {line});
+                }
                 detail.note = QStringLiteral("in use, left alone");
                 result.details << detail;
                 continue;
@@ -83,12 +106,12 @@ public:
     }
 
 private:
-    WalkOptions options(bool remove, bool appJunk)
+    WalkOptions options(const TargetPlan &plan, bool remove, bool appJunk, LinkSet *links)
     {
         WalkOptions o;
         o.remove = remove;
-        o.exclude = &plan_.exclude;
-        o.links = &links_;
+        o.exclude = &plan.exclude;
+        o.links = links;
         o.progress = control_.progress;
         o.hook = control_.hook;
         o.threads = control_.threads;
@@ -111,37 +134,50 @@ private:
 
     WalkStats walk(int index, bool remove, bool appJunk)
     {
-        const Target &t = plan_.targets[index];
-        WalkOptions o = options(remove, appJunk);
+        return walkIn(plan_, index, remove, appJunk, &links_);
+    }
+
+    WalkStats walkIn(TargetPlan &plan, int index, bool remove, bool appJunk, LinkSet *links)
+    {
+        const Target &t = plan.targets[index];
+        WalkOptions o = options(plan, remove, appJunk, links);
+        if (links != &links_)
+            o.progress = nullptr; // counting for a clean's sake is not what the clean removes
+        if (remove) {
+            const auto kept = elsewhere_.find(t.item);
+            o.keep = kept == elsewhere_.end() ? nullptr : kept->second.get();
+        }
         const uid_t uid = env_.uid;
         switch (t.kind) {
         case Target::Kind::Contents:
-            return walkContents(plan_.take(index), t.path, o);
+            return walkContents(plan.take(index), t.path, o);
         case Target::Kind::TmpFiles: {
             const OpenFiles *open = &openFiles();
-            const time_t cutoff = time(nullptr) - kTmpAge;
+            const time_t cutoff = (env_.now > 0 ? time_t(env_.now) : time(nullptr)) - kTmpAge;
             o.removeFolders = false;
             o.folderFilter = [uid](const struct stat &st) { return st.st_uid == uid; };
             o.fileFilter = [uid, cutoff, open](const struct stat &st) {
-                return S_ISREG(st.st_mode) && st.st_uid == uid && st.st_mtime < cutoff &&
-                       !open->contains({st.st_dev, st.st_ino});
+                // Unpacked or copied files keep their old modification times; the change time says
+                // when they arrived here.
+                return S_ISREG(st.st_mode) && st.st_uid == uid &&
+                       std::max(st.st_mtime, st.st_ctime) < cutoff && !open->contains({st.st_dev, st.st_ino});
             };
-            return walkContents(plan_.take(index), t.path, o);
+            return walkContents(plan.take(index), t.path, o);
         }
         case Target::Kind::CrashReports:
             o.removeFolders = false;
             o.maxDepth = 0;
             o.fileFilter = [uid](const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == uid; };
-            return walkContents(plan_.take(index), t.path, o);
+            return walkContents(plan.take(index), t.path, o);
         case Target::Kind::File: {
-            OpenedDir dir = plan_.take(index);
+            OpenedDir dir = plan.take(index);
             WalkStats stats;
             const QByteArray name = QFile::encodeName(t.fileName);
             struct stat st;
             if (fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
                 if (remove) {
                     stats = removeEntry(dir.fd, name.constData(), t.path, o);
-                } else if (links_.firstSight(st, false)) {
+                } else if (links->firstSight(st, false)) {
                     stats.files = 1;
                     stats.bytes = qint64(st.st_blocks) * 512;
                 }
@@ -158,6 +194,8 @@ private:
     QList<BrowserProfile> profiles_;
     TargetPlan plan_;
     LinkSet links_;
+    // For an item cleaned: the files counted under earlier items that this clean leaves alone.
+    std::map<Item, std::unique_ptr<LinkSet>> elsewhere_;
     std::optional<OpenFiles> openFiles_;
 };
 
@@ -192,8 +230,7 @@ QList<QPair<QString, QVariant>> ScanResult::storeValues() const
     for (const QString &b : browsers)
         browserList << b;
     return {
-        {QStringLiteral("Junk Files"),
-         platform::sizetext::drive(quint64(items.value(Item::Junk).bytes))},
+        {QStringLiteral("Junk Files"), platform::sizetext::drive(quint64(items.value(Item::Junk).bytes))},
         {QStringLiteral("Junk Files Count"), text(Item::Junk)},
         {QStringLiteral("Internet Issues Count"), QString::number(internet)},
         {QStringLiteral("System History Count"), QString::number(history)},
@@ -265,6 +302,15 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
 {
     QMap<Item, ItemResult> results;
     Run run(env_, control);
+    // The file items, in scan order: an item left out counts its hard links before a later one.
+    const Item fileItems[] = {Item::Junk, Item::AppJunk, Item::Cache};
+    QList<Item> leftOut;
+    for (Item item : fileItems) {
+        if (!items.contains(item))
+            leftOut << item;
+        else if (!leftOut.isEmpty())
+            run.countElsewhere(item, leftOut);
+    }
     for (Item item : items) {
         if (run.stopped()) {
             results[item].stopped = true;

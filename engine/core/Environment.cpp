@@ -6,15 +6,26 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <ctime>
+
 namespace engine {
 
 namespace {
 
-// An XDG variable counts only when it holds an absolute path; otherwise the default applies.
-QString xdgOr(const char *variable, const QString &fallback)
+// An XDG variable counts only when it holds an absolute path below or beside the home; otherwise the
+// default applies. The cache home's contents are junk, so "/", the home itself or one of its ancestors
+// would make the whole home (or system) a target.
+QString xdgOr(const char *variable, const QString &home, const QString &fallback)
 {
-    const QString value = qEnvironmentVariable(variable);
-    return value.startsWith(QLatin1Char('/')) ? QDir::cleanPath(value) : fallback;
+    const QString raw = qEnvironmentVariable(variable);
+    if (!raw.startsWith(QLatin1Char('/')))
+        return fallback;
+    const QString value = QDir::cleanPath(raw);
+    if (value == QLatin1String("/"))
+        return fallback;
+    if (!home.isEmpty() && (home == value || home.startsWith(value + QLatin1Char('/'))))
+        return fallback;
+    return value;
 }
 
 } // namespace
@@ -35,9 +46,9 @@ Environment Environment::fromProcess()
     auto below = [&](const char *rel) {
         return env.home.isEmpty() ? QString() : env.home + QLatin1String(rel);
     };
-    env.dataHome = xdgOr("XDG_DATA_HOME", below("/.local/share"));
-    env.configHome = xdgOr("XDG_CONFIG_HOME", below("/.config"));
-    env.cacheHome = xdgOr("XDG_CACHE_HOME", below("/.cache"));
+    env.dataHome = xdgOr("XDG_DATA_HOME", env.home, below("/.local/share"));
+    env.configHome = xdgOr("XDG_CONFIG_HOME", env.home, below("/.config"));
+    env.cacheHome = xdgOr("XDG_CACHE_HOME", env.home, below("/.cache"));
     env.uid = getuid();
     // Stand-ins for the system folders, for sandboxes and the integration tests; an empty
     // KALU_SWEEP_MOUNTS means no volume trashes.
@@ -52,6 +63,11 @@ Environment Environment::fromProcess()
     for (const auto &o : overrides)
         if (qEnvironmentVariableIsSet(o.variable))
             *o.field = qEnvironmentVariable(o.variable);
+    // Only ever later than the clock: an earlier "now" would make fresh files look old.
+    bool ok = false;
+    const qint64 now = qEnvironmentVariable("KALU_SWEEP_NOW").toLongLong(&ok);
+    if (ok && now > qint64(time(nullptr)))
+        env.now = now;
     return env;
 }
 

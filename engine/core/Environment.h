@@ -20,6 +20,9 @@ struct Environment
     // For the per-volume trashes; empty: only the home trash.
     QString mountsFile = QStringLiteral("/proc/self/mounts");
     uid_t uid = 0;
+    // The moment old temporary files are measured from; 0: the clock. A change time cannot be set back,
+    // so tests move this forward instead.
+    qint64 now = 0;
 
     // The front end's data directory and results store under dataHome.
     QString dataDirectory() const { return dataHome + QStringLiteral("/Kalu Software/Kalu TAVI"); }

@@ -113,6 +113,24 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         }
     }
 
+    // A running browser's profile folder in the cache home is not junk while it runs: a target of its
+    // own, so the junk walk never enters it, that the run reports as left alone.
+    for (const BrowserProfile &profile : profiles) {
+        if (!profile.inUse)
+            continue;
+        for (const QString &folder : profile.cacheHomeFolders) {
+            if (!folder.startsWith(env.cacheHome + QLatin1Char('/')))
+                continue;
+            Target t;
+            t.item = Item::Junk;
+            t.path = folder;
+            t.dir = openDirectory(env.cacheHome, folder.mid(env.cacheHome.size() + 1));
+            t.inUse = true;
+            t.inUseReason = profile.inUseReason;
+            if (t.dir.isOpen())
+                add(t);
+        }
+    }
     addContents(Item::Junk, env.cacheHome, openDirectory(env.cacheHome));
     addContents(Item::Junk, env.home + QStringLiteral("/.thumbnails"),
                 openDirectory(env.home, QStringLiteral(".thumbnails")));

@@ -100,12 +100,13 @@ int reopen(const TrashFolder &folder)
     return dir.fd;
 }
 
-// Rewrites directorysizes without the lines of the removed items, atomically.
-void dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
+// Rewrites directorysizes without the lines of the removed items, atomically. 0, or the errno of the
+// failure (a trash without the file has nothing to rewrite).
+int dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
 {
     const int fd = openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return errno == ENOENT ? 0 : errno;
     QFile in;
     QByteArray contents;
     if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -125,16 +126,27 @@ void dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
         kept += line + '\n';
     }
     if (!changed)
-        return;
+        return 0;
     const char *temporary = "directorysizes.kalu-sweep";
     unlinkat(trashFd, temporary, 0);
     const int out = openat(trashFd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
-        return;
+        return errno;
+    errno = 0;
     const bool written = write(out, kept.constData(), size_t(kept.size())) == kept.size() && fsync(out) == 0;
+    int error = written ? 0 : (errno ? errno : EIO);
     close(out);
-    if (!written || renameat(trashFd, temporary, trashFd, "directorysizes") != 0)
+    if (written && renameat(trashFd, temporary, trashFd, "directorysizes") != 0)
+        error = errno;
+    if (error)
         unlinkat(trashFd, temporary, 0);
+    return error;
+}
+
+void reportFailure(TrashResult &result, const QString &path, int error)
+{
+    ++result.skipped;
+    result.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(strerror(error));
 }
 
 // The trash's files/ folder; a trash without one is empty, any other failure is reported.
@@ -236,6 +248,9 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
         Fd filesGuard(files.fd);
         OpenedDir info = openDirectoryAt(trash.fd, "info");
         Fd infoGuard(info.fd);
+        // Removed items whose info stays behind show up again in file managers: reported, not hidden.
+        if (!info.isOpen() && info.error != ENOENT)
+            reportFailure(result, folder.path + QStringLiteral("/info"), info.error);
         QSet<QByteArray> removed;
         for (const std::string &name : entryNames(files.fd)) {
             if (options.stop && options.stop()) {
@@ -252,11 +267,16 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
             }
             ++result.items;
             removed.insert(QByteArray(name.c_str()));
-            if (info.isOpen())
-                unlinkat(info.fd, (name + ".trashinfo").c_str(), 0);
+            const std::string infoName = name + ".trashinfo";
+            if (info.isOpen() && unlinkat(info.fd, infoName.c_str(), 0) != 0 && errno != ENOENT)
+                reportFailure(result,
+                              folder.path + QStringLiteral("/info/") + QFile::decodeName(infoName.c_str()),
+                              errno);
         }
-        if (!removed.isEmpty())
-            dropDirectorySizes(trash.fd, removed);
+        if (!removed.isEmpty()) {
+            if (const int error = dropDirectorySizes(trash.fd, removed))
+                reportFailure(result, folder.path + QStringLiteral("/directorysizes"), error);
+        }
         if (result.stopped)
             break;
     }

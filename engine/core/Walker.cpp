@@ -287,6 +287,8 @@ private:
                         skip(dir, name, ESTALE);
                         continue;
                     }
+                    if (o_.keep && again.st_nlink > 1 && o_.keep->contains({again.st_dev, again.st_ino}))
+                        continue;
                     // Decided before the unlink, so that another link met at the same time is not counted.
                     const bool counted = counts(again);
                     if (unlinkat(dir->fd, name, 0) != 0) {
@@ -481,6 +483,21 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
         stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(errno));
         return stats;
     }
+    // Something mounted on the entry itself is another file system: nothing of it is removed. A bind
+    // mount keeps the device, so the mount identities are compared too.
+    struct stat parentSt;
+    struct statx parentSx;
+    struct statx entrySx;
+    const bool bothMountIds = statx(dirfd, "", AT_EMPTY_PATH, STATX_MNT_ID, &parentSx) == 0 &&
+                              (parentSx.stx_mask & STATX_MNT_ID) &&
+                              statx(dirfd, name, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &entrySx) == 0 &&
+                              (entrySx.stx_mask & STATX_MNT_ID);
+    if (fstat(dirfd, &parentSt) != 0 || parentSt.st_dev != st.st_dev ||
+        (bothMountIds && parentSx.stx_mnt_id != entrySx.stx_mnt_id)) {
+        stats.skipped = 1;
+        stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(EXDEV));
+        return stats;
+    }
     if (!S_ISDIR(st.st_mode)) {
         if (options.hook)
             options.hook(WalkHookPoint::BeforeUnlink, dirfd, name);
@@ -488,6 +505,9 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
         errno = 0;
         bool same = fstatat(dirfd, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == st.st_ino &&
                     again.st_dev == st.st_dev && (again.st_mode & S_IFMT) == (st.st_mode & S_IFMT);
+        if (same && options.keep && again.st_nlink > 1 &&
+            options.keep->contains({again.st_dev, again.st_ino}))
+            return stats;
         const bool counted = same && (!options.links || options.links->firstSight(again, true));
         if (!same || unlinkat(dirfd, name, 0) != 0) {
             stats.skipped = 1;

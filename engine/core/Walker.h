@@ -86,6 +86,8 @@ struct WalkOptions
     std::function<bool(const struct stat &)> folderFilter;
     const std::vector<FileId> *exclude = nullptr; // folders never entered (kept, or another key's)
     LinkSet *links = nullptr;
+    // With remove: files (hard links) counted under another item, left in place.
+    LinkSet *keep = nullptr;
     std::function<bool()> stop; // checked between entries
     std::atomic<qint64> *progress = nullptr;
     WalkHook hook;

@@ -130,10 +130,14 @@ void Daemon::scan()
             qInfo() << "scan skipped";
             return;
         }
+        // Once more after a failure (a passing lock or a full disk freed meanwhile). If the store still
+        // cannot be written the completion goes out anyway: the front end must not wait forever, and
+        // it shows the counts it can read.
+        const QString store = engine_.environment().resultsStorePath();
         QString error;
-        if (!engine::writeResultsStore(engine_.environment().resultsStorePath(), result.storeValues(),
-                                       &error))
-            qWarning().noquote() << "results store not written:" << error;
+        if (!engine::writeResultsStore(store, result.storeValues(), &error) &&
+            !engine::writeResultsStore(store, result.storeValues(), &error))
+            qCritical().noquote() << "results store not written, scan completion posted without it:" << error;
         answer(QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"));
     });
 }

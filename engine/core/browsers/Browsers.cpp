@@ -240,6 +240,9 @@ void addFirefoxProfiles(const FirefoxRoot &root, QList<BrowserProfile> &out)
         profile.name = it.value().isEmpty() ? QFileInfo(it.key()).fileName() : it.value();
         // The cache follows the profile's relative path; a profile kept elsewhere caches in itself.
         if (!it.value().isEmpty()) {
+            const Location own = root.cache.below(it.value());
+            if (own.isRealDirectory())
+                profile.cacheHomeFolders << own.path();
             const Location cache = root.cache.below(it.value() + QStringLiteral("/cache2"));
             if (cache.isRealDirectory())
                 profile.cacheFolders << cache.path();
@@ -299,6 +302,11 @@ void addChromiumProfiles(const ChromiumBrowser &b, const ChromiumHome &home, QLi
         profile.profilePath = profilePath;
         profile.userDataPath = userData;
         profile.name = name;
+        for (const Location &cacheRoot : home.caches) {
+            const Location own = cacheRoot.below(name);
+            if (own.isRealDirectory() && !profile.cacheHomeFolders.contains(own.path()))
+                profile.cacheHomeFolders << own.path();
+        }
         for (const char *sub : kChromiumCacheFolders) {
             const QString rel = name + QLatin1Char('/') + QString::fromUtf8(sub);
             for (const Location &cacheRoot : home.caches) {

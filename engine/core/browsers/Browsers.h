@@ -23,6 +23,9 @@ struct BrowserProfile
     // The existing cache folders of this profile (real folders, never links). Their contents are
     // the profile's cache; the folders themselves stay. Not to be cleaned while inUse.
     QStringList cacheFolders;
+    // The profile's own folders in the cache homes (real folders, never links), which hold more than
+    // the cache folders above (startup caches, storage); left out of the junk while inUse.
+    QStringList cacheHomeFolders;
     bool inUse = false;
     QString inUseReason; // why the profile counts as in use, for the log and the command line
 };

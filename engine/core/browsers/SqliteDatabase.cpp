@@ -93,6 +93,10 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
         *reason = QStringLiteral("not a regular file");
         return Open::Refused;
     }
+    // A write-ahead log left by the program (crashed, or still running) is its own to replay: a counting
+    // connection must not checkpoint it into the database as it closes.
+    struct stat walSt;
+    const bool hadWal = lstat((native + "-wal").constData(), &walSt) == 0;
     sqlite3 *raw = nullptr;
     // NOFOLLOW closes the window between the lstat and the open. Read-write even to count: a read-only
     // connection to a write-ahead-log database leaves its -wal and -shm files behind, where a read-write
@@ -101,6 +105,12 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
         sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
+        *reason = lastError();
+        db_.reset();
+        return Open::Refused;
+    }
+    if (access == Access::Read && hadWal &&
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) {
         *reason = lastError();
         db_.reset();
         return Open::Refused;

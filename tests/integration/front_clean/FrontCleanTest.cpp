@@ -75,6 +75,21 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     return files;
 }
 
+// The engine takes a temporary file's change time too, which cannot be set back: its clock is moved on
+// two days instead (KALU_SWEEP_NOW), and a file meant to be fresh is dated to that moment.
+constexpr time_t kEngineClockAhead = 2 * 24 * 60 * 60;
+
+QString makeFresh(const QString &file)
+{
+    const time_t later = time(nullptr) + kEngineClockAhead;
+    struct utimbuf times
+    {
+        later, later
+    };
+    utime(QFile::encodeName(file).constData(), &times);
+    return file;
+}
+
 void makeOld(const QString &file)
 {
     const time_t old = time(nullptr) - 3 * 24 * 60 * 60;
@@ -117,7 +132,7 @@ Fixture buildFixtureHome(const TempHome &home)
 
     // What no clean of these categories may touch.
     fx.kept << rel(home.write(".cache/JetBrains/LocalHistory/changes.dat", "edits"))
-            << rel(home.write(home.tmp() + "/fresh.log", "in use"))
+            << rel(makeFresh(home.write(home.tmp() + "/fresh.log", "in use")))
             << rel(home.write(".config/some-editor/settings.json", "{}"))
             << rel(home.write("Documents/letter.txt", "Dear"))
             << rel(home.write(".cache/mozilla/firefox/p.default-release/cache2/entries/ABCDEF",
@@ -186,6 +201,7 @@ protected:
         QDir().mkpath(home.root() + "/suite/Kalu TAVI.app/Contents/MacOS");
         platform::bundle::setMainBundlePathForTesting(home.root() + "/suite/Kalu TAVI.app");
 
+        qputenv("KALU_SWEEP_NOW", QByteArray::number(qint64(time(nullptr) + kEngineClockAhead)));
         engine = std::make_unique<RealEngine>(home, QStringLiteral(TAVI_SUITE_DIR));
         ASSERT_TRUE(engine->waitUntilOnBus(10000)) << "the engine never took its name";
 

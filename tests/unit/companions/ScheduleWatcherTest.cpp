@@ -35,7 +35,7 @@ TEST(ScheduleWatcher, DailyRunsComeDueEveryDayAtTheirTime)
 {
     Fixture f;
     f.schedule("Daily", QDateTime(QDate(2020, 6, 1), QTime(9, 30)));
-    f.watcher.start();
+    f.watcher.start(60);
     f.scheduler.advance(29 * 60);
     EXPECT_FALSE(f.takeFlag());
     f.scheduler.advance(60);
@@ -51,7 +51,7 @@ TEST(ScheduleWatcher, RunOnceAndWeekly)
 {
     Fixture once;
     once.schedule("RunOnce", kStart.addSecs(90));
-    once.watcher.start();
+    once.watcher.start(60);
     once.scheduler.advance(120);
     EXPECT_TRUE(once.takeFlag());
     once.scheduler.advance(7 * 24 * 3600);
@@ -71,14 +71,14 @@ TEST(ScheduleWatcher, RunOnceAndWeekly)
 TEST(ScheduleWatcher, NoScheduleOrAMomentAlreadyPastStartsNothing)
 {
     Fixture f;
-    f.watcher.start();
+    f.watcher.start(60);
     f.scheduler.advance(3 * 24 * 3600);
     EXPECT_EQ(f.watcher.flagsWritten(), 0);
 
     Fixture past;
     past.schedule("RunOnce", kStart.addSecs(-60)); // missed while the helper was not running
     past.schedule(" ", QDateTime());
-    past.watcher.start();
+    past.watcher.start(60);
     past.scheduler.advance(3600);
     EXPECT_EQ(past.watcher.flagsWritten(), 0);
 }

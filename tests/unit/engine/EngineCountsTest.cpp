@@ -48,7 +48,10 @@ struct FullHome : EngineFixture
         file(".xsession-errors.old");
         oldTmp(home.tmp() + "/old.txt");
         oldTmp(home.tmp() + "/mine/nested.txt");
+        // Two days on: files made now arrived long ago, unless modified since (fresh.txt).
+        env.now = time(nullptr) + 2 * kDay;
         home.write(home.tmp() + "/fresh.txt", "new");
+        age(home.tmp() + "/fresh.txt", -2 * kDay);
         oldTmp(home.tmp() + "/held-open.txt");
         openFd = ::open(QFile::encodeName(home.tmp() + "/held-open.txt").constData(), O_RDONLY);
         oldTmp(home.tmp() + "/theirs.txt");
@@ -252,6 +255,53 @@ TEST(EngineCounts, RunningBrowsersProfileIsLeftAloneAndReported)
     EXPECT_TRUE(f.exists(".config/chromium/Default/GPUCache/data_1"));
     EXPECT_EQ(fixtures::queryInt(f.path(".config/chromium/Default/Cookies"), "SELECT count(*) FROM cookies"),
               2);
+}
+
+// While a browser runs, everything of its profile in the cache home is its own (startup caches,
+// storage), not junk: neither counted nor removed, and the clean says so.
+TEST(EngineCounts, RunningBrowsersCacheHomeFolderIsNotJunk)
+{
+    const struct
+    {
+        const char *lock;
+        QString target;
+        const char *own;
+    } cases[] = {
+        {".mozilla/firefox/abc.default-release/lock", QStringLiteral("127.0.1.1:+%1").arg(getpid()),
+         ".cache/mozilla/firefox/abc.default-release/startupCache/s"},
+        {".config/chromium/SingletonLock", fixtures::hostName() + QStringLiteral("-%1").arg(getpid()),
+         ".cache/chromium/Default/Storage/x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lock);
+        FullHome f;
+        f.file(".cache/chromium/Default/Storage/x");
+        const int idle = f.scan().count(Item::Junk);
+        fixtures::symlink(c.target, f.path(c.lock));
+        EXPECT_EQ(f.scan().count(Item::Junk), idle - 1);
+
+        const engine::ItemResult cleaned = f.clean(Item::Junk);
+        EXPECT_EQ(cleaned.count, idle - 1);
+        EXPECT_TRUE(cleaned.skipped.join('\n').contains("in use"))
+            << cleaned.skipped.join('\n').toStdString();
+        EXPECT_TRUE(f.exists(c.own));
+        EXPECT_FALSE(f.exists(".cache/app1/a"));
+    }
+}
+
+// A file just unpacked or copied with its dates keeps an old modification time, but it arrived now
+// (its change time): not old yet.
+TEST(EngineCounts, TemporaryFileWithOldDatesThatJustArrivedIsNotJunk)
+{
+    EngineFixture f;
+    for (const QString &tmp : {f.home.tmp(), f.home.varTmp()}) {
+        f.home.write(tmp + "/unpacked.txt", "x");
+        f.age(tmp + "/unpacked.txt", 30 * kDay);
+    }
+    EXPECT_EQ(f.scan().count(Item::Junk), 0);
+    EXPECT_EQ(f.clean(Item::Junk).count, 0);
+    EXPECT_TRUE(f.exists(f.home.tmp() + "/unpacked.txt"));
+    EXPECT_TRUE(f.exists(f.home.varTmp() + "/unpacked.txt"));
 }
 
 TEST(EngineCounts, ScanReportsItsPhasesInOrderAndStops)

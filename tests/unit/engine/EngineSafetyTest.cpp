@@ -86,6 +86,38 @@ TEST(EngineSafety, HardLinksCountOnceWithinAndAcrossItems)
     EXPECT_FALSE(f.exists(".config/Code/Cache/third")); // every link goes, the file is counted once
 }
 
+// A file linked into two items counts under the first in scan order; cleaning only the later item
+// leaves it, as the preview showed it under the other.
+TEST(EngineSafety, HardLinkCountedUnderAnotherItemSurvivesACleanOfTheLaterOne)
+{
+    const struct
+    {
+        const char *counted, *later, *plain;
+        Item item;
+    } cases[] = {
+        {".cache/a/original", ".config/Code/Cache/linked", ".config/Code/Cache/plain", Item::AppJunk},
+        {".config/Code/Cache/original", ".cache/chromium/Default/Cache/linked",
+         ".cache/chromium/Default/Cache/plain", Item::Cache},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.later);
+        EngineFixture f;
+        f.file(".config/chromium/Default/Preferences");
+        const QString original = f.file(c.counted, 5000);
+        f.file(c.plain);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(original).constData(), QFile::encodeName(f.path(c.later)).constData()),
+            0);
+        EXPECT_EQ(f.scan().count(c.item), 1);
+
+        const engine::ItemResult cleaned = f.clean(c.item);
+        EXPECT_EQ(cleaned.count, 1);
+        EXPECT_FALSE(f.exists(c.plain));
+        EXPECT_TRUE(f.exists(c.later));
+        EXPECT_TRUE(f.exists(c.counted));
+    }
+}
+
 TEST(EngineSafety, UnreadableFolderIsSkippedAndCountedNeverFatal)
 {
     EngineFixture f;
@@ -202,6 +234,31 @@ TEST(EngineSafety, MountInsideATargetSurvives)
     EXPECT_TRUE(f.exists(".cache/tmpfs/inside.txt"));
     EXPECT_TRUE(f.exists(".cache/bind/precious.txt"));
     EXPECT_TRUE(f.exists("outside/precious.txt"));
+}
+
+// A file system mounted on a trash item itself (not below it) is not the trash's: emptying leaves it whole.
+TEST(EngineSafety, MountOnATrashItemSurvives)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    EngineFixture f;
+    const QString trash = f.home.dataHome() + "/Trash";
+    f.file(trash + "/files/plain.txt");
+    const QString tmpfsPoint = f.dir(trash + "/files/tmpfs");
+    const QString bindPoint = f.dir(trash + "/files/bind");
+    f.file("outside/precious.txt");
+    Mount tmpfs(QStringLiteral("none"), tmpfsPoint, "tmpfs", 0);
+    Mount bind(f.path("outside"), bindPoint, nullptr, MS_BIND);
+    ASSERT_TRUE(tmpfs.mounted && bind.mounted);
+    f.home.write(tmpfsPoint + "/inside.txt", "x");
+
+    const engine::ItemResult cleaned = f.clean(Item::Trash);
+    EXPECT_EQ(cleaned.count, 1);
+    EXPECT_EQ(cleaned.skippedCount, 2);
+    EXPECT_FALSE(f.exists(trash + "/files/plain.txt"));
+    EXPECT_TRUE(f.exists(tmpfsPoint + "/inside.txt"));
+    EXPECT_TRUE(f.exists(bindPoint + "/precious.txt"));
+    EXPECT_TRUE(f.exists(f.path("outside/precious.txt")));
 }
 
 TEST(EngineSafety, KeepListAndTheFrontEndsDataAreNeverTouched)

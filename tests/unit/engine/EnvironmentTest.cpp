@@ -3,6 +3,8 @@
 
 #include "engine/core/Environment.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -61,4 +63,49 @@ TEST(Environment, RootIsNeverTakenAsTheHome)
     EXPECT_EQ(env.home, expected);
     EXPECT_NE(env.cacheHome, "/.cache");
     EXPECT_NE(env.home, "/");
+}
+
+// The cache home's contents are junk: an XDG folder that is "/", the home or one of its ancestors would
+// make the whole home a target, so the default below the home applies instead.
+TEST(Environment, XdgFoldersCoveringTheHomeAreIgnored)
+{
+    TempHome home;
+    const QByteArray h = home.home().toLocal8Bit();
+    const QByteArray parent = QFileInfo(home.home()).path().toLocal8Bit();
+    const QByteArray rejected[] = {"/", "//", h, h + "/", h + "/.", parent, parent + "/x/..", "/tmp/../"};
+    for (const QByteArray &value : rejected) {
+        SCOPED_TRACE(value.constData());
+        Variable cache("XDG_CACHE_HOME", value);
+        Variable config("XDG_CONFIG_HOME", value);
+        Variable data("XDG_DATA_HOME", value);
+        const engine::Environment env = engine::Environment::fromProcess();
+        EXPECT_EQ(env.cacheHome, home.home() + "/.cache");
+        EXPECT_EQ(env.configHome, home.home() + "/.config");
+        EXPECT_EQ(env.dataHome, home.home() + "/.local/share");
+    }
+    // Folders below the home or beside it are the user's choice; a name that merely starts like the home
+    // is not its ancestor.
+    const QByteArray accepted[] = {h + "/cache", h + "-elsewhere", "/srv/cache"};
+    for (const QByteArray &value : accepted) {
+        SCOPED_TRACE(value.constData());
+        Variable cache("XDG_CACHE_HOME", value);
+        EXPECT_EQ(engine::Environment::fromProcess().cacheHome, QString::fromLocal8Bit(value));
+    }
+}
+
+// A stand-in "now" may only move the clock on, never back (which would make fresh files look old).
+TEST(Environment, StandInNowOnlyMovesTheClockOn)
+{
+    TempHome home;
+    const qint64 later = qint64(time(nullptr)) + 2 * 24 * 60 * 60;
+    const struct
+    {
+        QByteArray value;
+        qint64 expected;
+    } cases[] = {{QByteArray::number(later), later}, {"1000", 0}, {"soon", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.constData());
+        Variable now("KALU_SWEEP_NOW", c.value);
+        EXPECT_EQ(engine::Environment::fromProcess().now, c.expected);
+    }
 }

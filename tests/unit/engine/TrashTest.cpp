@@ -106,3 +106,47 @@ TEST(Trash, ItemThatCannotBeRemovedKeepsItsInfo)
     EXPECT_TRUE(f.exists(trash + "/files/Stuck/locked/deep.txt"));
     EXPECT_FALSE(f.exists(trash + "/files/gone.txt"));
 }
+
+// The item goes, but what describes it cannot be tidied: said, not passed off as a clean emptying.
+TEST(Trash, InfoAndSizeLinesThatCannotBeTidiedAreReported)
+{
+    const struct
+    {
+        const char *name;
+        void (*spoil)(const EngineFixture &f, const QString &trash);
+        const char *reported;
+    } cases[] = {
+        {"info folder is a link",
+         [](const EngineFixture &f, const QString &trash) {
+             QDir(trash + "/info").removeRecursively();
+             f.symlink(f.dir("elsewhere"), trash + "/info");
+         },
+         "/info: "},
+        {"trashinfo is a folder",
+         [](const EngineFixture &f, const QString &trash) {
+             QFile::remove(trash + "/info/Photos.trashinfo");
+             f.home.write(trash + "/info/Photos.trashinfo/x", "x");
+         },
+         "/info/Photos.trashinfo: "},
+        {"size lines cannot be rewritten",
+         [](const EngineFixture &f, const QString &trash) {
+             f.home.write(trash + "/directorysizes.kalu-sweep/x", "x");
+         },
+         "/directorysizes: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        const QString trash = f.home.dataHome() + "/Trash";
+        trashItem(f, trash, "Photos", true);
+        f.home.write(trash + "/directorysizes", "4096 1700000000 Photos\n");
+        c.spoil(f, trash);
+
+        const engine::ItemResult cleaned = f.clean(Item::Trash);
+        EXPECT_EQ(cleaned.count, 1);
+        EXPECT_FALSE(f.exists(trash + "/files/Photos"));
+        EXPECT_EQ(cleaned.skippedCount, 1);
+        EXPECT_TRUE(cleaned.skipped.join('\n').contains(trash + c.reported))
+            << cleaned.skipped.join('\n').toStdString();
+    }
+}

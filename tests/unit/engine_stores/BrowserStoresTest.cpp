@@ -171,6 +171,30 @@ TEST(FirefoxStores, CountingLeavesTheProfileAsItWas)
     EXPECT_EQ(snapshot(), before); // not even the write-ahead log's side files are left behind
 }
 
+// A write-ahead log the browser left (it crashed, or still runs) is read but never folded into the
+// database by counting: both files stay byte for byte.
+TEST(FirefoxStores, CountingLeavesAPendingWriteAheadLogAlone)
+{
+    FirefoxHome f;
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(f.cookies).constData(), &writer), SQLITE_OK);
+    // The writer leaves without checkpointing, as a crashed browser would.
+    sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO moz_cookies (name, value, host) VALUES ('w','4','w');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(writer);
+    const QByteArray database = fixtures::readAll(f.cookies);
+    const QByteArray wal = fixtures::readAll(f.cookies + "-wal");
+    ASSERT_FALSE(wal.isEmpty());
+
+    EXPECT_EQ(countStores(f.found()).cookies, 4); // the logged row counts
+    EXPECT_EQ(fixtures::readAll(f.cookies), database);
+    EXPECT_EQ(fixtures::readAll(f.cookies + "-wal"), wal);
+}
+
 TEST(FirefoxStores, CookieCleanDeletesTheRows)
 {
     FirefoxHome f;
