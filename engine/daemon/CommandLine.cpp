@@ -33,7 +33,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 done, 1 something was skipped, 2 usage error.\n"
     "KALU_SWEEP_TMP, KALU_SWEEP_VAR_TMP, KALU_SWEEP_VAR_CRASH and KALU_SWEEP_MOUNTS replace /tmp,\n"
-    "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests).\n";
+    "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests); KALU_SWEEP_NOW (Unix time,\n"
+    "later than the clock only) is the moment temporary files are judged old against.\n";
 
 int usageError(const QString &message)
 {
