@@ -384,8 +384,6 @@ public:
     void refreshHomeTexts();
     // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
     void launchTool(const QString &bundleName, int options);
-    // Borderless at the lower right of its screen, in front, not key.
-    void showPopUpAtPlacement(QWidget *popUp);
     platform::Timer engineWatchTimer;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
@@ -410,6 +408,10 @@ public:
 
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;
+    // Borderless at the lower right of its screen, in front, not key.
+    void showPopUpAtPlacement(QWidget *popUp);
+    // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
+    void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
     // Flag files that could not be deleted, so that one stuck flag does not start a run every poll.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPalette>
+#include <QStackedWidget>
 #include <QVariant>
 
 #include <climits>
@@ -163,6 +164,43 @@ void setFillColor(QWidget *box, const QColor &color)
 QColor fillColor(const QWidget *box)
 {
     return box ? box->property("taviFillColor").value<QColor>() : QColor();
+}
+
+void setEnabled(QWidget *w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+void setHidden(QWidget *w, bool hidden)
+{
+    if (w)
+        w->setHidden(hidden);
+}
+
+bool isChecked(const QAbstractButton *button)
+{
+    return button && button->isChecked();
+}
+
+void setChecked(QAbstractButton *button, bool on)
+{
+    if (button)
+        button->setChecked(on);
+}
+
+void selectPage(QStackedWidget *tabs, int index)
+{
+    if (tabs && index >= 0 && index < tabs->count())
+        tabs->setCurrentIndex(index);
+}
+
+void selectPage(QStackedWidget *tabs, const QString &identifier)
+{
+    if (!tabs)
+        return;
+    if (QWidget *page = tabs->findChild<QWidget *>(identifier); page && tabs->indexOf(page) >= 0)
+        tabs->setCurrentWidget(page);
 }
 
 long long integerValue(const QString &text)

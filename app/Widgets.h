@@ -9,6 +9,7 @@
 class QWidget;
 class QLabel;
 class QAbstractButton;
+class QStackedWidget;
 
 namespace ui {
 
@@ -40,6 +41,15 @@ QString imageName(const QAbstractButton *button);
 void setFillColor(QWidget *box, const QColor &color);
 QColor fillColor(const QWidget *box);
 bool animates(const QLabel *view);
+
+// State changes that tolerate an outlet the layout does not provide.
+void setEnabled(QWidget *w, bool enabled);
+void setHidden(QWidget *w, bool hidden);
+bool isChecked(const QAbstractButton *button);
+void setChecked(QAbstractButton *button, bool on);
+// A tab view's page by index, or by the objectName of the page ("SystemMemory").
+void selectPage(QStackedWidget *tabs, int index);
+void selectPage(QStackedWidget *tabs, const QString &identifier);
 
 // Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.
 long long integerValue(const QString &text);

@@ -1,50 +1,24 @@
 #pragma once
 
-// Small outlet operations shared by the cleaning and fix-issues controllers. Each tolerates an outlet
-// that the layout does not provide.
+// The outlet operations the cleaning and fix-issues controllers use.
 
 #include "Widgets.h"
+#include "logic/ScanLogic.h"
 
-#include <QAbstractButton>
-#include <QStackedWidget>
 #include <QWidget>
 
 namespace cleaning {
 
+using ui::isChecked;
+using ui::selectPage;
+using ui::setChecked;
+using ui::setEnabled;
+using ui::setHidden;
+
 // A result field with nothing to clean: exactly "0" or "skipped".
 inline bool hasNothingToDo(const QWidget *resultField)
 {
-    const QString t = ui::text(resultField);
-    return t == QLatin1String("0") || t == QLatin1String("skipped");
-}
-
-inline bool isOn(const QAbstractButton *button)
-{
-    return button && button->isChecked();
-}
-
-inline void setOn(QAbstractButton *button, bool on)
-{
-    if (button)
-        button->setChecked(on);
-}
-
-inline void setEnabled(QWidget *w, bool enabled)
-{
-    if (w)
-        w->setEnabled(enabled);
-}
-
-inline void setHidden(QWidget *w, bool hidden)
-{
-    if (w)
-        w->setHidden(hidden);
-}
-
-inline void selectPage(QStackedWidget *tabs, int index)
-{
-    if (tabs)
-        tabs->setCurrentIndex(index);
+    return logic::hasNothingToDo(ui::text(resultField));
 }
 
 } // namespace cleaning

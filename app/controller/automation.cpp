@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 
 #include "Widgets.h"
+#include "logic/ScanLogic.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -31,18 +33,14 @@ const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QS
 
 void turnOff(std::initializer_list<QAbstractButton *> buttons)
 {
-    for (QAbstractButton *b : buttons) {
-        if (b)
-            b->setChecked(false);
-    }
+    for (QAbstractButton *b : buttons)
+        ui::setChecked(b, false);
 }
 
 void setShown(std::initializer_list<QWidget *> widgets, bool shown)
 {
-    for (QWidget *w : widgets) {
-        if (w)
-            w->setHidden(!shown);
-    }
+    for (QWidget *w : widgets)
+        ui::setHidden(w, !shown);
 }
 
 // Whole seconds from now to the picker's moment, the fraction dropped toward zero.
@@ -269,9 +267,7 @@ void AppDelegate::checkForScheduledHelperPlistValue()
     scheduler().after(2.0, [this] { test(); });
     if (windowisclosed)
         return;
-    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-    closeAllPopUpWindow();
-    showPopUpAtPlacement(popUpAutoScheduleStarted);
+    presentPopUp(popUpAutoScheduleStarted);
 }
 
 void AppDelegate::checkForScanningOnline()
@@ -288,14 +284,40 @@ void AppDelegate::checkForScanningOnline()
     applySender = true;
     doTAVIOnCloud = true;
     scheduler().after(0.5, [this] { test(); });
-    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-    closeAllPopUpWindow();
-    showPopUpAtPlacement(popUpOnlineStarted);
+    presentPopUp(popUpOnlineStarted);
     if (!files::remove(flag))
         stuckFlags << flag;
 }
 
 // --- Pop-ups ---
+
+void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
+{
+    if (!popUp)
+        return;
+    const bool wasVisible = popUp->isVisible();
+    const Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    if ((popUp->windowFlags() & flags) != flags)
+        popUp->setWindowFlags(popUp->windowFlags() | flags);
+    popUp->setAttribute(Qt::WA_ShowWithoutActivating);
+    const QScreen *screen = popUp->screen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
+    popUp->move(logic::popUpTopLeft(screenSize, popUp->size()));
+    if (!wasVisible || popUp->isHidden())
+        popUp->show();
+    popUp->raise();
+}
+
+void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString &countText)
+{
+    // Every showing arms a fresh hide timer; an earlier one still fires at its own time.
+    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
+    closeAllPopUpWindow();
+    if (countField)
+        ui::setText(countField, countText);
+    showPopUpAtPlacement(popUp);
+}
 
 void AppDelegate::allPopupsVisibilty()
 {

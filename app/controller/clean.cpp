@@ -22,7 +22,7 @@ bool itemHasSomethingToClean(QLabel *countField, QAbstractButton *checkButton)
 {
     const QString t = ui::text(countField);
     if (t == QLatin1String("0") || t == QLatin1String("Cleaned")) {
-        setOn(checkButton, false);
+        setChecked(checkButton, false);
         if (t == QLatin1String("Cleaned"))
             ui::setText(countField, QStringLiteral("0"));
         return false;
@@ -35,7 +35,7 @@ void applyItemRule(QLabel *countField, QAbstractButton *checkButton)
 {
     const bool something = itemHasSomethingToClean(countField, checkButton);
     if (something)
-        setOn(checkButton, true);
+        setChecked(checkButton, true);
     setEnabled(checkButton, something);
 }
 
@@ -212,8 +212,8 @@ void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
 
 void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 {
-    if (!isOn(cacheCheckButton) && !isOn(cookiesCheckButton) && !isOn(internethistoryCheckButton) &&
-        !isOn(downloadshistorycacheCheckButton))
+    if (!isChecked(cacheCheckButton) && !isChecked(cookiesCheckButton) &&
+        !isChecked(internethistoryCheckButton) && !isChecked(downloadshistorycacheCheckButton))
         return;
     ui::setImage(internetCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(internetCleanImageView, true);
@@ -229,7 +229,7 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
         {downloadshistorycacheCheckButton, &AppDelegate::performInternetDownloadsClean},
     };
     for (const auto &[button, request] : items) {
-        if (isOn(button)) {
+        if (isChecked(button)) {
             ++itemstoclean;
             (this->*request)();
         }
@@ -299,8 +299,8 @@ void AppDelegate::internetDownloadsCleanCompletedNotification(const platform::No
 
 void AppDelegate::internetCheckButtonToggled()
 {
-    const bool anyOn = isOn(cacheCheckButton) || isOn(cookiesCheckButton) ||
-                       isOn(internethistoryCheckButton) || isOn(downloadshistorycacheCheckButton);
+    const bool anyOn = isChecked(cacheCheckButton) || isChecked(cookiesCheckButton) ||
+                       isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
     selectPage(deselectTabForBrowserjunk, anyOn ? 0 : 1);
     deselectclickcount = anyOn ? 1 : 0;
     setEnabled(internetIssuesCleanButton, true);
@@ -337,10 +337,10 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
     if (deselectclickcount == 1) {
         selectPage(deselectTabForBrowserjunk, 1);
         for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
-            setOn(b, false);
+            setChecked(b, false);
         for (QAbstractButton *b : extras)
-            setOn(b, false);
-        setOn(downloadshistorycacheCheckButton, false);
+            setChecked(b, false);
+        setChecked(downloadshistorycacheCheckButton, false);
         deselectclickcount = 0;
         setEnabled(internetIssuesCleanButton, false);
         return;
@@ -350,7 +350,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
     applyItemRule(cookiescounttf, cookiesCheckButton);
     applyItemRule(historycounttf, internethistoryCheckButton);
     for (QAbstractButton *b : extras) {
-        setOn(b, false);
+        setChecked(b, false);
         setEnabled(b, false);
     }
     applyItemRule(dwnldcounttf, downloadshistorycacheCheckButton);
@@ -378,8 +378,8 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
     // Only the main items start a clean; places and servers go along when ticked.
     if (ui::integerValue(ui::text(recappscounttf)) + ui::integerValue(ui::text(recdocscounttf)) == 0)
         return;
-    if (!isOn(recAppsCheckButton) && !isOn(recDocsCheckButton) && !isOn(recPlacesCheckButton) &&
-        !isOn(recServerListCheckButton))
+    if (!isChecked(recAppsCheckButton) && !isChecked(recDocsCheckButton) &&
+        !isChecked(recPlacesCheckButton) && !isChecked(recServerListCheckButton))
         return;
     ui::setText(sysHistoryCleaningtf, QStringLiteral("Cleaning.. "));
     ui::setText(systemHistoryCleanProgresstf, QStringLiteral("Please Wait.."));
@@ -393,7 +393,7 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
         {recServerListCheckButton, &AppDelegate::performRecServerListClean},
     };
     for (const auto &[button, request] : items) {
-        if (isOn(button))
+        if (isChecked(button))
             (this->*request)();
     }
     closeTab(nullptr);
@@ -455,8 +455,8 @@ void AppDelegate::recServerListCleanCompletedNotification(const platform::Notifi
 
 void AppDelegate::systemHistoryCheckButtonToggled()
 {
-    const bool anyOn = isOn(recAppsCheckButton) || isOn(recDocsCheckButton) || isOn(recPlacesCheckButton) ||
-                       isOn(recServerListCheckButton);
+    const bool anyOn = isChecked(recAppsCheckButton) || isChecked(recDocsCheckButton) ||
+                       isChecked(recPlacesCheckButton) || isChecked(recServerListCheckButton);
     selectPage(deselectTabForSystemHistory, anyOn ? 0 : 1);
     deselectsyshisclickcount = anyOn ? 1 : 0;
 }
@@ -489,7 +489,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
         selectPage(deselectTabForSystemHistory, 1);
         for (QAbstractButton *b :
              {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
-            setOn(b, false);
+            setChecked(b, false);
         deselectsyshisclickcount = 0;
         ui::setText(deselectSysHistf, QStringLiteral("Select All"));
         setEnabled(systemHistoryCleanButton, false);

@@ -20,7 +20,7 @@ namespace {
 
 QString yesNo(const QAbstractButton *box)
 {
-    return isOn(box) ? QStringLiteral("YES") : QStringLiteral("NO");
+    return isChecked(box) ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
 } // namespace
@@ -73,15 +73,15 @@ void AppDelegate::fixIssues()
     }
     storeOneClickSelection();
     postRequest(protocol::plugin);
-    if (isOn(setJunkCB) || isOn(setSysHistoryCB) || isOn(setTrashCB)) {
+    if (isChecked(setJunkCB) || isChecked(setSysHistoryCB) || isChecked(setTrashCB)) {
         fixIssuesCount += 3;
         observe(protocol::systemCleanCompleted);
     }
-    if (isOn(setInternetCB)) {
+    if (isChecked(setInternetCB)) {
         fixIssuesCount += 1;
         observe(protocol::browserCleanCompleted);
     }
-    if (isOn(setAppJunkCB)) {
+    if (isChecked(setAppJunkCB)) {
         fixIssuesCount += 1;
         observe(protocol::recentsCleanCompleted);
     }
@@ -166,17 +166,11 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
     if (doTAVIOnCloud) {
         storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
         platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
-        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-        closeAllPopUpWindow();
-        ui::setText(tottalIssuesFixOnline, issuesFixed);
-        showPopUpAtPlacement(popUpOnlineCompleted);
+        presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, issuesFixed);
         doTAVIOnCloud = false;
     }
     if (popUpAuto) {
-        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-        closeAllPopUpWindow();
-        ui::setText(tottalIssuesFixAuto, issuesFixed);
-        showPopUpAtPlacement(popUpAutoScheduleCompleted);
+        presentPopUp(popUpAutoScheduleCompleted, tottalIssuesFixAuto, issuesFixed);
         popUpAuto = false;
         selectPage(tabview, 1);
     }

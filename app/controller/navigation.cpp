@@ -16,23 +16,14 @@
 #include <QUrl>
 #include <QWindow>
 
+using ui::selectPage;
+using ui::setEnabled;
+
 namespace {
 
 const QString toolsFolder = QStringLiteral("/Kalu TAVI.app/Contents/MacOS/");
 // Opened when the online-backup application is not installed.
 const QString onlineBackupLink = QStringLiteral("https://www.example.com/kalu-software/online-backup");
-
-void selectPage(QStackedWidget *tabs, int index)
-{
-    if (tabs && index < tabs->count())
-        tabs->setCurrentIndex(index);
-}
-
-void setEnabled(QWidget *w, bool enabled)
-{
-    if (w)
-        w->setEnabled(enabled);
-}
 
 void openAddress(platform::Workspace &workspace, const QString &address)
 {

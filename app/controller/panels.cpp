@@ -8,13 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 
-namespace {
+using ui::setHidden;
 
-void setHidden(QWidget *w, bool hidden)
-{
-    if (w)
-        w->setHidden(hidden);
-}
+namespace {
 
 void setSkipText(QLabel *field, const QString &text)
 {

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+using ui::selectPage;
+using ui::setEnabled;
+using ui::setHidden;
+
 namespace {
 
 const QString engineIdentifier = QStringLiteral("Kalu-Software.KaluSweepAgent");
@@ -25,24 +29,6 @@ constexpr double engineWatchInterval = 0.25;
 constexpr int engineWatchLimit = 240; // a minute of polling; an engine that takes longer is not coming
 constexpr double storeRetryInterval = 1.0;
 constexpr int storeRetryLimit = 30;
-
-void setEnabled(QWidget *w, bool enabled)
-{
-    if (w)
-        w->setEnabled(enabled);
-}
-
-void setHidden(QWidget *w, bool hidden)
-{
-    if (w)
-        w->setHidden(hidden);
-}
-
-void selectPage(QStackedWidget *tabs, int index)
-{
-    if (tabs && index < tabs->count())
-        tabs->setCurrentIndex(index);
-}
 
 void removeOnlineTrigger()
 {
@@ -227,28 +213,7 @@ void AppDelegate::selectNextTab()
     storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
     platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
     doTAVIOnCloud = false;
-    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-    closeAllPopUpWindow();
-    ui::setText(tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
-    showPopUpAtPlacement(popUpOnlineCompleted);
-}
-
-void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
-{
-    if (!popUp)
-        return;
-    const bool wasVisible = popUp->isVisible();
-    const Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-    if ((popUp->windowFlags() & flags) != flags)
-        popUp->setWindowFlags(popUp->windowFlags() | flags);
-    popUp->setAttribute(Qt::WA_ShowWithoutActivating);
-    const QScreen *screen = popUp->screen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
-    popUp->move(logic::popUpTopLeft(screenSize, popUp->size()));
-    if (!wasVisible || popUp->isHidden())
-        popUp->show();
-    popUp->raise();
+    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
 }
 
 void AppDelegate::changeScanTexts()

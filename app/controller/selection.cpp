@@ -11,40 +11,23 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+using ui::isChecked;
+using ui::setChecked;
+using ui::setHidden;
+
 namespace {
-
-bool ticked(const QAbstractButton *box)
-{
-    return box && box->isChecked();
-}
-
-void setTicked(QAbstractButton *box, bool on)
-{
-    if (box)
-        box->setChecked(on);
-}
 
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
-void setHidden(QWidget *w, bool hidden)
-{
-    if (w)
-        w->setHidden(hidden);
-}
-
-// A switch shows a named picture; the name stays readable for whoever looks at the switch later.
-} // namespace
-
-namespace {
 logic::SelectionView selectionView(const AppDelegate &d)
 {
     logic::SelectionView v;
     for (const CategoryInfo &c : categories()) {
         v.results[c.index] = ui::text(d.*c.resultField);
-        v.ticked[c.index] = ticked(d.*c.checkBox);
+        v.ticked[c.index] = isChecked(d.*c.checkBox);
     }
     v.recApps = ui::text(d.recappscounttf);
     v.recDocs = ui::text(d.recdocscounttf);
@@ -55,8 +38,8 @@ logic::SelectionView selectionView(const AppDelegate &d)
 void AppDelegate::addOneClickSettings()
 {
     QList<QPair<QString, QString>> keys{
-        {QStringLiteral("OnOff"), yesNo(ticked(onOfButton))},
-        {QStringLiteral("RunAtStartUp"), yesNo(ticked(buttonToggleLoginItem))}};
+        {QStringLiteral("OnOff"), yesNo(isChecked(onOfButton))},
+        {QStringLiteral("RunAtStartUp"), yesNo(isChecked(buttonToggleLoginItem))}};
 
     // What a ticked category takes off the total.
     const auto stockCount = [this](const char *key) {
@@ -73,7 +56,7 @@ void AppDelegate::addOneClickSettings()
     };
     for (const auto &[index, count] : cleanables) {
         const CategoryInfo &c = categories()[index];
-        const bool on = ticked(this->*c.checkBox);
+        const bool on = isChecked(this->*c.checkBox);
         QLabel *status = this->*c.statusLabel;
         keys.append({QString::fromLatin1(c.checkKey), yesNo(on)});
         ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
@@ -82,14 +65,14 @@ void AppDelegate::addOneClickSettings()
             totalissues = logic::reducedTotal(totalissues, count);
     }
 
-    const bool binary = ticked(setBinaryCB);
+    const bool binary = isChecked(setBinaryCB);
     keys.append({QStringLiteral("binaryFilesCheck"), yesNo(binary)});
     ui::setText(binarycuttercountDoTAVItf,
                 binary ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
     if (!binary)
         ui::setTextColor(binarycuttercountDoTAVItf, ui::issueRed());
 
-    const bool extension = ticked(setExtensionCB);
+    const bool extension = isChecked(setExtensionCB);
     keys.append({QStringLiteral("extensionFilesCheck"), yesNo(extension)});
     ui::setText(extensionissuescountDoTAVItf,
                 extension ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
@@ -112,26 +95,26 @@ void AppDelegate::saveStates()
         for (QWidget *w : std::initializer_list<QWidget *>{autoMaintenanceIdleBox2, onScheduleBox2,
                                                            autoMaintenanceIdleBox, onScheduleBox})
             setHidden(w, true);
-        setTicked(startAutoOnScheduleButton, false);
-        setTicked(startAutoIdleButton, false);
+        setChecked(startAutoOnScheduleButton, false);
+        setChecked(startAutoIdleButton, false);
         setHidden(onScheduleTabView, true);
-        setTicked(runOnceButton, false);
-        setTicked(dailyButton, false);
-        setTicked(weeklyButton, false);
+        setChecked(runOnceButton, false);
+        setChecked(dailyButton, false);
+        setChecked(weeklyButton, false);
     } else {
         ui::setImage(onOfButton, QStringLiteral("Scheduling-On.png"));
         setHidden(autoMaintenanceIdleBox2, false);
         setHidden(onScheduleBox2, false);
     }
 
-    setTicked(setBinaryCB, isYes("binaryFilesCheck"));
-    setTicked(setExtensionCB, isYes("extensionFilesCheck"));
-    setTicked(buttonToggleLoginItem, isYes("RunAtStartUp"));
-    setTicked(setJunkCB, isYes("junkFilesCheck"));
-    setTicked(setInternetCB, isYes("InternetIssuesCheck"));
-    setTicked(setSysHistoryCB, isYes("SystemHistoryCheck"));
-    setTicked(setTrashCB, isYes("TrashFilesCheck"));
-    setTicked(setAppJunkCB, isYes("AppsJunkCheck"));
+    setChecked(setBinaryCB, isYes("binaryFilesCheck"));
+    setChecked(setExtensionCB, isYes("extensionFilesCheck"));
+    setChecked(buttonToggleLoginItem, isYes("RunAtStartUp"));
+    setChecked(setJunkCB, isYes("junkFilesCheck"));
+    setChecked(setInternetCB, isYes("InternetIssuesCheck"));
+    setChecked(setSysHistoryCB, isYes("SystemHistoryCheck"));
+    setChecked(setTrashCB, isYes("TrashFilesCheck"));
+    setChecked(setAppJunkCB, isYes("AppsJunkCheck"));
 }
 
 void AppDelegate::checkValuesOfAllItems()

@@ -26,13 +26,6 @@ MemoryStatistics measureMemory()
     return {};
 }
 
-void selectPage(QStackedWidget *tabs, const QString &identifier)
-{
-    if (!tabs)
-        return;
-    if (QWidget *page = tabs->findChild<QWidget *>(identifier); page && tabs->indexOf(page) >= 0)
-        tabs->setCurrentWidget(page);
-}
 } // namespace
 
 void AppDelegate::getSystemMemory()
@@ -79,14 +72,14 @@ void AppDelegate::getDriveUtilization()
 
 void AppDelegate::systemMemory(QObject * /*sender*/)
 {
-    selectPage(cleantabview, QStringLiteral("SystemMemory"));
+    ui::selectPage(cleantabview, QStringLiteral("SystemMemory"));
     positionHUDWindow();
     scheduler().every(2.0, [this] { getSystemMemory(); });
 }
 
 void AppDelegate::driveUtilization(QObject * /*sender*/)
 {
-    selectPage(cleantabview, QStringLiteral("DriveUtilization"));
+    ui::selectPage(cleantabview, QStringLiteral("DriveUtilization"));
     positionHUDWindow();
     scheduler().every(2.0, [this] { getDriveUtilization(); });
 }

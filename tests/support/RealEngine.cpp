@@ -42,14 +42,19 @@ bool RealEngine::isOnBus()
     return bus && bus->isServiceRegistered(QString::fromLatin1(busName)).value();
 }
 
-RealEngine::RealEngine(const TempHome &home, const QString &suiteFolder)
+QProcessEnvironment fixtureEnvironment(const TempHome &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KALU_SWEEP_TMP"), home.tmp());
     env.insert(QStringLiteral("KALU_SWEEP_VAR_TMP"), home.varTmp());
     env.insert(QStringLiteral("KALU_SWEEP_VAR_CRASH"), home.varCrash());
     env.insert(QStringLiteral("KALU_SWEEP_MOUNTS"), QString());
-    process_.setProcessEnvironment(env);
+    return env;
+}
+
+RealEngine::RealEngine(const TempHome &home, const QString &suiteFolder)
+{
+    process_.setProcessEnvironment(fixtureEnvironment(home));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(executable(suiteFolder), {});
 }

@@ -43,6 +43,10 @@ private:
     std::unique_ptr<PrivateSessionBus> bus_;
 };
 
+// The environment for a suite program on a fixture home: this process's (HOME and the XDG folders already
+// point into the TempHome), with the engine's stand-ins for the system folders and no volume trashes.
+QProcessEnvironment fixtureEnvironment(const TempHome &home);
+
 // The engine program started on a fixture home: HOME and the XDG folders come from the TempHome (already in
 // this process's environment), the system folders from its stand-ins, and no volume trashes.
 class RealEngine

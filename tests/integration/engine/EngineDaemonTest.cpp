@@ -92,13 +92,7 @@ protected:
 
     void start(QProcess &process)
     {
-        QProcessEnvironment env =
-            QProcessEnvironment::systemEnvironment(); // HOME and XDG point at the fixture
-        env.insert("KALU_SWEEP_TMP", home.tmp());
-        env.insert("KALU_SWEEP_VAR_TMP", home.varTmp());
-        env.insert("KALU_SWEEP_VAR_CRASH", home.varCrash());
-        env.insert("KALU_SWEEP_MOUNTS", QString());
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(fixtureEnvironment(home));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(engineExecutable(), {});
         ASSERT_TRUE(process.waitForStarted(5000));

@@ -79,13 +79,9 @@ TEST_F(Startup, FreshHomeGetsItsStoreEngineAgentAndAScanRequest)
                     [&](const platform::Notification &n) { requests << n; });
     pumpUntil([] { return false; }, 100);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     // The engine the front end starts looks only at stand-ins for the system folders.
-    env.insert("KALU_SWEEP_TMP", home.tmp());
-    env.insert("KALU_SWEEP_VAR_TMP", home.varTmp());
-    env.insert("KALU_SWEEP_VAR_CRASH", home.varCrash());
-    env.insert("KALU_SWEEP_MOUNTS", QString());
+    QProcessEnvironment env = fixtureEnvironment(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
     frontEnd.setProcessEnvironment(env);
     frontEnd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
