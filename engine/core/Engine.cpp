@@ -3,6 +3,7 @@
 #include "engine/core/OpenFiles.h"
 #include "engine/core/Targets.h"
 #include "engine/core/Trash.h"
+#include "engine/core/UniqueFd.h"
 #include "engine/core/browsers/Browsers.h"
 #include "engine/core/history/RecentHistory.h"
 #include "platform/PropertyList.h"
@@ -41,11 +42,13 @@ class Run
 {
 public:
     Run(const Environment &env, const RunControl &control)
-        : env_(env), control_(control), profiles_(findBrowserProfiles(env)), plan_(env, profiles_)
+        : env_(env), control_(control), profiles_(findBrowserProfiles(env)),
+          plan_(env, profiles_, &control.hook)
     {
     }
 
     const QList<BrowserProfile> &profiles() const { return profiles_; }
+    const TargetPlan &plan() const { return plan_; }
 
     bool stopped() const { return control_.stop && control_.stop(); }
 
@@ -56,10 +59,10 @@ public:
     {
         auto &kept = elsewhere_[cleaned];
         kept = std::make_unique<LinkSet>();
-        TargetPlan plan(env_, profiles_);
+        TargetPlan plan(env_, profiles_, &control_.hook);
         for (int i = 0; i < plan.targets.size(); ++i) {
             const Target &t = plan.targets[i];
-            if (before.contains(t.item) && !(t.inUse && t.item == Item::Junk))
+            if (before.contains(t.item) && t.dir.isOpen() && !(t.inUse && t.item == Item::Junk))
                 walkIn(plan, i, false, false, kept.get());
         }
     }
@@ -73,6 +76,15 @@ public:
                 continue;
             TargetDetail detail;
             detail.path = t.path;
+            // A root that is a link, a bind mount, protected or unreadable is neither counted nor cleaned.
+            if (!t.refusal.isEmpty()) {
+                ++result.skippedCount;
+                appendSkipped(result, {t.path + QStringLiteral(": ") + t.refusal});
+                detail.skipped = 1;
+                detail.note = t.refusal;
+                result.details << detail;
+                continue;
+            }
             // A running browser's caches are counted but left alone; the rest of its cache-home folder
             // is not junk while it runs, so neither counted nor removed.
             if (t.inUse && (remove || t.item == Item::Junk)) {
@@ -111,6 +123,7 @@ private:
         WalkOptions o;
         o.remove = remove;
         o.exclude = &plan.exclude;
+        o.keptEntries = &plan.keptEntries;
         o.links = links;
         o.progress = control_.progress;
         o.hook = control_.hook;
@@ -182,7 +195,7 @@ private:
                     stats.bytes = qint64(st.st_blocks) * 512;
                 }
             }
-            close(dir.fd);
+            UniqueFd(dir.fd).reset();
             return stats;
         }
         }
@@ -199,14 +212,32 @@ private:
     std::optional<OpenFiles> openFiles_;
 };
 
-ItemResult fromTrash(const TrashResult &trash)
+ItemResult fromTrash(const TrashResult &trash, const QStringList &refused)
 {
     ItemResult result;
     result.count = trash.items;
-    result.skippedCount = trash.skipped;
+    result.skippedCount = trash.skipped + refused.size();
+    appendSkipped(result, refused);
     appendSkipped(result, trash.skippedDetails);
     result.stopped = trash.stopped;
     return result;
+}
+
+// What the environment refused: a home that cannot be used makes every item skipped; an XDG value
+// refused for its default is a note of the items that look there.
+void addEnvironment(const Environment &env, Item item, ItemResult &result)
+{
+    if (!env.homeRefusal.isEmpty()) {
+        ++result.skippedCount;
+        appendSkipped(result, {QStringLiteral("HOME: ") + env.homeRefusal});
+    }
+    for (const auto &[variable, text] : env.refusedXdg) {
+        const bool concerns = variable == "XDG_CACHE_HOME"    ? item == Item::Junk || item == Item::Cache
+                              : variable == "XDG_CONFIG_HOME" ? item == Item::AppJunk || item == Item::Cache
+                                                              : item == Item::Trash;
+        if (concerns)
+            result.notes << text;
+    }
 }
 
 void addStore(ItemResult &result, const StoreCleanResult &store)
@@ -254,6 +285,11 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
 {
     ScanResult result;
     Run run(env_, control);
+    auto finish = [&] {
+        for (Item item : allItems())
+            addEnvironment(env_, item, result.items[item]);
+        return result;
+    };
     auto done = [&](ScanPhase phase) {
         if (run.stopped()) {
             result.stopped = true;
@@ -265,10 +301,14 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     };
 
     result.items[Item::Junk] = run.files(Item::Junk, false);
-    result.items[Item::Trash] = fromTrash(countTrash(findTrashFolders(env_)));
+    {
+        QStringList refused;
+        const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
+        result.items[Item::Trash] = fromTrash(countTrash(trashes), refused);
+    }
     result.items[Item::AppJunk] = run.files(Item::AppJunk, false);
     if (!done(ScanPhase::System))
-        return result;
+        return finish();
 
     result.items[Item::Cache] = run.files(Item::Cache, false);
     result.browsers = browserNames(run.profiles());
@@ -285,7 +325,7 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
         appendSkipped(cookies, counts.skipped);
     }
     if (!done(ScanPhase::Browser))
-        return result;
+        return finish();
 
     const RecentCounts recents = countRecents(env_);
     result.items[Item::RecentApps].count = recents.apps;
@@ -295,7 +335,7 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     result.items[Item::RecentApps].skippedCount = recents.skipped.size();
     appendSkipped(result.items[Item::RecentApps], recents.skipped);
     done(ScanPhase::Recents);
-    return result;
+    return finish();
 }
 
 QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl &control) const
@@ -329,7 +369,11 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             o.progress = control.progress;
             o.hook = control.hook;
             o.threads = control.threads;
-            result = fromTrash(emptyTrash(findTrashFolders(env_), o));
+            o.exclude = &run.plan().exclude;
+            o.keptEntries = &run.plan().keptEntries;
+            QStringList refused;
+            const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
+            result = fromTrash(emptyTrash(trashes, o, env_.now), refused);
             break;
         }
         case Item::Cookies:
@@ -359,6 +403,8 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             break;
         }
     }
+    for (Item item : items)
+        addEnvironment(env_, item, results[item]);
     return results;
 }
 

@@ -33,6 +33,8 @@ struct ItemResult
     qint64 skippedCount = 0; // entries or stores left alone: unreadable, vanished, in use, changed
     QStringList skipped;     // "path: reason", the first few
     QStringList errors;
+    // What the run did differently from what was asked, and why (an XDG value refused for its default).
+    QStringList notes;
     QList<TargetDetail> details;
     bool stopped = false;
 

@@ -1,12 +1,16 @@
 #include "engine/core/Targets.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "engine/core/UniqueFd.h"
 
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -35,20 +39,60 @@ bool isUnderAny(const QString &path, const QStringList &roots)
     return std::any_of(roots.begin(), roots.end(), [&](const QString &r) { return isUnder(path, r); });
 }
 
-// Real folders (no links) directly inside path.
-QStringList subfolders(const QString &path)
+struct Subfolder
 {
-    if (path.isEmpty())
-        return {};
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                                QDir::Name);
+    QByteArray name; // as the file system has it, whatever its encoding
+    bool isLink = false;
+};
+
+// The folders directly inside path, and the links among its entries that lead to a folder (those are
+// reported when they hold a target, never followed).
+QList<Subfolder> subfolders(const Environment &env, const QByteArray &path)
+{
+    QList<Subfolder> found;
+    QString refusal;
+    const OpenedDir dir = openRoot(env.rootPath(path), env.userRules(), &refusal);
+    if (!dir.isOpen())
+        return found;
+    DIR *listing = fdopendir(dir.fd);
+    if (!listing) {
+        UniqueFd(dir.fd).reset();
+        return found;
+    }
+    while (const dirent *entry = readdir(listing)) {
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            found.append({QByteArray(entry->d_name), false});
+        else if (S_ISLNK(st.st_mode) && fstatat(dirfd(listing), entry->d_name, &st, 0) == 0 &&
+                 S_ISDIR(st.st_mode))
+            found.append({QByteArray(entry->d_name), true});
+    }
+    closedir(listing);
+    std::sort(found.begin(), found.end(),
+              [](const Subfolder &a, const Subfolder &b) { return a.name < b.name; });
+    return found;
+}
+
+// Whether something (through links) is at path: a root met through a link is reported only then.
+bool leadsToFolder(const QByteArray &path)
+{
+    struct stat st;
+    return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void closeDir(OpenedDir &dir)
 {
-    if (dir.fd >= 0)
-        close(dir.fd);
+    UniqueFd(dir.fd).reset();
     dir.fd = -1;
+}
+
+bool contains(const std::vector<FileId> &ids, FileId id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 } // namespace
@@ -67,37 +111,49 @@ const QStringList &cacheKeepList()
     return list;
 }
 
-OpenedDir openUnderHome(const Environment &env, const QString &path)
-{
-    QStringList bases = {env.cacheHome, env.configHome, env.dataHome, env.home};
-    std::sort(bases.begin(), bases.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &base : bases) {
-        if (base.isEmpty())
-            continue;
-        if (path == base)
-            return openDirectory(base);
-        if (path.startsWith(base + QLatin1Char('/')))
-            return openDirectory(base, path.mid(base.size() + 1));
-    }
-    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
-    if (slash <= 0)
-        return {};
-    return openDirectory(path.left(slash), path.mid(slash + 1));
-}
-
-TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles)
+TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook)
 {
     const QStringList browserRoots = browserConfigRoots(env);
+    const RootRules rules = env.userRules(hook);
+    RootRules systemRules = rules;
+    systemRules.rootMayOwn = true;
+    auto enc = [](const QString &path) { return QFile::encodeName(path); };
 
-    auto addContents = [&](Item item, const QString &path, OpenedDir dir) {
-        if (!dir.isOpen())
+    // The protected set comes first, so that no target can have one of its folders as root.
+    if (!env.home.isEmpty()) {
+        RootPath home;
+        home.base = enc(env.home);
+        home.followBase = true;
+        protect(home, rules);
+    }
+    protect(env.rootPath(env.dataHome), rules);
+    protect(env.rootPath(env.configHome), rules);
+    protect(env.rootPath(env.cacheHome), rules, true);
+    protect(env.rootPath(env.dataDirectory()), rules);
+    for (const QString &root : browserRoots)
+        protect(env.rootPath(root), rules);
+    for (const BrowserProfile &profile : profiles) {
+        protect(env.rootPath(profile.profilePath), rules);
+        protect(env.rootPath(profile.userDataPath), rules);
+    }
+    {
+        QString refusal;
+        OpenedDir cache = openRoot(env.rootPath(env.cacheHome), rules, &refusal);
+        for (const QString &name : cacheKeepList()) {
+            if (cache.isOpen())
+                keptEntries.push_back({cache.id, enc(name)});
+            protect(env.rootPath(env.cacheHome + QLatin1Char('/') + name), rules);
+        }
+        closeDir(cache);
+    }
+
+    auto contents = [&](Item item, const QByteArray &path, bool throughLink = false) {
+        if (throughLink && !leadsToFolder(path))
             return;
         Target t;
         t.item = item;
-        t.path = path;
-        t.dir = dir;
-        add(t);
+        t.path = QFile::decodeName(path);
+        addRoot(t, env.rootPath(path), rules);
     };
 
     for (const BrowserProfile &profile : profiles) {
@@ -105,11 +161,9 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             Target t;
             t.item = Item::Cache;
             t.path = folder;
-            t.dir = openUnderHome(env, folder);
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
-            if (t.dir.isOpen())
-                add(t);
+            addRoot(t, env.rootPath(folder), rules);
         }
     }
 
@@ -124,27 +178,34 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             Target t;
             t.item = Item::Junk;
             t.path = folder;
-            t.dir = openDirectory(env.cacheHome, folder.mid(env.cacheHome.size() + 1));
             t.inUse = true;
             t.inUseReason = profile.inUseReason;
-            if (t.dir.isOpen())
-                add(t);
+            addRoot(t, env.rootPath(folder), rules);
         }
     }
-    addContents(Item::Junk, env.cacheHome, openDirectory(env.cacheHome));
-    addContents(Item::Junk, env.home + QStringLiteral("/.thumbnails"),
-                openDirectory(env.home, QStringLiteral(".thumbnails")));
-    for (const char *name : {".xsession-errors", ".xsession-errors.old"}) {
-        Target t;
-        t.item = Item::Junk;
-        t.kind = Target::Kind::File;
-        t.fileName = QString::fromLatin1(name);
-        t.path = env.home + QLatin1Char('/') + t.fileName;
-        if (!QFileInfo::exists(t.path) && !QFileInfo(t.path).isSymLink())
-            continue;
-        t.dir = openDirectory(env.home);
-        if (t.dir.isOpen())
+    if (!env.cacheHome.isEmpty())
+        contents(Item::Junk, enc(env.cacheHome));
+    if (!env.home.isEmpty()) {
+        contents(Item::Junk, enc(env.home) + "/.thumbnails");
+        RootPath home;
+        home.base = enc(env.home);
+        home.followBase = true;
+        for (const char *name : {".xsession-errors", ".xsession-errors.old"}) {
+            QString refusal;
+            OpenedDir dir = openRoot(home, rules, &refusal);
+            struct stat st;
+            if (!dir.isOpen() || fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                closeDir(dir);
+                continue;
+            }
+            Target t;
+            t.item = Item::Junk;
+            t.kind = Target::Kind::File;
+            t.fileName = QString::fromLatin1(name);
+            t.path = env.home + QLatin1Char('/') + t.fileName;
+            t.dir = dir;
             add(t);
+        }
     }
     for (const QString &tmp : {env.tmp, env.varTmp}) {
         if (tmp.isEmpty())
@@ -153,69 +214,91 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         t.item = Item::Junk;
         t.kind = Target::Kind::TmpFiles;
         t.path = tmp;
-        t.dir = openDirectory(tmp);
-        if (t.dir.isOpen())
-            add(t);
+        RootPath root;
+        root.base = enc(tmp);
+        addRoot(t, root, systemRules);
     }
 
-    for (const QString &app : subfolders(env.configHome)) {
+    const QByteArray config = enc(env.configHome);
+    for (const Subfolder &app : config.isEmpty() ? QList<Subfolder>() : subfolders(env, config)) {
         for (const char *sub : kAppJunkFolders) {
-            const QString rel = app + QLatin1Char('/') + QString::fromLatin1(sub);
-            const QString path = env.configHome + QLatin1Char('/') + rel;
-            if (isUnderAny(path, browserRoots))
-                continue;
-            addContents(Item::AppJunk, path, openDirectory(env.configHome, rel));
+            const QByteArray path = config + '/' + app.name + '/' + sub;
+            if (!isUnderAny(QFile::decodeName(path), browserRoots))
+                contents(Item::AppJunk, path, app.isLink);
         }
     }
-    const QString flatpak = env.home.isEmpty() ? QString() : env.home + QStringLiteral("/.var/app");
-    for (const QString &id : subfolders(flatpak)) {
-        const QString path = flatpak + QLatin1Char('/') + id + QStringLiteral("/cache");
-        if (!isUnderAny(path, browserRoots))
-            addContents(Item::AppJunk, path,
-                        openDirectory(env.home, QStringLiteral(".var/app/") + id + QStringLiteral("/cache")));
+    const QByteArray flatpak = env.home.isEmpty() ? QByteArray() : enc(env.home) + "/.var/app";
+    for (const Subfolder &id : flatpak.isEmpty() ? QList<Subfolder>() : subfolders(env, flatpak)) {
+        const QByteArray path = flatpak + '/' + id.name + "/cache";
+        if (!isUnderAny(QFile::decodeName(path), browserRoots))
+            contents(Item::AppJunk, path, id.isLink);
     }
-    const QString snap = env.home.isEmpty() ? QString() : env.home + QStringLiteral("/snap");
-    for (const QString &name : subfolders(snap)) {
-        if (isUnderAny(snap + QLatin1Char('/') + name, browserRoots))
+    const QByteArray snap = env.home.isEmpty() ? QByteArray() : enc(env.home) + "/snap";
+    for (const Subfolder &name : snap.isEmpty() ? QList<Subfolder>() : subfolders(env, snap)) {
+        const QByteArray folder = snap + '/' + name.name;
+        if (isUnderAny(QFile::decodeName(folder), browserRoots))
             continue;
-        const QString base = QStringLiteral("snap/") + name;
-        addContents(Item::AppJunk, snap + QLatin1Char('/') + name + QStringLiteral("/common/.cache"),
-                    openDirectory(env.home, base + QStringLiteral("/common/.cache")));
+        contents(Item::AppJunk, folder + "/common/.cache", name.isLink);
         // "current" is the snap's own link to its revision folder beside it; taken only in that form.
-        const QString revision =
-            QFile::symLinkTarget(snap + QLatin1Char('/') + name + QStringLiteral("/current"));
-        const QString revisionName = QFileInfo(revision).fileName();
-        if (!revisionName.isEmpty() && QFileInfo(revision).absolutePath() == snap + QLatin1Char('/') + name)
-            addContents(
-                Item::AppJunk, snap + QLatin1Char('/') + name + QStringLiteral("/current/.cache"),
-                openDirectory(env.home, base + QLatin1Char('/') + revisionName + QStringLiteral("/.cache")));
+        QString refusal;
+        OpenedDir dir = openRoot(env.rootPath(folder), rules, &refusal);
+        if (!dir.isOpen())
+            continue;
+        char revision[256];
+        const ssize_t n = readlinkat(dir.fd, "current", revision, sizeof revision - 1);
+        closeDir(dir);
+        const QByteArray rev = n > 0 ? QByteArray(revision, qsizetype(n)) : QByteArray();
+        if (!rev.isEmpty() && !rev.contains('/') && rev != "." && rev != "..") {
+            Target t;
+            t.item = Item::AppJunk;
+            t.path = QFile::decodeName(folder + "/current/.cache");
+            addRoot(t, env.rootPath(folder + '/' + rev + "/.cache"), rules);
+        }
     }
     if (!env.varCrash.isEmpty()) {
         Target t;
         t.item = Item::AppJunk;
         t.kind = Target::Kind::CrashReports;
         t.path = env.varCrash;
-        t.dir = openDirectory(env.varCrash);
-        if (t.dir.isOpen())
-            add(t);
+        RootPath root;
+        root.base = enc(env.varCrash);
+        addRoot(t, root, systemRules);
     }
+}
 
-    // Entered by no walk: kept caches, the browsers' own folders, the front end's data.
-    auto excludeFolder = [&](OpenedDir dir) {
-        if (!dir.isOpen())
-            return;
+void TargetPlan::protect(const RootPath &root, const RootRules &rules, bool mayBeTarget)
+{
+    if (root.base.isEmpty())
+        return;
+    QString refusal;
+    OpenedDir dir = openRoot(root, rules, &refusal);
+    if (!dir.isOpen())
+        return;
+    if (!contains(exclude, dir.id))
         exclude.push_back(dir.id);
-        closeDir(dir);
-    };
-    for (const QString &name : cacheKeepList())
-        excludeFolder(openDirectory(env.cacheHome, name));
-    for (const QString &root : browserRoots)
-        excludeFolder(openUnderHome(env, root));
-    excludeFolder(openUnderHome(env, env.dataDirectory()));
+    if (!mayBeTarget && !contains(protected_, dir.id))
+        protected_.push_back(dir.id);
+    closeDir(dir);
+}
+
+void TargetPlan::addRoot(Target target, const RootPath &root, const RootRules &rules)
+{
+    target.dir = openRoot(root, rules, &target.refusal);
+    if (target.dir.isOpen() && contains(protected_, target.dir.id)) {
+        closeDir(target.dir);
+        target.refusal = QStringLiteral("a protected folder (the home, an XDG home, a browser's profile or "
+                                        "the data directory), not cleaned");
+    }
+    if (target.dir.isOpen() || !target.refusal.isEmpty())
+        add(target);
 }
 
 void TargetPlan::add(Target target)
 {
+    if (!target.dir.isOpen()) {
+        targets << target; // refused: reported by the item
+        return;
+    }
     if (target.kind != Target::Kind::File) {
         for (const Target &t : targets) {
             if (t.kind != Target::Kind::File && t.dir.isOpen() && t.dir.id == target.dir.id) {
@@ -223,7 +306,8 @@ void TargetPlan::add(Target target)
                 return;
             }
         }
-        exclude.push_back(target.dir.id);
+        if (!contains(exclude, target.dir.id))
+            exclude.push_back(target.dir.id);
     }
     targets << target;
 }
@@ -248,7 +332,8 @@ TargetPlan::~TargetPlan()
 }
 
 TargetPlan::TargetPlan(TargetPlan &&other) noexcept
-    : targets(std::move(other.targets)), exclude(std::move(other.exclude))
+    : targets(std::move(other.targets)), exclude(std::move(other.exclude)),
+      keptEntries(std::move(other.keptEntries)), protected_(std::move(other.protected_))
 {
     other.targets.clear();
 }
@@ -259,6 +344,8 @@ TargetPlan &TargetPlan::operator=(TargetPlan &&other) noexcept
         closeAll();
         targets = std::move(other.targets);
         exclude = std::move(other.exclude);
+        keptEntries = std::move(other.keptEntries);
+        protected_ = std::move(other.protected_);
         other.targets.clear();
     }
     return *this;

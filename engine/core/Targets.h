@@ -32,6 +32,8 @@ struct Target
     QString fileName;
     bool inUse = false; // a cache of a running browser's profile
     QString inUseReason;
+    QString
+        refusal; // why the folder is not cleaned (a link, a bind mount, protected, unreadable); not opened
 };
 
 // Every file target of one moment, opened, with the folders no walk may enter. Folders are opened when the
@@ -40,7 +42,8 @@ class TargetPlan
 {
 public:
     TargetPlan() = default;
-    TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles);
+    // hook: for tests, called right before each root component is opened.
+    TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook = nullptr);
     ~TargetPlan();
     TargetPlan(TargetPlan &&other) noexcept;
     TargetPlan &operator=(TargetPlan &&other) noexcept;
@@ -48,20 +51,26 @@ public:
     TargetPlan &operator=(const TargetPlan &) = delete;
 
     QList<Target> targets;
-    // The roots of all targets, the keep-list, the browsers' own folders and the data directory: a walk
-    // enters none of them, so each file belongs to one target at most.
+    // The protected set, by device and inode: the home, the data, config and cache homes, the kept caches,
+    // every browser profile and user-data folder, the front end's data directory, and the roots of all
+    // targets (so each file belongs to one target at most). No walk enters or removes any of them,
+    // whichever target it lies in.
     std::vector<FileId> exclude;
+    // The kept caches by name in the cache home: never removed, even when one is a link.
+    std::vector<KeptEntry> keptEntries;
 
     // Hands the target's folder over to a walk (the plan no longer closes it).
     OpenedDir take(int index);
 
 private:
+    // Opens the target's root; a root that does not exist is left out, one refused is kept with its reason.
+    void addRoot(Target target, const RootPath &root, const RootRules &rules);
     void add(Target target);
+    void protect(const RootPath &root, const RootRules &rules, bool mayBeTarget = false);
     void closeAll();
-};
 
-// Picks the trusted base among the environment's folders (home, config, cache, data) for an absolute path
-// and opens the rest of it without following links.
-OpenedDir openUnderHome(const Environment &env, const QString &path);
+    // The protected folders that no target may have as its root.
+    std::vector<FileId> protected_;
+};
 
 } // namespace engine

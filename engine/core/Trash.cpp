@@ -1,5 +1,7 @@
 #include "engine/core/Trash.h"
 
+#include "engine/core/UniqueFd.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
@@ -9,14 +11,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 namespace {
+
+constexpr qint64 kMaxDirectorySizes = 16 * 1024 * 1024;
+// A .trashinfo is written right before its item is moved into files/: a younger one may be on its way.
+constexpr qint64 kOrphanAge = 60;
 
 // File systems that never hold a user's trash; looking there only costs time (or mounts things).
 const QSet<QString> &pseudoFileSystems()
@@ -28,19 +36,6 @@ const QSet<QString> &pseudoFileSystems()
     };
     return types;
 }
-
-struct Fd
-{
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
 
 std::vector<std::string> entryNames(int fd)
 {
@@ -63,55 +58,55 @@ std::vector<std::string> entryNames(int fd)
     return names;
 }
 
-bool ownedBy(int fd, uid_t uid)
-{
-    struct stat st;
-    return fstat(fd, &st) == 0 && st.st_uid == uid;
-}
-
-QString unescapeMountField(const QByteArray &field)
-{
-    QByteArray out;
-    for (int i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out += char(value);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return QFile::decodeName(out);
-}
-
 // Opens a trash found before, and only if it is still the same folder.
-int reopen(const TrashFolder &folder)
+UniqueFd reopen(const TrashFolder &folder, QString *refusal)
 {
-    OpenedDir dir = openDirectory(folder.base, folder.rel);
-    if (!dir.isOpen())
-        return -1;
-    if (!(dir.id == folder.id)) {
-        close(dir.fd);
-        return -1;
+    OpenedDir dir = openRoot(folder.root, folder.rules, refusal);
+    UniqueFd fd(dir.fd);
+    if (fd && !(dir.id == folder.id)) {
+        *refusal = QStringLiteral("changed during the run");
+        fd.reset();
     }
-    return dir.fd;
+    return fd;
+}
+
+// Reads directorysizes: never through a link, never blocking on a pipe, a regular file of one link and a
+// sensible size. 0, or why it is not read (ENOENT: there is none; EINVAL: not such a file).
+int readDirectorySizes(int trashFd, QByteArray *contents, struct stat *st)
+{
+    UniqueFd fd(openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return errno;
+    if (fstat(fd.get(), st) != 0)
+        return errno;
+    if (!S_ISREG(st->st_mode) || st->st_nlink != 1 || st->st_size > kMaxDirectorySizes)
+        return EINVAL;
+    contents->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        contents->append(buffer, qsizetype(n));
+        if (contents->size() > kMaxDirectorySizes)
+            return EINVAL;
+    }
+    return 0;
 }
 
 // Rewrites directorysizes without the lines of the removed items, atomically. 0, or the errno of the
 // failure (a trash without the file has nothing to rewrite).
 int dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
 {
-    const int fd = openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
-    QFile in;
     QByteArray contents;
-    if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        contents = in.readAll();
-    in.close();
+    struct stat st;
+    if (const int error = readDirectorySizes(trashFd, &contents, &st))
+        return error == ENOENT ? 0 : error;
     QByteArray kept;
     bool changed = false;
     for (const QByteArray &line : contents.split('\n')) {
@@ -129,13 +124,22 @@ int dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
         return 0;
     const char *temporary = "directorysizes.kalu-sweep";
     unlinkat(trashFd, temporary, 0);
-    const int out = openat(trashFd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
+    UniqueFd out(openat(trashFd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out)
         return errno;
+    // The new file keeps the owner and mode of the one it replaces (a clean run as root).
+    if (fchmod(out.get(), st.st_mode & 07777) != 0 ||
+        (geteuid() == 0 && fchown(out.get(), st.st_uid, st.st_gid) != 0)) {
+        const int error = errno;
+        out.reset();
+        unlinkat(trashFd, temporary, 0);
+        return error;
+    }
     errno = 0;
-    const bool written = write(out, kept.constData(), size_t(kept.size())) == kept.size() && fsync(out) == 0;
+    const bool written =
+        write(out.get(), kept.constData(), size_t(kept.size())) == kept.size() && fsync(out.get()) == 0;
     int error = written ? 0 : (errno ? errno : EIO);
-    close(out);
+    out.reset();
     if (written && renameat(trashFd, temporary, trashFd, "directorysizes") != 0)
         error = errno;
     if (error)
@@ -143,24 +147,68 @@ int dropDirectorySizes(int trashFd, const QSet<QByteArray> &removed)
     return error;
 }
 
-void reportFailure(TrashResult &result, const QString &path, int error)
+void report(TrashResult &result, const QString &line)
 {
     ++result.skipped;
-    result.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(strerror(error));
+    result.skippedDetails << line;
 }
 
-// The trash's files/ folder; a trash without one is empty, any other failure is reported.
-OpenedDir openFiles(const TrashFolder &folder, int trashFd, TrashResult &result)
+void reportFailure(TrashResult &result, const QString &path, int error)
+{
+    report(result, path + QStringLiteral(": ") +
+                       (error == EINVAL ? QStringLiteral("not a regular file of one link and a sensible size")
+                                        : QString::fromUtf8(strerror(error))));
+}
+
+UniqueFd openTrash(const TrashFolder &folder, TrashResult &result)
+{
+    QString refusal;
+    UniqueFd fd = reopen(folder, &refusal);
+    if (!fd && !refusal.isEmpty())
+        report(result, folder.path + QStringLiteral(": ") + refusal);
+    return fd;
+}
+
+// A folder of the trash (files/ or info/): a real folder on the trash's own file system. A trash without
+// one has nothing there; any other failure is reported.
+UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, TrashResult &result)
 {
     if (trashFd < 0)
         return {};
-    OpenedDir files = openDirectoryAt(trashFd, "files");
-    if (!files.isOpen() && files.error != ENOENT) {
-        ++result.skipped;
-        result.skippedDetails << folder.path + QStringLiteral("/files: ") +
-                                     QString::fromUtf8(strerror(files.error));
+    const OpenedDir part = openDirectoryAt(trashFd, name);
+    UniqueFd fd(part.fd);
+    const QString path = folder.path + QLatin1Char('/') + QLatin1String(name);
+    if (!fd) {
+        if (part.error != ENOENT)
+            reportFailure(result, path, part.error);
+        return {};
     }
-    return files;
+    if (!onSameMount(trashFd, fd.get())) {
+        report(result, path + QStringLiteral(": on another file system than its trash, not emptied"));
+        return {};
+    }
+    return fd;
+}
+
+// Removes the .trashinfo files of info/ whose item is gone from files/, once they are old enough.
+void dropOrphanedInfo(const TrashFolder &folder, int filesFd, int infoFd, qint64 now, TrashResult &result)
+{
+    static const std::string suffix = ".trashinfo";
+    const qint64 cutoff = (now > 0 ? now : qint64(time(nullptr))) - kOrphanAge;
+    for (const std::string &name : entryNames(infoFd)) {
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+            continue;
+        const std::string item = name.substr(0, name.size() - suffix.size());
+        struct stat st;
+        if (fstatat(filesFd, item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            continue;
+        if (fstatat(infoFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            std::max(qint64(st.st_mtime), qint64(st.st_ctime)) >= cutoff)
+            continue;
+        if (unlinkat(infoFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            reportFailure(result, folder.path + QStringLiteral("/info/") + QFile::decodeName(name.c_str()),
+                          errno);
+    }
 }
 
 } // namespace
@@ -179,46 +227,57 @@ QStringList mountPoints(const QString &mountsFile)
             continue;
         if (pseudoFileSystems().contains(QString::fromLatin1(fields[2])))
             continue;
-        const QString point = unescapeMountField(fields[1]);
+        const QString point = QFile::decodeName(unescapeMountField(fields[1]));
         if (point.startsWith(QLatin1Char('/')) && !points.contains(point))
             points << point;
     }
     return points;
 }
 
-QList<TrashFolder> findTrashFolders(const Environment &env)
+QList<TrashFolder> findTrashFolders(const Environment &env, QStringList *refused)
 {
     QList<TrashFolder> found;
-    auto consider = [&](const QString &base, const QString &rel, bool mustBeOwned) {
-        OpenedDir dir = openDirectory(base, rel);
-        if (!dir.isOpen())
-            return false;
-        Fd guard(dir.fd);
-        if (mustBeOwned && !ownedBy(dir.fd, env.uid))
-            return false;
-        for (const TrashFolder &f : found)
-            if (f.id == dir.id)
-                return true;
+    auto consider = [&](const RootPath &root) {
         TrashFolder folder;
-        folder.path =
-            rel.isEmpty() ? base : (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + rel;
-        folder.id = dir.id;
-        folder.base = base;
-        folder.rel = rel;
+        folder.path = root.path();
+        folder.root = root;
+        folder.rules = env.userRules();
+        QString refusal;
+        const UniqueFd fd(openRoot(root, folder.rules, &refusal).fd);
+        struct stat st;
+        if (!fd || fstat(fd.get(), &st) != 0) {
+            if (!refusal.isEmpty() && refused)
+                *refused << folder.path + QStringLiteral(": ") + refusal;
+            return false;
+        }
+        folder.id = {st.st_dev, st.st_ino};
+        for (const TrashFolder &f : found)
+            if (f.id == folder.id)
+                return true;
         found << folder;
         return true;
     };
-    consider(env.dataHome, QStringLiteral("Trash"), false);
-    const QString uid = QString::number(env.uid);
+    if (!env.dataHome.isEmpty())
+        consider(env.rootPath(env.dataHome + QStringLiteral("/Trash")));
+    const QByteArray uid = QByteArray::number(env.uid);
     for (const QString &top : mountPoints(env.mountsFile)) {
+        RootPath root;
+        root.base = QFile::encodeName(top);
+        root.baseMayBeMount = true;
         // $topdir/.Trash counts only as a sticky folder, never through a link.
+        root.below = {".Trash"};
+        RootRules shared = env.userRules();
+        shared.rootMayOwn = true;
+        QString refusal;
+        const UniqueFd sharedFd(openRoot(root, shared, &refusal).fd);
         struct stat st;
-        const QByteArray shared = QFile::encodeName(top + QStringLiteral("/.Trash"));
-        const bool sharedOk =
-            lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
-        if (sharedOk && consider(top, QStringLiteral(".Trash/") + uid, true))
-            continue;
-        consider(top, QStringLiteral(".Trash-") + uid, true);
+        if (sharedFd && fstat(sharedFd.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+            root.below << uid;
+            if (consider(root))
+                continue;
+        }
+        root.below = {".Trash-" + uid};
+        consider(root);
     }
     return found;
 }
@@ -227,38 +286,32 @@ TrashResult countTrash(const QList<TrashFolder> &folders)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
-        Fd trash(reopen(folder));
-        OpenedDir files = openFiles(folder, trash.fd, result);
-        if (!files.isOpen())
-            continue;
-        Fd guard(files.fd);
-        result.items += qint64(entryNames(files.fd).size());
+        const UniqueFd trash = openTrash(folder, result);
+        const UniqueFd files = openPart(folder, trash.get(), "files", result);
+        if (files)
+            result.items += qint64(entryNames(files.get()).size());
     }
     return result;
 }
 
-TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options)
+TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options, qint64 now)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
-        Fd trash(reopen(folder));
-        OpenedDir files = openFiles(folder, trash.fd, result);
-        if (!files.isOpen())
+        const UniqueFd trash = openTrash(folder, result);
+        const UniqueFd files = openPart(folder, trash.get(), "files", result);
+        if (!files)
             continue;
-        Fd filesGuard(files.fd);
-        OpenedDir info = openDirectoryAt(trash.fd, "info");
-        Fd infoGuard(info.fd);
         // Removed items whose info stays behind show up again in file managers: reported, not hidden.
-        if (!info.isOpen() && info.error != ENOENT)
-            reportFailure(result, folder.path + QStringLiteral("/info"), info.error);
+        const UniqueFd info = openPart(folder, trash.get(), "info", result);
         QSet<QByteArray> removed;
-        for (const std::string &name : entryNames(files.fd)) {
+        for (const std::string &name : entryNames(files.get())) {
             if (options.stop && options.stop()) {
                 result.stopped = true;
                 break;
             }
             const QString path = folder.path + QStringLiteral("/files/") + QFile::decodeName(name.c_str());
-            const WalkStats stats = removeEntry(files.fd, name.c_str(), path, options);
+            const WalkStats stats = removeEntry(files.get(), name.c_str(), path, options);
             if (stats.skipped > 0 || stats.stopped) {
                 ++result.skipped;
                 result.skippedDetails << stats.skippedDetails;
@@ -268,17 +321,19 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
             ++result.items;
             removed.insert(QByteArray(name.c_str()));
             const std::string infoName = name + ".trashinfo";
-            if (info.isOpen() && unlinkat(info.fd, infoName.c_str(), 0) != 0 && errno != ENOENT)
+            if (info && unlinkat(info.get(), infoName.c_str(), 0) != 0 && errno != ENOENT)
                 reportFailure(result,
                               folder.path + QStringLiteral("/info/") + QFile::decodeName(infoName.c_str()),
                               errno);
         }
         if (!removed.isEmpty()) {
-            if (const int error = dropDirectorySizes(trash.fd, removed))
+            if (const int error = dropDirectorySizes(trash.get(), removed))
                 reportFailure(result, folder.path + QStringLiteral("/directorysizes"), error);
         }
         if (result.stopped)
             break;
+        if (info)
+            dropOrphanedInfo(folder, files.get(), info.get(), now, result);
     }
     return result;
 }

@@ -14,11 +14,14 @@ struct TrashFolder
 {
     QString path;
     FileId id;
-    QString base, rel; // how it was opened: base as given, rel without following links
+    RootPath root; // how it is opened again: never through a link below its base
+    RootRules rules;
 };
 
-// The home trash and the trashes of the mounted volumes listed in env.mountsFile, each once.
-QList<TrashFolder> findTrashFolders(const Environment &env);
+// The home trash and the trashes of the mounted volumes listed in env.mountsFile, each once. A trash that
+// exists but may not be emptied (a link, a bind mount, another user's) is left out and listed in *refused
+// as "path: reason".
+QList<TrashFolder> findTrashFolders(const Environment &env, QStringList *refused = nullptr);
 
 struct TrashResult
 {
@@ -31,8 +34,10 @@ struct TrashResult
 // The items (entries of files/) of the trash folders.
 TrashResult countTrash(const QList<TrashFolder> &folders);
 // Removes every item with its .trashinfo and its directorysizes line; an item not removed completely keeps
-// both.
-TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options);
+// both. Leftover .trashinfo files without an item (a run killed half-way, two cleans at once) go too, once
+// they are older than a minute (a file being trashed gets its info first); they are not items and are not
+// counted. now: the moment their age is measured from (0: the clock).
+TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options, qint64 now = 0);
 
 // Mount points listed in a mounts file (fstab format, octal escapes), pseudo file systems left out.
 QStringList mountPoints(const QString &mountsFile);

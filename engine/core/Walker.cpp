@@ -1,5 +1,7 @@
 #include "engine/core/Walker.h"
 
+#include "engine/core/UniqueFd.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -75,13 +78,76 @@ const char *reasonFor(int error)
     }
 }
 
+// Right before a removal: the entry is still the one met (same device and inode, same kind). 0, or why not.
+int recheck(int dirfd, const char *name, const struct stat &seen, struct stat *again)
+{
+    if (fstatat(dirfd, name, again, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (again->st_dev != seen.st_dev || again->st_ino != seen.st_ino ||
+        (again->st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
+        return ESTALE;
+    return 0;
+}
+
+struct FileRemoval
+{
+    int error = 0;        // the entry is still there: why
+    bool counted = false; // removed, and counts (hard links once)
+    qint64 bytes = 0;
+};
+
+// Removes the non-folder entry met as seen, if it is still that entry and not a file counted under another
+// item (left in place, not an error).
+FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, const WalkOptions &o)
+{
+    FileRemoval out;
+    if (o.hook)
+        o.hook(WalkHookPoint::BeforeUnlink, dirfd, name);
+    struct stat again;
+    if ((out.error = recheck(dirfd, name, seen, &again)) != 0)
+        return out;
+    if (o.keep && again.st_nlink > 1 && o.keep->contains({again.st_dev, again.st_ino}))
+        return out;
+    // Decided before the unlink, so that another link met at the same time is not counted.
+    const bool counted = !o.links || o.links->firstSight(again, true);
+    if (unlinkat(dirfd, name, 0) != 0) {
+        out.error = errno;
+        return out;
+    }
+    out.counted = counted;
+    out.bytes = counted ? qint64(again.st_blocks) * 512 : 0;
+    return out;
+}
+
+bool isKept(const WalkOptions &o, FileId parent, const char *name)
+{
+    if (!o.keptEntries)
+        return false;
+    for (const KeptEntry &k : *o.keptEntries)
+        if (k.parent == parent && k.name == name)
+            return true;
+    return false;
+}
+
+bool holdsKept(const WalkOptions &o, FileId id)
+{
+    return o.keptEntries && std::any_of(o.keptEntries->begin(), o.keptEntries->end(),
+                                        [&](const KeptEntry &k) { return k.parent == id; });
+}
+
+bool isExcluded(const WalkOptions &o, FileId id)
+{
+    return o.exclude && std::find(o.exclude->begin(), o.exclude->end(), id) != o.exclude->end();
+}
+
 struct Dir
 {
     Dir *parent = nullptr;
     std::string name;
     FileId id;
     int fd = -1;
-    bool ownsFd = true;
+    UniqueFd owned; // fd, when this folder opened it
+    bool onHeap = true;
     bool removeSelf = false;
     bool opened = false;
     int depth = 0;
@@ -149,16 +215,6 @@ private:
         return false;
     }
 
-    bool excluded(FileId id) const
-    {
-        if (!o_.exclude)
-            return false;
-        for (const FileId &e : *o_.exclude)
-            if (e == id)
-                return true;
-        return false;
-    }
-
     void worker()
     {
         std::unique_ptr<char[]> buffer(new char[kDirentBuffer]);
@@ -197,16 +253,16 @@ private:
         }
         OpenedDir seen;
         // The folder must be the one listed (same device and inode) and on the root's file system.
+        UniqueFd owned(fd);
         if (!describe(fd, seen) || !(seen.id == dir->id)) {
-            close(fd);
             skip(dir->parent, dir->name.c_str(), ESTALE);
             return false;
         }
         if (seen.id.dev != rootDev_ || (hasMountId_ && seen.hasMountId && seen.mountId != mountId_)) {
-            close(fd);
             skip(dir->parent, dir->name.c_str(), EXDEV);
             return false;
         }
+        dir->owned = std::move(owned);
         dir->fd = fd;
         return true;
     }
@@ -220,6 +276,7 @@ private:
         dir->opened = true;
         qint64 files = 0, bytes = 0;
         std::vector<Dir *> children;
+        const bool mayHoldKept = holdsKept(o_, dir->id);
         bool reading = true;
         while (reading) {
             const long n = syscall(SYS_getdents64, dir->fd, buffer, kDirentBuffer);
@@ -239,6 +296,8 @@ private:
                     reading = false;
                     break;
                 }
+                if (mayHoldKept && isKept(o_, dir->id, name))
+                    continue;
                 struct stat st;
                 if (fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     skip(dir, name, errno);
@@ -250,7 +309,7 @@ private:
                         continue;
                     }
                     const FileId id{st.st_dev, st.st_ino};
-                    if (excluded(id) || (o_.folderFilter && !o_.folderFilter(st)))
+                    if (isExcluded(o_, id) || (o_.folderFilter && !o_.folderFilter(st)))
                         continue;
                     if (o_.maxDepth >= 0 && dir->depth >= o_.maxDepth)
                         continue;
@@ -273,32 +332,12 @@ private:
                     }
                     continue;
                 }
-                {
-                    if (o_.hook)
-                        o_.hook(WalkHookPoint::BeforeUnlink, dir->fd, name);
-                    // Right before the removal: still the same entry of the same kind.
-                    struct stat again;
-                    if (fstatat(dir->fd, name, &again, AT_SYMLINK_NOFOLLOW) != 0) {
-                        skip(dir, name, errno);
-                        continue;
-                    }
-                    if (again.st_dev != st.st_dev || again.st_ino != st.st_ino ||
-                        (again.st_mode & S_IFMT) != (st.st_mode & S_IFMT)) {
-                        skip(dir, name, ESTALE);
-                        continue;
-                    }
-                    if (o_.keep && again.st_nlink > 1 && o_.keep->contains({again.st_dev, again.st_ino}))
-                        continue;
-                    // Decided before the unlink, so that another link met at the same time is not counted.
-                    const bool counted = counts(again);
-                    if (unlinkat(dir->fd, name, 0) != 0) {
-                        skip(dir, name, errno);
-                        continue;
-                    }
-                    if (counted) {
-                        ++files;
-                        bytes += qint64(again.st_blocks) * 512;
-                    }
+                const FileRemoval removal = removeFile(dir->fd, name, st, o_);
+                if (removal.error) {
+                    skip(dir, name, removal.error);
+                } else if (removal.counted) {
+                    ++files;
+                    bytes += removal.bytes;
                 }
             }
         }
@@ -329,21 +368,22 @@ private:
 
     void finish(Dir *dir)
     {
-        if (dir->fd >= 0 && dir->ownsFd)
-            close(dir->fd);
+        dir->owned.reset();
         if (dir->removeSelf && dir->opened && dir->parent && !stopped_.load()) {
-            struct stat st;
+            struct stat seen = {};
+            seen.st_dev = dir->id.dev;
+            seen.st_ino = dir->id.ino;
+            seen.st_mode = S_IFDIR;
+            struct stat again;
             const int parentFd = dir->parent->fd;
-            if (fstatat(parentFd, dir->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                skip(dir->parent, dir->name.c_str(), errno);
-            else if (!S_ISDIR(st.st_mode) || !(FileId{st.st_dev, st.st_ino} == dir->id))
-                skip(dir->parent, dir->name.c_str(), ESTALE);
+            if (const int error = recheck(parentFd, dir->name.c_str(), seen, &again))
+                skip(dir->parent, dir->name.c_str(), error);
             else if (unlinkat(parentFd, dir->name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
                      errno != EEXIST)
                 skip(dir->parent, dir->name.c_str(), errno);
             // A folder still holding kept or skipped entries stays; those were reported on their own.
         }
-        if (dir->parent || dir->ownsFd)
+        if (dir->onHeap)
             delete dir;
     }
 
@@ -417,16 +457,121 @@ OpenedDir opened(int fd, int error)
         out.error = error;
         return out;
     }
+    UniqueFd owned(fd);
     if (!describe(fd, out)) {
         out.error = errno ? errno : ENOTDIR;
-        close(fd);
         return out;
     }
-    out.fd = fd;
+    out.fd = owned.release();
     return out;
 }
 
+QString reasonText(int error)
+{
+    return error == EACCES || error == EPERM ? QStringLiteral("permission denied")
+                                             : QString::fromLocal8Bit(strerror(error));
+}
+
+// Why the entry name of parentFd could not be opened as a folder: a link (with its target), not a folder, or
+// the error.
+QString openRefusal(int parentFd, const char *name, int error)
+{
+    struct stat st;
+    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(parentFd, name, target, sizeof target - 1);
+            const QString to =
+                n > 0 ? QFile::decodeName(QByteArray(target, qsizetype(n))) : QStringLiteral("?");
+            return QStringLiteral("a symbolic link to %1, not followed").arg(to);
+        }
+        if (!S_ISDIR(st.st_mode))
+            return QStringLiteral("not a folder");
+    }
+    return reasonText(error);
+}
+
+// The root field of a mount in /proc/self/mountinfo: the folder of its file system mounted there ("/" for a
+// whole file system). Null when the mount is not listed.
+QByteArray mountRoot(std::uint64_t mountId)
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && fields[0].toULongLong() == mountId)
+            return unescapeMountField(fields[3]);
+    }
+    return {};
+}
+
+bool mountIdOf(int fd, std::uint64_t *id)
+{
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+        return false;
+    *id = sx.stx_mnt_id;
+    return true;
+}
+
 } // namespace
+
+QByteArray unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+bool onSameMount(int fdA, int fdB)
+{
+    struct stat a, b;
+    if (fstat(fdA, &a) != 0 || fstat(fdB, &b) != 0 || a.st_dev != b.st_dev)
+        return false;
+    std::uint64_t idA = 0, idB = 0;
+    return !mountIdOf(fdA, &idA) || !mountIdOf(fdB, &idB) || idA == idB;
+}
+
+QString mountRefusal(int parentFd, int fd)
+{
+    std::uint64_t parent = 0, child = 0;
+    if (!mountIdOf(parentFd, &parent) || !mountIdOf(fd, &child) || parent == child)
+        return {};
+    const QByteArray root = mountRoot(child);
+    if (root == "/")
+        return {};
+    if (root.isNull())
+        return QStringLiteral("a mount point not in the mount table, not entered");
+    return QStringLiteral("a bind mount of %1 from elsewhere, not entered").arg(QFile::decodeName(root));
+}
+
+QByteArray RootPath::bytes() const
+{
+    QByteArray path = base;
+    for (const QByteArray &part : below) {
+        if (!path.endsWith('/'))
+            path += '/';
+        path += part;
+    }
+    return path;
+}
+
+QString RootPath::path() const
+{
+    return QFile::decodeName(bytes());
+}
 
 OpenedDir openDirectoryAt(int dirfd, const char *name)
 {
@@ -434,32 +579,68 @@ OpenedDir openDirectoryAt(int dirfd, const char *name)
     return opened(fd, errno);
 }
 
-OpenedDir openDirectory(const QString &base, const QString &rel)
+OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusal)
 {
     raiseOpenFileLimit();
+    refusal->clear();
+    if (!root.base.startsWith('/'))
+        return {};
+    UniqueFd fd;
+    QList<QByteArray> parts = root.below;
+    bool baseIsFirstPart = false;
+    if (root.followBase) {
+        fd.reset(open(root.base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        QByteArray base = root.base;
+        while (base.size() > 1 && base.endsWith('/'))
+            base.chop(1);
+        const qsizetype slash = base.lastIndexOf('/');
+        const QByteArray parent = slash == 0 ? QByteArray("/") : base.left(slash);
+        if (base.size() > 1) {
+            parts.prepend(base.mid(slash + 1));
+            baseIsFirstPart = true;
+        }
+        fd.reset(open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd) {
+        if (errno != ENOENT)
+            *refusal = reasonText(errno);
+        return {};
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        const QByteArray &part = parts[i];
+        if (part.isEmpty() || part == "." || part == ".." || part.contains('/')) {
+            *refusal = QStringLiteral("not a plain path");
+            return {};
+        }
+        if (rules.hook && *rules.hook)
+            (*rules.hook)(WalkHookPoint::BeforeRootOpen, fd.get(), part.constData());
+        UniqueFd next(openat(fd.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            const int error = errno;
+            if (error != ENOENT)
+                *refusal = openRefusal(fd.get(), part.constData(), error);
+            return {};
+        }
+        if (!(i == 0 && baseIsFirstPart && root.baseMayBeMount)) {
+            *refusal = mountRefusal(fd.get(), next.get());
+            if (!refusal->isEmpty())
+                return {};
+        }
+        fd = std::move(next);
+    }
     OpenedDir out;
-    int fd = open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = errno;
-        return out;
+    struct stat st;
+    if (!describe(fd.get(), out) || fstat(fd.get(), &st) != 0) {
+        *refusal = QStringLiteral("not a folder");
+        return {};
     }
-    for (const QString &part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..") || part == QLatin1String(".")) {
-            close(fd);
-            out.error = EINVAL;
-            return out;
-        }
-        const int next =
-            openat(fd, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        close(fd);
-        if (next < 0) {
-            out.error = error;
-            return out;
-        }
-        fd = next;
+    if (st.st_uid != rules.owner && !(rules.rootMayOwn && st.st_uid == 0)) {
+        *refusal = QStringLiteral("owned by another user (uid %1)").arg(st.st_uid);
+        return {};
     }
-    return opened(fd, 0);
+    out.fd = fd.release();
+    return out;
 }
 
 WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options)
@@ -469,6 +650,7 @@ WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const Wal
     Walk walk(options, rootPath, root.id, root.mountId, root.hasMountId);
     auto *dir = new Dir;
     dir->fd = root.fd;
+    dir->owned.reset(root.fd);
     dir->id = root.id;
     dir->opened = true;
     return walk.run(dir);
@@ -478,56 +660,43 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
 {
     struct stat st;
     WalkStats stats;
-    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    auto skipped = [&](int error) {
         stats.skipped = 1;
-        stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(errno));
+        stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(error));
+        return stats;
+    };
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return skipped(errno);
+    struct stat parentSt;
+    if (fstat(dirfd, &parentSt) != 0)
+        return skipped(errno);
+    // Protected entries stay, whichever target they lie in.
+    if (isKept(options, {parentSt.st_dev, parentSt.st_ino}, name) ||
+        (S_ISDIR(st.st_mode) && isExcluded(options, {st.st_dev, st.st_ino}))) {
+        stats.skipped = 1;
+        stats.skippedDetails << path + QStringLiteral(": a protected folder, left alone");
         return stats;
     }
     // Something mounted on the entry itself is another file system: nothing of it is removed. A bind
     // mount keeps the device, so the mount identities are compared too.
-    struct stat parentSt;
-    struct statx parentSx;
+    std::uint64_t parentMount = 0, entryMount = 0;
     struct statx entrySx;
-    const bool bothMountIds = statx(dirfd, "", AT_EMPTY_PATH, STATX_MNT_ID, &parentSx) == 0 &&
-                              (parentSx.stx_mask & STATX_MNT_ID) &&
-                              statx(dirfd, name, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &entrySx) == 0 &&
-                              (entrySx.stx_mask & STATX_MNT_ID);
-    if (fstat(dirfd, &parentSt) != 0 || parentSt.st_dev != st.st_dev ||
-        (bothMountIds && parentSx.stx_mnt_id != entrySx.stx_mnt_id)) {
-        stats.skipped = 1;
-        stats.skippedDetails << path + QStringLiteral(": ") + QString::fromUtf8(reasonFor(EXDEV));
-        return stats;
-    }
+    const bool hasEntryMount = statx(dirfd, name, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &entrySx) == 0 &&
+                               (entrySx.stx_mask & STATX_MNT_ID);
+    if (hasEntryMount)
+        entryMount = entrySx.stx_mnt_id;
+    if (parentSt.st_dev != st.st_dev ||
+        (hasEntryMount && mountIdOf(dirfd, &parentMount) && parentMount != entryMount))
+        return skipped(EXDEV);
     if (!S_ISDIR(st.st_mode)) {
-        if (options.hook)
-            options.hook(WalkHookPoint::BeforeUnlink, dirfd, name);
-        struct stat again;
-        errno = 0;
-        bool same = fstatat(dirfd, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == st.st_ino &&
-                    again.st_dev == st.st_dev && (again.st_mode & S_IFMT) == (st.st_mode & S_IFMT);
-        if (same && options.keep && again.st_nlink > 1 &&
-            options.keep->contains({again.st_dev, again.st_ino}))
-            return stats;
-        const bool counted = same && (!options.links || options.links->firstSight(again, true));
-        if (!same || unlinkat(dirfd, name, 0) != 0) {
-            stats.skipped = 1;
-            stats.skippedDetails << path + QStringLiteral(": ") +
-                                        QString::fromUtf8(reasonFor(errno ? errno : ESTALE));
-            return stats;
-        }
-        if (counted) {
+        const FileRemoval removal = removeFile(dirfd, name, st, options);
+        if (removal.error)
+            return skipped(removal.error);
+        if (removal.counted) {
             stats.files = 1;
-            stats.bytes = qint64(again.st_blocks) * 512;
+            stats.bytes = removal.bytes;
         }
         return stats;
-    }
-    // The entry's own file system is the limit for what is below it.
-    struct statx sx;
-    std::uint64_t mountId = 0;
-    bool hasMountId = false;
-    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)) {
-        mountId = sx.stx_mnt_id;
-        hasMountId = true;
     }
     WalkOptions removal = options;
     removal.remove = true;
@@ -535,7 +704,7 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     // The parent is a stand-in that owns nothing; only the entry is walked and removed.
     Dir parent;
     parent.fd = dirfd;
-    parent.ownsFd = false;
+    parent.onHeap = false;
     parent.opened = true;
     parent.pending = 2; // never finished by the walk
     auto *dir = new Dir;
@@ -546,7 +715,7 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     dir->removeSelf = true;
     // The path given is the entry's; details are reported relative to its folder.
     const QString folder = path.left(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
-    Walk walk(removal, folder, dir->id, mountId, hasMountId);
+    Walk walk(removal, folder, dir->id, entryMount, hasEntryMount);
     return walk.run(dir);
 }
 

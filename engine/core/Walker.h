@@ -55,9 +55,6 @@ struct OpenedDir
     bool isOpen() const { return fd >= 0; }
 };
 
-// Opens base as given (the user's own configured folder, links allowed), then every component of rel without
-// following a link. Nothing is opened when a component is missing, not a folder or a link.
-OpenedDir openDirectory(const QString &base, const QString &rel = {});
 // Opens one entry of dirfd as a folder, never following a link.
 OpenedDir openDirectoryAt(int dirfd, const char *name);
 
@@ -72,9 +69,51 @@ struct WalkStats
     void add(const WalkStats &other);
 };
 
-enum class WalkHookPoint { BeforeOpen, BeforeUnlink };
+enum class WalkHookPoint { BeforeOpen, BeforeUnlink, BeforeRootOpen };
 // Lets tests change the tree at the moments a race could happen.
 using WalkHook = std::function<void(WalkHookPoint, int dirfd, const char *name)>;
+
+// Where a root (a target folder, a trash, a profile) is: a base and the components below it, as bytes.
+struct RootPath
+{
+    QByteArray base; // absolute
+    // The home as the system gives it (a home that is a link is the system's own setup). Any other base is
+    // opened from its parent folder without following a link at its last component.
+    bool followBase = false;
+    bool baseMayBeMount = false; // a volume's mount point: whatever is mounted there is the volume
+    QList<QByteArray> below;     // each opened without following a link
+
+    QByteArray bytes() const;
+    QString path() const; // for reports
+};
+
+struct RootRules
+{
+    uid_t owner = 0;
+    bool rootMayOwn = false; // system folders (/tmp, /var/crash) belong to root
+    const WalkHook *hook = nullptr;
+};
+
+// Opens a root and checks it on its descriptor: a real folder (no component below the base a link), owned
+// as the rules say, and no component a bind mount of a folder from elsewhere. When nothing is opened,
+// *refusal says why, or stays empty when the root simply does not exist.
+OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusal);
+
+// Why a folder opened from parentFd may not be cleaned as a root because of what is mounted on it (a bind
+// mount of a folder from elsewhere); empty when it is on its parent's file system or a whole file system.
+QString mountRefusal(int parentFd, int fd);
+
+// Whether two open files are on one file system, through one mount.
+bool onSameMount(int fdA, int fdB);
+// A field of a mount table with its octal escapes ("\040" for a blank) undone.
+QByteArray unescapeMountField(const QByteArray &field);
+
+// Entries of one folder that no walk removes, whatever they are: a kept folder that is a link stays a link.
+struct KeptEntry
+{
+    FileId parent;
+    QByteArray name;
+};
 
 struct WalkOptions
 {
@@ -84,7 +123,8 @@ struct WalkOptions
     std::function<bool(const struct stat &)> fileFilter;
     // Which folders are entered; empty: all of them.
     std::function<bool(const struct stat &)> folderFilter;
-    const std::vector<FileId> *exclude = nullptr; // folders never entered (kept, or another key's)
+    const std::vector<FileId> *exclude = nullptr; // folders never entered or removed: the protected set
+    const std::vector<KeptEntry> *keptEntries = nullptr;
     LinkSet *links = nullptr;
     // With remove: files (hard links) counted under another item, left in place.
     LinkSet *keep = nullptr;

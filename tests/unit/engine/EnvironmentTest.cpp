@@ -3,10 +3,16 @@
 
 #include "engine/core/Environment.h"
 
+#include "engine/core/Engine.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,32 +71,127 @@ TEST(Environment, RootIsNeverTakenAsTheHome)
     EXPECT_NE(env.home, "/");
 }
 
-// The cache home's contents are junk: an XDG folder that is "/", the home or one of its ancestors would
-// make the whole home a target, so the default below the home applies instead.
-TEST(Environment, XdgFoldersCoveringTheHomeAreIgnored)
+// An XDG folder is taken only when it is a real folder of the user's that is none of the home, a folder
+// above it, a system folder or one of the user's own folders; otherwise the default applies and the reason
+// is kept. Decided on the opened folder, never on the text.
+TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
 {
     TempHome home;
-    const QByteArray h = home.home().toLocal8Bit();
-    const QByteArray parent = QFileInfo(home.home()).path().toLocal8Bit();
-    const QByteArray rejected[] = {"/", "//", h, h + "/", h + "/.", parent, parent + "/x/..", "/tmp/../"};
-    for (const QByteArray &value : rejected) {
-        SCOPED_TRACE(value.constData());
-        Variable cache("XDG_CACHE_HOME", value);
-        Variable config("XDG_CONFIG_HOME", value);
-        Variable data("XDG_DATA_HOME", value);
+    const QByteArray h = QFile::encodeName(home.home());
+    const QByteArray root = QFile::encodeName(home.root());
+    const QByteArray parent = QFile::encodeName(QFileInfo(home.home()).path());
+    home.mkdir("Documents");
+    home.mkdir("Tunes");
+    home.mkdir("data/letters");
+    home.mkdir("cache");
+    home.mkdir(home.root() + "/elsewhere");
+    home.write("a-file");
+    home.write(home.configHome() + "/user-dirs.dirs",
+               "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME/data/letters\"\nXDG_DESKTOP_DIR=\"$HOME/\"\n");
+    ::symlink(h.constData(), (h + "/link-to-home").constData());
+    ::symlink("/usr", (h + "/link-to-usr").constData());
+    ::mkdir((h + "/odd-\xff").constData(), 0700);
+    const bool root0 = geteuid() == 0;
+    if (root0) {
+        home.mkdir(home.root() + "/theirs");
+        chown((root + "/theirs").constData(), 65534, 65534);
+    }
+
+    const struct
+    {
+        QByteArray value;
+        QByteArray reason; // empty: accepted
+    } cases[] = {
+        {"/", "the home or a folder above it"},
+        {"//", "the home or a folder above it"},
+        {h, "the home or a folder above it"},
+        {h + "/", "the home or a folder above it"},
+        {parent, "the home or a folder above it"},
+        {h + "/.", "not a plain path"},
+        {parent + "/x/..", "not a plain path"},
+        {"/tmp/../", "not a plain path"},
+        {"/proc/self/..", "not a plain path"},
+        {"relative/cache", "not an absolute path"},
+        {"/usr", "a system folder"},
+        {"/usr/share", "a system folder"},
+        {"/etc", "a system folder"},
+        {"/dev", "a system folder"},
+        {"/proc/self/root/usr", "a system folder"}, // the text hides /usr; the folder does not
+        {h + "/link-to-home", "a symbolic link to " + h + ", not followed"},
+        {h + "/link-to-usr", "a symbolic link to /usr, not followed"},
+        {h + "/Documents", "one of your own folders (Documents)"},
+        {h + "/Tunes", "one of your own folders (" + h + "/Tunes)"},
+        {h + "/data", "one of your own folders (" + h + "/data/letters)"},
+        {h + "/nothing-here", "does not exist"},
+        {h + "/a-file", "not a folder"},
+        {h + "/odd-\xff", "not valid UTF-8"},
+        {h + "/cache", ""},
+        {root + "/elsewhere", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.constData());
+        Variable cache("XDG_CACHE_HOME", c.value);
+        Variable config("XDG_CONFIG_HOME", c.value);
+        Variable data("XDG_DATA_HOME", c.value);
         const engine::Environment env = engine::Environment::fromProcess();
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(env.cacheHome, QFile::decodeName(c.value));
+            EXPECT_TRUE(env.refusedXdg.isEmpty());
+            continue;
+        }
         EXPECT_EQ(env.cacheHome, home.home() + "/.cache");
         EXPECT_EQ(env.configHome, home.home() + "/.config");
         EXPECT_EQ(env.dataHome, home.home() + "/.local/share");
+        ASSERT_EQ(env.refusedXdg.size(), 3);
+        EXPECT_EQ(env.refusedXdg[2].first, "XDG_CACHE_HOME");
+        EXPECT_TRUE(env.refusedXdg[2].second.contains(QFile::decodeName(c.reason)))
+            << env.refusedXdg[2].second.toStdString();
+        EXPECT_TRUE(env.refusedXdg[2].second.endsWith(home.home() + "/.cache is used instead"));
     }
-    // Folders below the home or beside it are the user's choice; a name that merely starts like the home
-    // is not its ancestor.
-    const QByteArray accepted[] = {h + "/cache", h + "-elsewhere", "/srv/cache"};
-    for (const QByteArray &value : accepted) {
-        SCOPED_TRACE(value.constData());
-        Variable cache("XDG_CACHE_HOME", value);
-        EXPECT_EQ(engine::Environment::fromProcess().cacheHome, QString::fromLocal8Bit(value));
+    if (root0) {
+        Variable cache("XDG_CACHE_HOME", root + "/theirs");
+        const engine::Environment env = engine::Environment::fromProcess();
+        EXPECT_EQ(env.cacheHome, home.home() + "/.cache");
+        ASSERT_EQ(env.refusedXdg.size(), 1);
+        EXPECT_TRUE(env.refusedXdg[0].second.contains("owned by another user (uid 65534)"));
     }
+}
+
+// A home whose bytes are not UTF-8 would be read as another folder's name: nothing is looked at, and every
+// item says so.
+TEST(Environment, HomeThatIsNotUtf8IsRefusedAndReported)
+{
+    TempHome temp;
+    const QByteArray odd = QFile::encodeName(temp.root()) + "/home-\xff";
+    // What a lossy reading of the name would give: a different folder, which must stay untouched.
+    const QString lossy = QFile::decodeName(odd);
+    ::mkdir(odd.constData(), 0700);
+    temp.write(lossy + "/.cache/precious.txt", "x");
+    ::mkdir((odd + "/.cache").constData(), 0700);
+    ::close(::open((odd + "/.cache/junk").constData(), O_CREAT | O_WRONLY, 0600));
+    Variable h("HOME", odd);
+    Variable cache("XDG_CACHE_HOME", "");
+    Variable data("XDG_DATA_HOME", "");
+    Variable config("XDG_CONFIG_HOME", "");
+    engine::Environment env = engine::Environment::fromProcess();
+    EXPECT_TRUE(env.home.isEmpty());
+    EXPECT_TRUE(env.cacheHome.isEmpty());
+    EXPECT_TRUE(env.homeRefusal.contains("not valid UTF-8"));
+    env.tmp = env.varTmp = env.varCrash = env.mountsFile = QString();
+
+    const engine::Engine engine(env);
+    const engine::ScanResult scan = engine.scan();
+    for (engine::Item item : engine::allItems()) {
+        SCOPED_TRACE(engine::itemName(item).toStdString());
+        EXPECT_FALSE(scan.items.value(item).clean());
+        EXPECT_TRUE(scan.items.value(item).skipped.join('\n').contains("HOME: the home"));
+    }
+    const engine::ItemResult cleaned = engine.clean({engine::Item::Junk}).value(engine::Item::Junk);
+    EXPECT_EQ(cleaned.skippedCount, 1);
+    EXPECT_TRUE(QFileInfo::exists(lossy + "/.cache/precious.txt"));
+    struct stat st;
+    EXPECT_EQ(lstat((odd + "/.cache/junk").constData(), &st), 0);
 }
 
 // A stand-in "now" may only move the clock on, never back (which would make fresh files look old).
