@@ -20,6 +20,8 @@ QJsonObject itemJson(const ItemResult &result, Item item, const char *countName)
     o.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(result.skipped));
     if (!result.errors.isEmpty())
         o.insert(QStringLiteral("errors"), QJsonArray::fromStringList(result.errors));
+    if (!result.notes.isEmpty())
+        o.insert(QStringLiteral("notes"), QJsonArray::fromStringList(result.notes));
     return o;
 }
 
@@ -42,6 +44,8 @@ QJsonArray targetsJson(const ItemResult &result)
 void appendDetails(QByteArray &out, const ItemResult &result, bool withTargets)
 {
     if (withTargets) {
+        for (const QString &line : result.notes)
+            out += "    note: " + line.toUtf8() + '\n';
         for (const TargetDetail &d : result.details) {
             out += "    " + d.path.toUtf8() + "  " + QByteArray::number(d.count) + " files, " +
                    platform::sizetext::drive(quint64(d.bytes)).toUtf8();
@@ -99,7 +103,8 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
     bool anySkipped = false;
     for (Item item : allItems()) {
         const ItemResult result = scan.items.value(item);
-        const bool show = verbose ? (!result.details.isEmpty() || !result.clean()) : !result.clean();
+        const bool show = verbose ? (!result.details.isEmpty() || !result.notes.isEmpty() || !result.clean())
+                                  : !result.clean();
         if (!show)
             continue;
         if (!anySkipped)

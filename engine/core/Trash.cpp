@@ -180,7 +180,7 @@ UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, Tras
     const QString path = folder.path + QLatin1Char('/') + QLatin1String(name);
     if (!fd) {
         if (part.error != ENOENT)
-            reportFailure(result, path, part.error);
+            report(result, path + QStringLiteral(": ") + openRefusal(trashFd, name, part.error));
         return {};
     }
     if (!onSameMount(trashFd, fd.get())) {

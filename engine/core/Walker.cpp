@@ -472,8 +472,8 @@ QString reasonText(int error)
                                              : QString::fromLocal8Bit(strerror(error));
 }
 
-// Why the entry name of parentFd could not be opened as a folder: a link (with its target), not a folder, or
-// the error.
+} // namespace
+
 QString openRefusal(int parentFd, const char *name, int error)
 {
     struct stat st;
@@ -490,6 +490,8 @@ QString openRefusal(int parentFd, const char *name, int error)
     }
     return reasonText(error);
 }
+
+namespace {
 
 // The root field of a mount in /proc/self/mountinfo: the folder of its file system mounted there ("/" for a
 // whole file system). Null when the mount is not listed.
@@ -618,8 +620,15 @@ OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusa
         UniqueFd next(openat(fd.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next) {
             const int error = errno;
-            if (error != ENOENT)
+            if (error != ENOENT) {
                 *refusal = openRefusal(fd.get(), part.constData(), error);
+                // A folder on the way, not the root itself: say which.
+                if (i + 1 < parts.size()) {
+                    RootPath upTo = root;
+                    upTo.below = root.below.mid(0, i + 1 - (baseIsFirstPart ? 1 : 0));
+                    *refusal = upTo.path() + QStringLiteral(" is ") + *refusal;
+                }
+            }
             return {};
         }
         if (!(i == 0 && baseIsFirstPart && root.baseMayBeMount)) {

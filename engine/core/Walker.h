@@ -57,6 +57,9 @@ struct OpenedDir
 
 // Opens one entry of dirfd as a folder, never following a link.
 OpenedDir openDirectoryAt(int dirfd, const char *name);
+// Why the entry name of parentFd could not be opened as a folder (error: the errno): a symbolic link (with
+// its target), not a folder, or the error itself.
+QString openRefusal(int parentFd, const char *name, int error);
 
 struct WalkStats
 {

@@ -1,6 +1,8 @@
 // Each safety rule of the walker and the cleaner, with a fixture that would show its breach.
 #include "EngineFixture.h"
 
+#include "engine/core/Report.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -290,4 +292,271 @@ TEST(EngineSafety, StopLeavesTheRestInPlace)
     EXPECT_TRUE(cleaned.stopped);
     EXPECT_LE(cleaned.count, 10);
     EXPECT_EQ(QDir(f.path(".cache/many")).entryList(QDir::Files).size(), 50 - cleaned.count);
+}
+
+// The roots themselves: a root that is a link is refused with its target and reported, never followed,
+// whatever kind of root it is.
+TEST(EngineSafety, RootThatIsALinkIsRefusedAndReported)
+{
+    const struct
+    {
+        const char *root; // replaced by a link to outside/
+        Item item;
+        const char *reported; // the line's start; %1: the fixture's root
+    } cases[] = {
+        {"home/.cache", Item::Junk, "%1home/.cache: "},
+        {"home/.thumbnails", Item::Junk, "%1home/.thumbnails: "},
+        {"tmp", Item::Junk, "%1tmp: "},
+        {"var/crash", Item::AppJunk, "%1var/crash: "},
+        {"home/.config/SomeApp/Cache", Item::AppJunk, "%1home/.config/SomeApp/Cache: "},
+        {"home/.config/SomeApp", Item::AppJunk, "%1home/.config/SomeApp/Cache: %1home/.config/SomeApp is "},
+        {"home/.local/share/Trash", Item::Trash, "%1home/.local/share/Trash: "},
+        {"home/.local/share/Trash/files", Item::Trash, "%1home/.local/share/Trash/files: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root);
+        EngineFixture f;
+        f.env.now = time(nullptr) + 3 * 24 * 60 * 60; // every temporary file counts as old
+        const QString root = f.home.root() + '/';
+        // What lies behind the link: a folder holding what each kind of root would take.
+        const QString outside = f.dir(root + "outside");
+        for (const char *name : {"precious.txt", "Cache/precious.txt", "files/precious.txt"})
+            f.file(outside + '/' + name);
+        f.dir(".local/share/Trash/info");
+        QDir(root + c.root).removeRecursively();
+        const QString behind = outside;
+        f.symlink(behind, root + c.root);
+
+        const engine::ScanResult scan = f.scan();
+        const engine::ItemResult scanned = scan.items.value(c.item);
+        const QString expected =
+            QString::fromUtf8(c.reported).arg(root) + "a symbolic link to " + behind + ", not followed";
+        EXPECT_TRUE(scanned.skipped.contains(expected)) << scanned.skipped.join('\n').toStdString();
+        EXPECT_FALSE(scanned.clean());
+        EXPECT_EQ(scanned.count, 0);
+
+        const auto results = f.engine().clean({c.item});
+        EXPECT_TRUE(results.value(c.item).skipped.contains(expected));
+        EXPECT_TRUE(engine::cleanTable({c.item}, results, true).contains(expected.toUtf8()));
+        for (const char *name : {"precious.txt", "Cache/precious.txt", "files/precious.txt"})
+            EXPECT_TRUE(f.exists(outside + '/' + name)) << name;
+        EXPECT_TRUE(QFileInfo(root + c.root).isSymLink());
+    }
+}
+
+// The race: ~/.cache becomes a link to the home right as the clean opens it.
+TEST(EngineSafety, CacheHomeSwappedForALinkAsTheCleanStartsLosesNothing)
+{
+    EngineFixture f;
+    f.file(".cache/junk.txt");
+    f.file("Documents/precious.txt");
+    f.file(".ssh/id_ed25519");
+    bool swapped = false;
+    engine::RunControl control;
+    control.hook = [&](engine::WalkHookPoint point, int dirfd, const char *name) {
+        if (point != engine::WalkHookPoint::BeforeRootOpen || strcmp(name, ".cache") != 0 || swapped)
+            return;
+        swapped = true;
+        ASSERT_EQ(renameat(dirfd, ".cache", dirfd, ".cache-moved"), 0);
+        ASSERT_EQ(symlinkat(QFile::encodeName(f.home.home()).constData(), dirfd, ".cache"), 0);
+    };
+    const engine::ItemResult cleaned = f.clean(Item::Junk, control);
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(f.exists("Documents/precious.txt"));
+    EXPECT_TRUE(f.exists(".ssh/id_ed25519"));
+    EXPECT_TRUE(f.exists(".cache-moved/junk.txt")); // opened after the swap: not the folder it was
+    EXPECT_GE(cleaned.skippedCount, 1);
+    EXPECT_TRUE(cleaned.skipped.join('\n').contains(".cache: a symbolic link to " + f.home.home()));
+}
+
+// The protected set: no walk enters or removes the home, the XDG homes, a browser's profile, the data
+// directory or a kept cache, whichever target it lies in.
+TEST(EngineSafety, ProtectedFoldersSurviveWhicheverTargetTheyLieIn)
+{
+    const struct
+    {
+        const char *name;
+        void (*arrange)(EngineFixture &f);
+        Item item;
+        QStringList kept;    // relative to the fixture's root
+        QStringList removed; // shows the target was cleaned
+    } cases[] = {
+        {"the home inside the temporary folder",
+         [](EngineFixture &f) {
+             f.env.tmp = f.home.root();
+             f.env.now = time(nullptr) + 3 * 24 * 60 * 60;
+             f.file("Documents/letter.txt");
+             f.file(f.home.root() + "/old-junk.txt");
+         },
+         Item::Junk,
+         {"home/Documents/letter.txt"},
+         {"old-junk.txt"}},
+        {"a profile whose profiles.ini path lies in the cache home",
+         [](EngineFixture &f) {
+             f.home.write(".mozilla/firefox/profiles.ini", "[Profile0]\nName=default\nIsRelative=0\nPath=" +
+                                                               f.path(".cache/ff").toUtf8() + "\n");
+             for (const char *name : {"prefs.js", "logins.json", "key4.db", "places.sqlite"})
+                 f.file(QString(".cache/ff/") + name);
+             f.file(".cache/other.txt");
+         },
+         Item::Junk,
+         {"home/.cache/ff/logins.json", "home/.cache/ff/key4.db", "home/.cache/ff/places.sqlite"},
+         {"home/.cache/other.txt"}},
+        {"data and config homes inside the cache home",
+         [](EngineFixture &f) {
+             f.env.dataHome = f.path(".cache/data");
+             f.env.configHome = f.path(".cache/config");
+             f.file(".cache/data/keyrings/login.keyring");
+             f.file(".cache/config/app/settings.ini");
+             f.file(".cache/other.txt");
+         },
+         Item::Junk,
+         {"home/.cache/data/keyrings/login.keyring", "home/.cache/config/app/settings.ini"},
+         {"home/.cache/other.txt"}},
+        {"kept caches that are links",
+         [](EngineFixture &f) {
+             f.file("elsewhere/ibus/user.db");
+             f.symlink(f.path("elsewhere/ibus"), ".cache/ibus");
+             f.symlink(f.path("elsewhere/missing"), ".cache/JetBrains");
+             f.file(".cache/other.txt");
+         },
+         Item::Junk,
+         {"home/.cache/ibus", "home/.cache/JetBrains", "home/elsewhere/ibus/user.db"},
+         {"home/.cache/other.txt"}},
+        {"the config home as a folder of the trash",
+         [](EngineFixture &f) {
+             f.env.configHome = f.path(".local/share/Trash/files/config");
+             f.file(".local/share/Trash/files/config/app/settings.ini");
+             f.file(".local/share/Trash/files/gone.txt");
+         },
+         Item::Trash,
+         {"home/.local/share/Trash/files/config/app/settings.ini"},
+         {"home/.local/share/Trash/files/gone.txt"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        c.arrange(f);
+        const QString root = f.home.root() + '/';
+        f.clean(c.item);
+        for (const QString &kept : c.kept)
+            EXPECT_TRUE(f.exists(root + kept)) << kept.toStdString();
+        for (const QString &removed : c.removed)
+            EXPECT_FALSE(f.exists(root + removed)) << removed.toStdString();
+    }
+}
+
+// A root that is a mount point is cleaned only when a whole file system is mounted there; a bind mount of a
+// folder from elsewhere is refused, and a trash's files and info must be on the trash's own file system.
+TEST(EngineSafety, BindMountAtARootIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    const struct
+    {
+        const char *root;
+        Item item;
+        bool wholeFileSystem;
+    } cases[] = {
+        {".cache", Item::Junk, false},
+        {".config/SomeApp/Cache", Item::AppJunk, false},
+        {".config/SomeApp", Item::AppJunk, false},
+        {".local/share/Trash/files", Item::Trash, false},
+        {".local/share/Trash/files", Item::Trash, true},
+        {".local/share/Trash/info", Item::Trash, false},
+        {".cache", Item::Junk, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.root) + (c.wholeFileSystem ? " (tmpfs)" : " (bind)"));
+        EngineFixture f;
+        f.file(".local/share/Trash/files/item.txt");
+        f.file(".local/share/Trash/info/item.txt.trashinfo");
+        f.file("outside/precious.txt");
+        f.file("outside/Cache/precious.txt");
+        f.file("outside/item.txt");
+        f.file("outside/item.txt.trashinfo");
+        const QString point = f.dir(c.root);
+        Mount mount(c.wholeFileSystem ? QStringLiteral("none") : f.path("outside"), point,
+                    c.wholeFileSystem ? "tmpfs" : nullptr, c.wholeFileSystem ? 0 : MS_BIND);
+        ASSERT_TRUE(mount.mounted);
+        if (c.wholeFileSystem) {
+            f.file(QString(c.root) + "/item.txt");
+            f.file(QString(c.root) + "/item.txt.trashinfo");
+        }
+
+        const engine::ItemResult cleaned = f.clean(c.item);
+        const QString lines = cleaned.skipped.join('\n');
+        if (c.wholeFileSystem && c.item == Item::Junk) {
+            EXPECT_TRUE(cleaned.clean()) << lines.toStdString();
+            EXPECT_FALSE(f.exists(QString(c.root) + "/item.txt"));
+            continue;
+        }
+        EXPECT_FALSE(cleaned.clean());
+        EXPECT_TRUE(lines.contains(c.item == Item::Trash ? "on another file system than its trash"
+                                                         : "a bind mount of "))
+            << lines.toStdString();
+        for (const char *name : {"precious.txt", "Cache/precious.txt", "item.txt", "item.txt.trashinfo"})
+            EXPECT_TRUE(f.exists(QString("outside/") + name)) << name;
+        if (c.wholeFileSystem)
+            EXPECT_TRUE(f.exists(QString(c.root) + "/item.txt"));
+    }
+}
+
+// A root that cannot be read is a skip with its reason, not "removed 0".
+TEST(EngineSafety, UnreadableRootIsReportedAsSkipped)
+{
+    const struct
+    {
+        const char *root;
+        Item item;
+    } cases[] = {
+        {"home/.cache", Item::Junk},
+        {"tmp", Item::Junk},
+        {"home/.config/SomeApp/Cache", Item::AppJunk},
+        {"home/.local/share/Trash", Item::Trash},
+        {"home/.local/share/Trash/files", Item::Trash},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root);
+        EngineFixture f;
+        const QString root = f.home.root() + '/' + c.root;
+        f.file(root + "/inside.txt");
+        ASSERT_EQ(chmod(QFile::encodeName(root).constData(), 0), 0);
+        engine::ScanResult scan;
+        engine::ItemResult cleaned;
+        withoutPermissionOverride([&] {
+            scan = f.scan();
+            cleaned = f.clean(c.item);
+        });
+        chmod(QFile::encodeName(root).constData(), 0700);
+        for (const engine::ItemResult &r : {scan.items.value(c.item), cleaned}) {
+            EXPECT_FALSE(r.clean());
+            EXPECT_GE(r.skippedCount, 1);
+            EXPECT_TRUE(r.skipped.join('\n').contains(c.root + QStringLiteral(": permission denied")) ||
+                        r.skipped.join('\n').contains(c.root + QStringLiteral(": Permission denied")))
+                << r.skipped.join('\n').toStdString();
+        }
+        EXPECT_TRUE(f.exists(root + "/inside.txt"));
+    }
+}
+
+// Folder names are bytes: an application folder whose name is not UTF-8 is cleaned like any other.
+TEST(EngineSafety, ApplicationFolderWithANameThatIsNotUtf8IsCleaned)
+{
+    EngineFixture f;
+    const QByteArray app = QFile::encodeName(f.home.configHome()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(app.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((app + "/Cache").constData(), 0700), 0);
+    ::close(::open((app + "/Cache/junk").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    // What a lossy reading of the name gives is another folder, which is no target.
+    f.file(f.home.configHome() + "/" + QFile::decodeName("caf\xe9") + "/kept.txt");
+
+    EXPECT_EQ(f.scan().count(Item::AppJunk), 1);
+    const engine::ItemResult cleaned = f.clean(Item::AppJunk);
+    EXPECT_EQ(cleaned.count, 1);
+    EXPECT_TRUE(cleaned.clean());
+    struct stat st;
+    EXPECT_NE(lstat((app + "/Cache/junk").constData(), &st), 0);
+    EXPECT_EQ(lstat((app + "/Cache").constData(), &st), 0);
+    EXPECT_TRUE(f.exists(f.home.configHome() + "/" + QFile::decodeName("caf\xe9") + "/kept.txt"));
 }

@@ -3,7 +3,13 @@
 
 #include "engine/core/Trash.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
 
 using engine::Item;
 
@@ -148,5 +154,77 @@ TEST(Trash, InfoAndSizeLinesThatCannotBeTidiedAreReported)
         EXPECT_EQ(cleaned.skippedCount, 1);
         EXPECT_TRUE(cleaned.skipped.join('\n').contains(trash + c.reported))
             << cleaned.skipped.join('\n').toStdString();
+    }
+}
+
+// Info files whose item is gone (a clean killed half-way, two cleans at once) go with the next emptying,
+// once older than a minute: a file being trashed gets its info first. They are not items.
+TEST(Trash, OrphanedInfoGoesWithTheNextEmptying)
+{
+    EngineFixture f;
+    const QString trash = f.home.dataHome() + "/Trash";
+    trashItem(f, trash, "kept.txt");
+    f.home.write(trash + "/info/orphan.trashinfo", "[Trash Info]\nPath=/x\n");
+    f.home.write(trash + "/info/orphan folder.trashinfo", "[Trash Info]\nPath=/y\n");
+    f.home.write(trash + "/info/not-info.txt", "x");
+    f.home.write(trash + "/info/dir.trashinfo/x", "x"); // not a file: left alone
+
+    // Fresh ones may belong to an item on its way in.
+    EXPECT_EQ(f.clean(Item::Trash).count, 1);
+    EXPECT_TRUE(f.exists(trash + "/info/orphan.trashinfo"));
+
+    trashItem(f, trash, "next.txt");
+    f.env.now = time(nullptr) + 120;
+    EXPECT_EQ(f.scan().count(Item::Trash), 1);
+    const engine::ItemResult cleaned = f.clean(Item::Trash);
+    EXPECT_EQ(cleaned.count, 1);
+    EXPECT_TRUE(cleaned.clean());
+    EXPECT_EQ(QDir(trash + "/info").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"dir.trashinfo", "not-info.txt"}));
+}
+
+// directorysizes is read without blocking and only as a regular file of one link; anything else is
+// reported and left as it is.
+TEST(Trash, DirectorySizesThatIsNoPlainFileIsReportedNeverWaitedOn)
+{
+    const struct
+    {
+        const char *name;
+        void (*make)(const EngineFixture &f, const QString &path);
+    } cases[] = {
+        {"a pipe", [](const EngineFixture &,
+                      const QString &path) { mkfifo(QFile::encodeName(path).constData(), 0600); }},
+        {"a hard link to an outside file",
+         [](const EngineFixture &f, const QString &path) {
+             const QString outside = f.home.write("outside/sizes", "4096 1700000000 Photos\n");
+             ::link(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData());
+         }},
+        {"a link",
+         [](const EngineFixture &f, const QString &path) {
+             f.symlink(f.home.write("outside/sizes", "4096 1700000000 Photos\n"), path);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        const QString trash = f.home.dataHome() + "/Trash";
+        trashItem(f, trash, "Photos", true);
+        c.make(f, trash + "/directorysizes");
+
+        auto run = std::async(std::launch::async, [&] { return f.clean(Item::Trash); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a reader that waits on the pipe go, so the test ends.
+            ::close(::open(QFile::encodeName(trash + "/directorysizes").constData(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "emptying the trash waited on directorysizes";
+        }
+        const engine::ItemResult cleaned = run.get();
+        EXPECT_EQ(cleaned.count, 1);
+        EXPECT_EQ(cleaned.skippedCount, 1);
+        EXPECT_TRUE(cleaned.skipped.join('\n').contains(trash + "/directorysizes: "));
+        if (f.exists("outside/sizes")) {
+            QFile outside(f.path("outside/sizes"));
+            ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(outside.readAll(), "4096 1700000000 Photos\n");
+        }
     }
 }
