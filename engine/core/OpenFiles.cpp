@@ -1,5 +1,7 @@
 #include "engine/core/OpenFiles.h"
 
+#include "engine/core/UniqueFd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,10 +34,10 @@ bool isNumber(const char *s)
 OpenFiles OpenFiles::snapshot(const char *procRoot)
 {
     OpenFiles open;
-    const int proc = ::open(procRoot, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0)
+    const UniqueFd proc(::open(procRoot, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc)
         return open;
-    DIR *processes = fdopendir(dup(proc));
+    DIR *processes = fdopendir(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0));
     while (processes) {
         const dirent *p = readdir(processes);
         if (!p)
@@ -44,27 +46,25 @@ OpenFiles OpenFiles::snapshot(const char *procRoot)
             continue;
         char fdPath[300];
         snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
-        const int fds = openat(proc, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fds < 0)
+        UniqueFd fds(openat(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fds)
             continue; // another user's process, or gone
-        DIR *list = fdopendir(fds);
-        if (!list) {
-            close(fds);
+        DIR *list = fdopendir(fds.get());
+        if (!list)
             continue;
-        }
+        const int listFd = fds.release(); // closed with the listing
         while (const dirent *f = readdir(list)) {
             if (!isNumber(f->d_name))
                 continue;
             struct stat st;
             // The fd entries are links to the open files: follow them to the file itself.
-            if (fstatat(fds, f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            if (fstatat(listFd, f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
                 open.ids_.push_back({st.st_dev, st.st_ino});
         }
         closedir(list);
     }
     if (processes)
         closedir(processes);
-    close(proc);
     std::sort(open.ids_.begin(), open.ids_.end(), lessThan);
     open.ids_.erase(std::unique(open.ids_.begin(), open.ids_.end()), open.ids_.end());
     return open;

@@ -1,5 +1,6 @@
 #include "engine/core/browsers/Browsers.h"
 
+#include "engine/core/UniqueFd.h"
 #include "engine/core/browsers/PathChecks.h"
 
 #include <QDir>
@@ -102,10 +103,11 @@ QString firefoxInUseReason(const QString &profile)
         if (ok && processIsAlive(pid))
             return QStringLiteral("Firefox is running (process %1)").arg(pid);
     }
-    const int fd = open(QFile::encodeName(profile + QStringLiteral("/.parentlock")).constData(),
-                        O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const UniqueFd lockFile(open(QFile::encodeName(profile + QStringLiteral("/.parentlock")).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!lockFile)
         return QString();
+    const int fd = lockFile.get();
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
@@ -117,7 +119,6 @@ QString firefoxInUseReason(const QString &profile)
         probe.l_whence = SEEK_SET;
         rc = fcntl(fd, F_GETLK, &probe);
     }
-    close(fd);
     if (rc == 0 && probe.l_type != F_UNLCK)
         return QStringLiteral("Firefox holds the profile lock");
     return QString();

@@ -1,5 +1,7 @@
 #include "engine/core/browsers/PathChecks.h"
 
+#include "engine/core/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -55,14 +57,13 @@ bool isRealDirectoryBelow(const QString &base, const QString &relative)
 QStringList realSubfolders(const QString &path)
 {
     QStringList names;
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
         return names;
-    DIR *dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
+    DIR *dir = fdopendir(fd.get());
+    if (!dir)
         return names;
-    }
+    fd.release(); // closed with the listing
     while (const dirent *entry = readdir(dir)) {
         if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
             continue;
@@ -77,7 +78,9 @@ QStringList realSubfolders(const QString &path)
 
 Read readFile(const QString &path, QByteArray *contents, QString *reason, struct stat *statOut)
 {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const UniqueFd file(
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const int fd = file.get();
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return Read::Missing;
@@ -87,7 +90,6 @@ Read readFile(const QString &path, QByteArray *contents, QString *reason, struct
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
         *reason = QStringLiteral("not a regular file of a sensible size");
-        close(fd);
         return Read::Refused;
     }
     contents->clear();
@@ -101,12 +103,10 @@ Read readFile(const QString &path, QByteArray *contents, QString *reason, struct
             if (errno == EINTR)
                 continue;
             *reason = errnoText();
-            close(fd);
             return Read::Refused;
         }
         contents->append(buffer, qsizetype(n));
     }
-    close(fd);
     if (statOut)
         *statOut = st;
     return Read::Ok;

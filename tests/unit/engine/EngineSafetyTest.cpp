@@ -30,6 +30,13 @@ struct Mount
     }
 };
 
+// A root of one item, for the tables of the root rules.
+struct RootCase
+{
+    const char *root;
+    Item item;
+};
+
 } // namespace
 
 TEST(EngineSafety, LinkToOutsideIsRemovedAsALinkAndItsTargetSurvives)
@@ -464,6 +471,7 @@ TEST(EngineSafety, BindMountAtARootIsRefused)
         {".local/share/Trash/files", Item::Trash, false},
         {".local/share/Trash/files", Item::Trash, true},
         {".local/share/Trash/info", Item::Trash, false},
+        {".local/share/Trash", Item::Trash, false},
         {".cache", Item::Junk, true},
     };
     for (const auto &c : cases) {
@@ -492,8 +500,8 @@ TEST(EngineSafety, BindMountAtARootIsRefused)
             continue;
         }
         EXPECT_FALSE(cleaned.clean());
-        EXPECT_TRUE(lines.contains(c.item == Item::Trash ? "on another file system than its trash"
-                                                         : "a bind mount of "))
+        const bool trashPart = QString(c.root).endsWith("/files") || QString(c.root).endsWith("/info");
+        EXPECT_TRUE(lines.contains(trashPart ? "on another file system than its trash" : "a bind mount of "))
             << lines.toStdString();
         for (const char *name : {"precious.txt", "Cache/precious.txt", "item.txt", "item.txt.trashinfo"})
             EXPECT_TRUE(f.exists(QString("outside/") + name)) << name;
@@ -505,11 +513,7 @@ TEST(EngineSafety, BindMountAtARootIsRefused)
 // A root that cannot be read is a skip with its reason, not "removed 0".
 TEST(EngineSafety, UnreadableRootIsReportedAsSkipped)
 {
-    const struct
-    {
-        const char *root;
-        Item item;
-    } cases[] = {
+    const RootCase cases[] = {
         {"home/.cache", Item::Junk},
         {"tmp", Item::Junk},
         {"home/.config/SomeApp/Cache", Item::AppJunk},
@@ -532,11 +536,32 @@ TEST(EngineSafety, UnreadableRootIsReportedAsSkipped)
         for (const engine::ItemResult &r : {scan.items.value(c.item), cleaned}) {
             EXPECT_FALSE(r.clean());
             EXPECT_GE(r.skippedCount, 1);
-            EXPECT_TRUE(r.skipped.join('\n').contains(c.root + QStringLiteral(": permission denied")) ||
-                        r.skipped.join('\n').contains(c.root + QStringLiteral(": Permission denied")))
+            EXPECT_TRUE(r.skipped.join('\n').contains(c.root + QStringLiteral(": permission denied")))
                 << r.skipped.join('\n').toStdString();
         }
         EXPECT_TRUE(f.exists(root + "/inside.txt"));
+    }
+}
+
+// A root must be the user's own folder.
+TEST(EngineSafety, RootOwnedByAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder away needs root";
+    const RootCase cases[] = {
+        {".cache", Item::Junk},
+        {".config/SomeApp/Cache", Item::AppJunk},
+        {".local/share/Trash", Item::Trash},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root);
+        EngineFixture f;
+        f.file(QString(c.root) + "/files/inside.txt");
+        ASSERT_EQ(chown(QFile::encodeName(f.path(c.root)).constData(), 65534, 65534), 0);
+        const engine::ItemResult cleaned = f.clean(c.item);
+        EXPECT_TRUE(cleaned.skipped.contains(f.path(c.root) + ": owned by another user (uid 65534)"))
+            << cleaned.skipped.join('\n').toStdString();
+        EXPECT_TRUE(f.exists(QString(c.root) + "/files/inside.txt"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Environment.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Report.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +157,26 @@ TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
         ASSERT_EQ(env.refusedXdg.size(), 1);
         EXPECT_TRUE(env.refusedXdg[0].second.contains("owned by another user (uid 65534)"));
     }
+}
+
+// A refused XDG value is said in the verbose report of the items that look there.
+TEST(Environment, RefusedXdgValueIsAVerboseNote)
+{
+    TempHome home;
+    Variable cache("XDG_CACHE_HOME", "/usr");
+    engine::Environment env = engine::Environment::fromProcess();
+    env.tmp = home.tmp();
+    env.varTmp = home.varTmp();
+    env.varCrash = home.varCrash();
+    env.mountsFile.clear();
+    const engine::ScanResult scan = engine::Engine(env).scan();
+    const QString note =
+        "XDG_CACHE_HOME=/usr refused (a system folder); " + home.cacheHome() + " is used instead";
+    EXPECT_EQ(scan.items.value(engine::Item::Junk).notes, QStringList{note});
+    EXPECT_TRUE(scan.items.value(engine::Item::Trash).notes.isEmpty());
+    EXPECT_TRUE(engine::previewTable(scan, true).contains("    note: " + note.toUtf8()));
+    EXPECT_FALSE(engine::previewTable(scan, false).contains("note:"));
+    EXPECT_TRUE(engine::previewJson(scan, true).contains(note.toUtf8()));
 }
 
 // A home whose bytes are not UTF-8 would be read as another folder's name: nothing is looked at, and every
