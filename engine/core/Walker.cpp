@@ -494,7 +494,8 @@ QString openRefusal(int parentFd, const char *name, int error)
 namespace {
 
 // The root field of a mount in /proc/self/mountinfo: the folder of its file system mounted there ("/" for a
-// whole file system). Null when the mount is not listed.
+// whole file system). A btrfs subvolume mounted as such is a whole file system too, though its root field
+// names the subvolume. Null when the mount is not listed.
 QByteArray mountRoot(std::uint64_t mountId)
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
@@ -502,8 +503,17 @@ QByteArray mountRoot(std::uint64_t mountId)
         return {};
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() > 4 && fields[0].toULongLong() == mountId)
-            return unescapeMountField(fields[3]);
+        if (fields.size() <= 4 || fields[0].toULongLong() != mountId)
+            continue;
+        const QByteArray root = unescapeMountField(fields[3]);
+        // After the optional fields: "-", the type, the source and the file system's own options.
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (dash > 0 && dash + 3 < fields.size() && fields[dash + 1] == "btrfs") {
+            for (const QByteArray &option : fields[dash + 3].split(','))
+                if (option.startsWith("subvol=") && unescapeMountField(option.mid(7)) == root)
+                    return QByteArrayLiteral("/");
+        }
+        return root;
     }
     return {};
 }
@@ -725,7 +735,13 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     // The path given is the entry's; details are reported relative to its folder.
     const QString folder = path.left(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
     Walk walk(removal, folder, dir->id, entryMount, hasEntryMount);
-    return walk.run(dir);
+    stats = walk.run(dir);
+    // A folder that stays without a reason given holds a protected folder the walk left alone.
+    if (stats.skipped == 0 && !stats.stopped && fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        stats.skipped = 1;
+        stats.skippedDetails << path + QStringLiteral(": holds a protected folder, left in place");
+    }
+    return stats;
 }
 
 } // namespace engine

@@ -10,9 +10,12 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -77,4 +80,30 @@ template <class F> void withoutPermissionOverride(F fn)
         fn();
     });
     worker.join();
+}
+
+// Runs fn in a child process as an ordinary user (nobody), after giving the fixture's folders to that user;
+// fn's return value is the child's exit status, which this returns (-1: the child did not end normally).
+// Needs root.
+template <class F> int asOrdinaryUser(EngineFixture &f, F fn)
+{
+    constexpr uid_t kNobody = 65534;
+    nftw(
+        QFile::encodeName(f.home.root()).constData(),
+        [](const char *path, const struct stat *, int, struct FTW *) {
+            return lchown(path, kNobody, kNobody) == 0 ? 0 : 0;
+        },
+        64, FTW_PHYS);
+    f.env.uid = kNobody;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            _exit(100);
+        _exit(fn());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }

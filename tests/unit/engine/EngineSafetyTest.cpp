@@ -439,6 +439,17 @@ TEST(EngineSafety, ProtectedFoldersSurviveWhicheverTargetTheyLieIn)
          Item::Trash,
          {"home/.local/share/Trash/files/config/app/settings.ini"},
          {"home/.local/share/Trash/files/gone.txt"}},
+        {"the config home deep in a trashed folder: the item and its info stay",
+         [](EngineFixture &f) {
+             f.env.configHome = f.path(".local/share/Trash/files/old/config");
+             f.file(".local/share/Trash/files/old/config/app/settings.ini");
+             f.file(".local/share/Trash/files/old/junk.txt");
+             f.file(".local/share/Trash/info/old.trashinfo");
+         },
+         Item::Trash,
+         {"home/.local/share/Trash/files/old/config/app/settings.ini",
+          "home/.local/share/Trash/info/old.trashinfo"},
+         {"home/.local/share/Trash/files/old/junk.txt"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,6 +551,39 @@ TEST(EngineSafety, UnreadableRootIsReportedAsSkipped)
                 << r.skipped.join('\n').toStdString();
         }
         EXPECT_TRUE(f.exists(root + "/inside.txt"));
+    }
+}
+
+// The same as an ordinary user, without root's rights at all.
+TEST(EngineSafety, UnreadableRootIsReportedAsSkippedForAnOrdinaryUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    const RootCase cases[] = {
+        {".cache", Item::Junk},
+        {".config/SomeApp/Cache", Item::AppJunk},
+        {".local/share/Trash/files", Item::Trash},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root);
+        EngineFixture f;
+        f.file(QString(c.root) + "/inside.txt");
+        const QByteArray root = QFile::encodeName(f.path(c.root));
+        const int status = asOrdinaryUser(f, [&] {
+            if (chmod(root.constData(), 0) != 0)
+                return 10;
+            const engine::ItemResult scanned = f.scan().items.value(c.item);
+            const engine::ItemResult cleaned = f.clean(c.item);
+            for (const engine::ItemResult &r : {scanned, cleaned}) {
+                if (r.clean())
+                    return 1; // "removed 0" as if all went well
+                if (!r.skipped.join('\n').contains(f.path(c.root) + ": permission denied"))
+                    return 2;
+            }
+            chmod(root.constData(), 0700);
+            return f.exists(QString(c.root) + "/inside.txt") ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0);
     }
 }
 
