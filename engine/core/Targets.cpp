@@ -270,8 +270,11 @@ void TargetPlan::protect(const RootPath &root, const RootRules &rules, bool mayB
 {
     if (root.base.isEmpty())
         return;
+    // Whoever owns it, a protected folder stays protected.
+    RootRules any = rules;
+    any.anyOwner = true;
     QString refusal;
-    OpenedDir dir = openRoot(root, rules, &refusal);
+    OpenedDir dir = openRoot(root, any, &refusal);
     if (!dir.isOpen())
         return;
     if (!contains(exclude, dir.id))

@@ -654,7 +654,7 @@ OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusa
         *refusal = QStringLiteral("not a folder");
         return {};
     }
-    if (st.st_uid != rules.owner && !(rules.rootMayOwn && st.st_uid == 0)) {
+    if (!rules.anyOwner && st.st_uid != rules.owner && !(rules.rootMayOwn && st.st_uid == 0)) {
         *refusal = QStringLiteral("owned by another user (uid %1)").arg(st.st_uid);
         return {};
     }

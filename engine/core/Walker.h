@@ -94,6 +94,7 @@ struct RootRules
 {
     uid_t owner = 0;
     bool rootMayOwn = false; // system folders (/tmp, /var/crash) belong to root
+    bool anyOwner = false;   // for folders only protected, never cleaned
     const WalkHook *hook = nullptr;
 };
 

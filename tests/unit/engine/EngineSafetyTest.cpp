@@ -430,6 +430,26 @@ TEST(EngineSafety, ProtectedFoldersSurviveWhicheverTargetTheyLieIn)
          Item::Junk,
          {"home/.cache/ibus", "home/.cache/JetBrains", "home/elsewhere/ibus/user.db"},
          {"home/.cache/other.txt"}},
+        {"the cache home is the data home",
+         [](EngineFixture &f) {
+             f.env.cacheHome = f.env.dataHome;
+             f.file(".local/share/keyrings/login.keyring");
+         },
+         Item::Junk,
+         {"home/.local/share/keyrings/login.keyring"},
+         {}},
+        {"a profile owned by another user inside the cache home",
+         [](EngineFixture &f) {
+             f.home.write(".mozilla/firefox/profiles.ini",
+                          "[Profile0]\nIsRelative=0\nPath=" + f.path(".cache/ff").toUtf8() + "\n");
+             f.file(".cache/ff/prefs.js");
+             f.file(".cache/ff/logins.json");
+             chown(QFile::encodeName(f.path(".cache/ff")).constData(), 65534, 65534);
+             f.file(".cache/other.txt");
+         },
+         Item::Junk,
+         {"home/.cache/ff/logins.json"},
+         {"home/.cache/other.txt"}},
         {"the config home as a folder of the trash",
          [](EngineFixture &f) {
              f.env.configHome = f.path(".local/share/Trash/files/config");
