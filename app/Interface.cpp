@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -21,6 +20,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyle>
+
+#include <memory>
 
 // Resources of a static library are registered explicitly.
 static void initResources()
@@ -90,19 +92,36 @@ Interface::Interface()
     main.sv->setVerticalScrollBar(main.scroller);
     main.sv->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    // The navigation rail follows the page shown, whoever selects it.
-    auto *navigation = new QButtonGroup(mainWindow_);
-    navigation->setExclusive(false);
+    // The navigation rail follows the page shown, whoever selects it. Its buttons only navigate: the
+    // current area is a style property, not a checked state that a press (or a screen reader's toggle)
+    // could change without changing the page.
     const QList<QAbstractButton *> rail{main.navHomeButton, main.navManageButton, main.navOptimizeButton,
                                         main.navRecoverButton, main.navEnhanceButton};
-    for (int i = 0; i < rail.size(); ++i)
-        navigation->addButton(rail[i], i + 1);
-    const auto followPage = [rail](int index) {
-        // The tool pages belong to the area they are reached from.
-        static const int area[] = {-1, 1, 2, 3, 4, 5, 5, 2, 4};
-        const int selected = index >= 0 && index < int(std::size(area)) ? area[index] : -1;
-        for (int i = 0; i < rail.size(); ++i)
-            rail[i]->setChecked(i + 1 == selected);
+    const auto followPage = [rail, shown = std::make_shared<int>(-1)](int index) {
+        // A tool page belongs to the area it was opened from; opened from anywhere else, to its own area.
+        struct Page
+        {
+            int area;
+            QList<int> reachedFrom;
+        };
+        static const Page pages[] = {{-1, {}}, {1, {}}, {2, {}},     {3, {}},    {4, {}},
+                                     {5, {}},  {5, {2, 5}}, {2, {2, 5}}, {4, {4}}};
+        int selected = -1;
+        if (index >= 0 && index < int(std::size(pages))) {
+            const Page &page = pages[index];
+            selected = page.reachedFrom.contains(*shown) ? *shown : page.area;
+        }
+        *shown = selected;
+        for (int i = 0; i < rail.size(); ++i) {
+            QAbstractButton *button = rail[i];
+            const bool current = i + 1 == selected;
+            if (button->property("current").toBool() == current)
+                continue;
+            button->setProperty("current", current);
+            button->setAccessibleDescription(current ? QStringLiteral("Current page") : QString());
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+        }
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, followPage);
     followPage(main.tabview->currentIndex());
@@ -127,29 +146,6 @@ Interface::Interface()
         QSizePolicy policy = tick->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         tick->setSizePolicy(policy);
-    }
-
-    // Row captions give way (their ends are cut) rather than widen their rows past the visible width of
-    // the list; the full text is their tool tip.
-    for (QLabel *caption : main.sv->widget()->findChildren<QLabel *>()) {
-        if (caption->property("role").toString() == QLatin1String("caption")) {
-            caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            caption->setMinimumWidth(120);
-            caption->setToolTip(caption->text());
-            // The texts take the row's free width (instead of a spacer), so they are cut only when needed.
-            auto *row = caption->parentWidget()
-                            ? qobject_cast<QHBoxLayout *>(caption->parentWidget()->layout())
-                            : nullptr;
-            for (int i = 0; row && i < row->count(); ++i) {
-                QLayoutItem *item = row->itemAt(i);
-                if (QSpacerItem *spacer = item->spacerItem())
-                    spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-                else if (item->layout() && item->layout()->indexOf(caption) >= 0)
-                    row->setStretch(i, 1);
-            }
-            if (row)
-                row->invalidate();
-        }
     }
 
     // The scanning animation is loaded once and runs while a scan does.

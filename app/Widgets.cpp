@@ -159,6 +159,9 @@ void setFillColor(QWidget *box, const QColor &color)
     palette.setColor(QPalette::Window, color);
     box->setPalette(palette);
     box->setAutoFillBackground(true);
+    // The window's style sheet gives boxes fixed backgrounds, which beat the palette: the box's own sheet
+    // carries the fill so that it shows.
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(box->objectName(), color.name()));
 }
 
 QColor fillColor(const QWidget *box)
