@@ -280,7 +280,7 @@ TEST(RecentHistory, UnusableFilesAreSkippedAndLeftAlone)
     EXPECT_EQ(counts.servers, 0);
     EXPECT_EQ(counts.apps, 6);
     EXPECT_EQ(counts.skipped.size(), 4) << counts.skipped.join('\n').toStdString();
-    EXPECT_TRUE(counts.skipped.contains(h.xbel + ": is a symbolic link"));
+    EXPECT_TRUE(counts.skipped.contains(h.xbel + ": is a symbolic link to " + target));
 
     const StoreCleanResult docs = cleanRecentDocs(h.env);
     const StoreCleanResult servers = cleanRecentServers(h.env);
