@@ -458,6 +458,9 @@ bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>
             dictionary = *read;
         else
             keep = true;
+        // The rename gives the store a file of its own; the other names keep what they held.
+        if (!keep && store.st.st_nlink > 1)
+            note = QStringLiteral("had other hard links, which keep the old contents");
     } else if (store.status == safefile::Status::Refused) {
         // A link or a FIFO at the name holds nothing of the store's: the write replaces it, never writing
         // through it. A regular file that cannot be taken is kept aside like a corrupt one.
