@@ -64,7 +64,8 @@ namespace {
 QByteArray deeplyNested()
 {
     return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>k</key>" +
-           QByteArray("<array>").repeated(30000) + QByteArray("</array>").repeated(30000) + "</dict></plist>\n";
+           QByteArray("<array>").repeated(30000) + QByteArray("</array>").repeated(30000) +
+           "</dict></plist>\n";
 }
 
 QByteArray frontEndStore()
@@ -111,7 +112,8 @@ TEST_P(HostileStore, BecomesARegularStoreAndLosesNothing)
     const QString outside = c.make(f);
     const QByteArray outsideBefore = outside.isEmpty() ? QByteArray() : contents(outside);
     struct stat before;
-    const bool regularBefore = lstat(QFile::encodeName(store).constData(), &before) == 0 && S_ISREG(before.st_mode);
+    const bool regularBefore =
+        lstat(QFile::encodeName(store).constData(), &before) == 0 && S_ISREG(before.st_mode);
     const QByteArray storeBefore = regularBefore ? contents(store) : QByteArray();
 
     QString error;
@@ -137,52 +139,54 @@ TEST_P(HostileStore, BecomesARegularStoreAndLosesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, HostileStore,
-    ::testing::Values(
-        StoreCase{"Fifo",
-                  [](const EngineFixture &f) {
-                      mkfifo(QFile::encodeName(f.home.resultsStore()).constData(), 0600);
-                      return QString();
-                  },
-                  false, false},
-        StoreCase{"LinkToDevZero",
-                  [](const EngineFixture &f) {
-                      f.symlink("/dev/zero", f.home.resultsStore());
-                      return QString();
-                  },
-                  false, false},
-        StoreCase{"DanglingLink",
-                  [](const EngineFixture &f) {
-                      f.symlink(f.home.root() + "/nowhere", f.home.resultsStore());
-                      return QString();
-                  },
-                  false, false},
-        StoreCase{"LinkToAnotherStore",
-                  [](const EngineFixture &f) {
-                      const QString target = f.home.write(f.home.root() + "/outside/plist.plist", frontEndStore());
-                      f.symlink(target, f.home.resultsStore());
-                      return target;
-                  },
-                  false, false},
-        StoreCase{"HardLinkedStore",
-                  [](const EngineFixture &f) {
-                      f.home.write(f.home.resultsStore(), frontEndStore());
-                      const QString other = f.home.root() + "/outside-link.plist";
-                      link(QFile::encodeName(f.home.resultsStore()).constData(), QFile::encodeName(other).constData());
-                      return other;
-                  },
-                  false, true},
-        StoreCase{"NestedThirtyThousandDeep",
-                  [](const EngineFixture &f) {
-                      f.home.write(f.home.resultsStore(), deeplyNested());
-                      return QString();
-                  },
-                  true, false},
-        StoreCase{"LargerThanAStore",
-                  [](const EngineFixture &f) {
-                      f.home.write(f.home.resultsStore(), QByteArray(17 * 1024 * 1024, ' ') + frontEndStore());
-                      return QString();
-                  },
-                  true, false}),
+    ::testing::Values(StoreCase{"Fifo",
+                                [](const EngineFixture &f) {
+                                    mkfifo(QFile::encodeName(f.home.resultsStore()).constData(), 0600);
+                                    return QString();
+                                },
+                                false, false},
+                      StoreCase{"LinkToDevZero",
+                                [](const EngineFixture &f) {
+                                    f.symlink("/dev/zero", f.home.resultsStore());
+                                    return QString();
+                                },
+                                false, false},
+                      StoreCase{"DanglingLink",
+                                [](const EngineFixture &f) {
+                                    f.symlink(f.home.root() + "/nowhere", f.home.resultsStore());
+                                    return QString();
+                                },
+                                false, false},
+                      StoreCase{"LinkToAnotherStore",
+                                [](const EngineFixture &f) {
+                                    const QString target =
+                                        f.home.write(f.home.root() + "/outside/plist.plist", frontEndStore());
+                                    f.symlink(target, f.home.resultsStore());
+                                    return target;
+                                },
+                                false, false},
+                      StoreCase{"HardLinkedStore",
+                                [](const EngineFixture &f) {
+                                    f.home.write(f.home.resultsStore(), frontEndStore());
+                                    const QString other = f.home.root() + "/outside-link.plist";
+                                    link(QFile::encodeName(f.home.resultsStore()).constData(),
+                                         QFile::encodeName(other).constData());
+                                    return other;
+                                },
+                                false, true},
+                      StoreCase{"NestedThirtyThousandDeep",
+                                [](const EngineFixture &f) {
+                                    f.home.write(f.home.resultsStore(), deeplyNested());
+                                    return QString();
+                                },
+                                true, false},
+                      StoreCase{"LargerThanAStore",
+                                [](const EngineFixture &f) {
+                                    f.home.write(f.home.resultsStore(),
+                                                 QByteArray(17 * 1024 * 1024, ' ') + frontEndStore());
+                                    return QString();
+                                },
+                                true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ResultsStore, EveryUnreadableStoreGetsACopyOfItsOwn)
@@ -194,7 +198,8 @@ TEST(ResultsStore, EveryUnreadableStoreGetsACopyOfItsOwn)
     f.home.write(store, "not a property list");
     QStringList notes;
     ASSERT_TRUE(engine::writeResultsStore(store, kValues, nullptr, &notes));
-    EXPECT_EQ(notes, QStringList{store + ": not a property-list dictionary; kept as plist.plist.unreadable.2"});
+    EXPECT_EQ(notes,
+              QStringList{store + ": not a property-list dictionary; kept as plist.plist.unreadable.2"});
     EXPECT_EQ(contents(store + ".unreadable"), "an earlier copy");
     EXPECT_EQ(contents(store + ".unreadable.1"), "another earlier copy");
     EXPECT_EQ(contents(store + ".unreadable.2"), "not a property list");

@@ -186,7 +186,8 @@ TEST(PropertyList, RefusesNestingAndExpansionBeyondTheCaps)
 {
     const std::pair<const char *, QByteArray> refused[] = {
         {"deep XML", xmlArrays(30000)},
-        {"deep XML hiding behind comments", "<plist>" + QByteArray("<array><!-- </array> -->").repeated(30000)},
+        {"deep XML hiding behind comments",
+         "<plist>" + QByteArray("<array><!-- </array> -->").repeated(30000)},
         {"deep binary", binaryArrays(chain(30000))},
         {"binary cycle", binaryArrays({{0}})},
         {"binary sharing doubling 40 times", binaryArrays(chain(41, 2))},
