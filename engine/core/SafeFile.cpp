@@ -163,12 +163,6 @@ ReadResult read(const QString &path, const Options &options)
     return read(AT_FDCWD, QFile::encodeName(path).constData(), options);
 }
 
-bool unchanged(int dirfd, const char *name, const struct stat &st)
-{
-    struct stat now;
-    return fstatat(dirfd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st);
-}
-
 bool replace(int dirfd, const char *name, const QByteArray &bytes, const std::optional<struct stat> &expected,
              QString *error, mode_t newMode)
 {

@@ -41,9 +41,6 @@ struct ReadResult
 ReadResult read(int dirfd, const char *name, const Options &options = {});
 ReadResult read(const QString &path, const Options &options = {});
 
-// True when the regular file st describes still stands at name unchanged (same file, size and time).
-bool unchanged(int dirfd, const char *name, const struct stat &st);
-
 // Replaces the entry `name` of dirfd with a new file holding bytes: a temporary file beside it, fsynced,
 // renamed over the name, the folder fsynced. `expected` is what stood at the name when it was read
 // (nothing: no value); when that changed meanwhile nothing is written. Whatever stands at the name is

@@ -196,7 +196,14 @@ TEST(PropertyList, RefusesNestingAndExpansionBeyondTheCaps)
     for (const auto &[name, data] : refused)
         EXPECT_FALSE(plist::parse(data)) << name;
 
+    Dictionary wide;
+    for (int i = 0; i < 20; ++i)
+        wide.set(QString("key %1").arg(i), QVariantList{qint64(i), QStringLiteral("v")});
     const std::pair<const char *, QByteArray> accepted[] = {
+        {"binary dictionary of 20 keys", plist::toBinary(wide)},
+        {"XML with comments and a declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!-- > --> ]>\n"
+                                                "<plist><!-- <array> --><dict><key>a</key><string>x</string>"
+                                                "</dict></plist>"},
         {"XML 100 deep", xmlArrays(100)},
         {"binary 100 deep", binaryArrays(chain(100))},
         {"binary sharing doubling 10 times", binaryArrays(chain(11, 2))},
