@@ -226,3 +226,33 @@ TEST(ResultsStore, KeepsTheStoresOwnerAndMode)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(platform::plist::readDictionary(store)->string("OnOff"), "YES");
 }
+
+// A store that can neither be read nor kept aside stays as it is: no results rather than a lost file.
+TEST(ResultsStore, StoreThatCannotBeKeptIsLeftAsItWas)
+{
+    EngineFixture f;
+    const QString store = f.home.write(f.home.resultsStore(), "someone's unreadable store");
+    const QByteArray native = QFile::encodeName(store);
+    // Not readable, and (protected hard links) not to be linked by anyone but its owner.
+    chmod(native.constData(), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(native.constData(), 4321, 4321), 0);
+    }
+    bool written = true;
+    QString error;
+    withoutPermissionOverride([&] { written = engine::writeResultsStore(store, kValues, &error); });
+    struct stat st;
+    ASSERT_EQ(lstat(native.constData(), &st), 0);
+    const bool ownerCanLink = geteuid() != 0; // an ordinary user owns the store and may link it
+    if (ownerCanLink) {
+        EXPECT_TRUE(written) << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(store + ".unreadable"));
+    } else {
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.contains("no copy could be kept")) << error.toStdString();
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_size, qint64(sizeof "someone's unreadable store" - 1));
+        EXPECT_FALSE(QFileInfo::exists(store + ".unreadable"));
+    }
+    chmod(native.constData(), 0600);
+}
