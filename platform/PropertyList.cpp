@@ -7,6 +7,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -215,6 +217,138 @@ plist_t fromVariant(const QVariant &value)
     }
 }
 
+// The library parses nested containers by recursion: far deeper data (30,000 levels) overflows its
+// stack. No settings or results list comes near this depth.
+constexpr int kMaxDepth = 512;
+// Binary lists can share an object between containers, so a few kilobytes could expand into billions
+// of nodes; the library copies each share.
+constexpr qint64 kMaxNodes = 1000000;
+// Every dictionary file of the suite is small; a file larger than this is not one of them.
+constexpr qint64 kMaxFileSize = 16LL * 1024 * 1024;
+
+// A first pass over XML text that only follows the element nesting. Comments, processing
+// instructions, CDATA and declarations are skipped; a '>' inside a quoted attribute value is not an
+// end of tag. Never underestimates: a stray end tag does not take the depth below zero.
+bool xmlWithinLimits(const QByteArray &data)
+{
+    const char *p = data.constData();
+    const char *const end = p + data.size();
+    const auto startsWith = [&](const char *text) {
+        const size_t n = std::strlen(text);
+        return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+    };
+    const auto skipPast = [&](size_t from, const char *marker) {
+        const char *const hit = std::search(p + from, end, marker, marker + std::strlen(marker));
+        return hit == end ? end : hit + std::strlen(marker);
+    };
+    // The end of the tag starting at p, quotes and, for declarations, bracketed subsets heeded.
+    const auto tagEnd = [&](bool declaration) {
+        char quote = 0;
+        int brackets = 0;
+        for (const char *q = p + 1; q < end; ++q) {
+            if (quote) {
+                quote = *q == quote ? 0 : quote;
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+            } else if (declaration && (*q == '[' || *q == ']')) {
+                brackets += *q == '[' ? 1 : -1;
+            } else if (*q == '>' && brackets <= 0) {
+                return q;
+            }
+        }
+        return end;
+    };
+    int depth = 0;
+    while (p < end && (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (startsWith("<!--")) {
+            p = skipPast(4, "-->");
+        } else if (startsWith("<![CDATA[")) {
+            p = skipPast(9, "]]>");
+        } else if (startsWith("<?")) {
+            p = skipPast(2, "?>");
+        } else {
+            const bool declaration = startsWith("<!");
+            const bool closing = startsWith("</");
+            const char *const close = tagEnd(declaration);
+            if (closing)
+                depth = std::max(0, depth - 1);
+            else if (!declaration && (close == end || close[-1] != '/') && ++depth > kMaxDepth)
+                return false;
+            p = close == end ? end : close + 1;
+        }
+    }
+    return true;
+}
+
+quint64 bigEndian(const uchar *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// Walks the object graph of a binary list from its top object (its trailer gives the offset table and
+// the sizes of offsets and references), without the library: depth and node count within the caps, every
+// offset and reference inside the data.
+bool binaryWithinLimits(const QByteArray &data)
+{
+    const auto *d = reinterpret_cast<const uchar *>(data.constData());
+    const quint64 size = quint64(data.size());
+    constexpr quint64 kHeader = 8, kTrailer = 32;
+    if (size < kHeader + kTrailer)
+        return false;
+    const uchar *trailer = d + size - kTrailer;
+    const int offsetSize = trailer[6], refSize = trailer[7];
+    const quint64 count = bigEndian(trailer + 8, 8), top = bigEndian(trailer + 16, 8),
+                  table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count ||
+        table < kHeader || table >= size - kTrailer ||
+        count > (size - kTrailer - table) / quint64(offsetSize))
+        return false;
+    std::vector<std::pair<quint64, int>> pending{{top, 1}};
+    qint64 nodes = 1;
+    while (!pending.empty()) {
+        const auto [index, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxDepth)
+            return false;
+        const quint64 at = bigEndian(d + table + index * quint64(offsetSize), offsetSize);
+        if (at < kHeader || at >= table)
+            return false;
+        const int type = d[at] >> 4;
+        constexpr int kArray = 0xA, kSet = 0xC, kDict = 0xD;
+        if (type != kArray && type != kSet && type != kDict)
+            continue;
+        quint64 n = d[at] & 0xF, pos = at + 1;
+        if (n == 0xF) { // the count follows as an integer object
+            if (pos >= table || (d[pos] >> 4) != 0x1 || (d[pos] & 0xF) > 3)
+                return false;
+            const int bytes = 1 << (d[pos] & 0xF);
+            if (pos + 1 + quint64(bytes) > table)
+                return false;
+            n = bigEndian(d + pos + 1, bytes);
+            pos += 1 + quint64(bytes);
+        }
+        const quint64 refs = type == kDict ? 2 * n : n;
+        if (n > table || pos + refs * quint64(refSize) > table)
+            return false;
+        for (quint64 i = 0; i < refs; ++i) {
+            const quint64 ref = bigEndian(d + pos + i * quint64(refSize), refSize);
+            if (ref >= count || ++nodes > kMaxNodes)
+                return false;
+            pending.push_back({ref, depth + 1});
+        }
+    }
+    return true;
+}
+
+// Checked before the library sees the data.
+bool withinLimits(const QByteArray &data)
+{
+    return data.startsWith("bplist") ? binaryWithinLimits(data) : xmlWithinLimits(data);
+}
+
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray &input)
@@ -222,7 +356,7 @@ std::optional<QVariant> parse(const QByteArray &input)
     QByteArray data = input;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    if (data.isEmpty() || data.size() > INT32_MAX)
+    if (data.isEmpty() || data.size() > INT32_MAX || !withinLimits(data))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
@@ -242,10 +376,27 @@ std::optional<Dictionary> dictionaryFromData(const QByteArray &data)
 
 std::optional<Dictionary> readDictionary(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO would block the reader and a device might never end: only a regular file of a dictionary's
+    // size is read. Examined before the open (opening a device can have effects of its own), and the
+    // file opened judged again.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    const auto fits = [&] { return S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize; };
+    if (::stat(native.constData(), &st) != 0 || !fits())
         return std::nullopt;
-    return dictionaryFromData(file.readAll());
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !fits() ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize)
+        return std::nullopt;
+    return dictionaryFromData(data);
 }
 
 namespace {
@@ -285,15 +436,23 @@ bool writeDataAtomically(const QString &path, const QByteArray &data)
 {
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
+    const QByteArray native = QFile::encodeName(path);
     QByteArray tmpl = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
+    const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Keep the permissions of the file being replaced.
+    // Keep the owner and permissions of the file being replaced. What stands at the path is looked at
+    // itself: a link there is replaced by the rename, never written through or taken after.
+    // Only root can give a file away, which is when it matters: an ordinary user's new file is theirs.
     struct stat st;
-    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    fchmod(fd, mode);
-    bool ok = true;
+    mode_t mode = 0644;
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+        struct stat mine;
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid))
+            (void)::fchown(fd, st.st_uid, st.st_gid);
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
     qsizetype written = 0;
     while (ok && written < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
@@ -305,13 +464,13 @@ bool writeDataAtomically(const QString &path, const QByteArray &data)
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(tmpl.constData(), QFile::encodeName(path).constData()) == 0;
+        ok = ::rename(tmpl.constData(), native.constData()) == 0;
     if (!ok) {
         ::unlink(tmpl.constData());
         return false;
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/OpenFiles.h"
+#include "engine/core/SafeFile.h"
 #include "engine/core/Targets.h"
 #include "engine/core/Trash.h"
 #include "engine/core/UniqueFd.h"
@@ -408,38 +409,132 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
     return results;
 }
 
-bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values, QString *error)
+namespace {
+
+struct Folder
 {
-    platform::Dictionary store;
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = path + QStringLiteral(": ") + file.errorString();
+    int fd;
+    ~Folder()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// The store holds a few dozen short texts; a file far larger is not the store.
+constexpr qint64 kMaxStoreSize = 16LL * 1024 * 1024;
+
+safefile::ReadResult readStore(int dirfd, const char *name)
+{
+    safefile::Options options;
+    options.maxSize = kMaxStoreSize;
+    return safefile::read(dirfd, name, options);
+}
+
+// Keeps the file at name under a name of its own beside it: name.unreadable, or the first free one of
+// name.unreadable.1, .2, ..., so no earlier copy is ever lost. A hard link keeps the file exactly as it
+// is without copying it; where the file system has none, a copy of the bytes read is made.
+bool keepAside(int dirfd, const QByteArray &name, const safefile::ReadResult &store, QString *kept,
+               QString *error)
+{
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray backup = name + ".unreadable" + (i ? "." + QByteArray::number(i) : QByteArray());
+        struct stat st;
+        if (fstatat(dirfd, backup.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (linkat(dirfd, name.constData(), dirfd, backup.constData(), 0) == 0 ||
+            (errno != EEXIST && store.ok() &&
+             safefile::replace(dirfd, backup.constData(), store.bytes, std::nullopt, error, 0600))) {
+            *kept = QFile::decodeName(backup);
+            return true;
+        }
+        if (errno != EEXIST) {
+            if (error && !store.ok())
+                *error = safefile::errnoText();
             return false;
         }
-        const QByteArray data = file.readAll();
-        file.close();
-        if (!data.isEmpty()) {
-            std::optional<platform::Dictionary> read = platform::plist::dictionaryFromData(data);
-            if (read) {
-                store = *read;
-            } else {
-                // Unreadable as a dictionary: keep a copy for the user rather than losing it silently.
-                QFile::remove(path + QStringLiteral(".unreadable"));
-                QFile::copy(path, path + QStringLiteral(".unreadable"));
-            }
-        }
-    } else {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    }
+    if (error)
+        *error = QStringLiteral("no free name for a copy");
+    return false;
+}
+
+} // namespace
+
+std::optional<platform::Dictionary> readResultsStore(const QString &path, QString *reason)
+{
+    const safefile::ReadResult store = readStore(AT_FDCWD, QFile::encodeName(path).constData());
+    if (!store.ok()) {
+        if (reason)
+            *reason = store.reason;
+        return std::nullopt;
+    }
+    auto dictionary = platform::plist::dictionaryFromData(store.bytes);
+    if (!dictionary && reason)
+        *reason = QStringLiteral("not a property-list dictionary");
+    return dictionary;
+}
+
+bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values, QString *error,
+                       QStringList *notes)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    const Folder folder{open(QFile::encodeName(info.absolutePath()).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    const int dirfd = folder.fd;
+    if (dirfd < 0)
+        return fail(QStringLiteral("its folder: ") + safefile::errnoText());
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const safefile::ReadResult store = readStore(dirfd, name.constData());
+
+    platform::Dictionary dictionary;
+    std::optional<struct stat> expected;
+    if (store.statKnown)
+        expected = store.st;
+    bool keep = false;
+    QString note;
+    if (store.ok() && !store.bytes.isEmpty()) {
+        if (auto read = platform::plist::dictionaryFromData(store.bytes))
+            dictionary = *read;
+        else
+            keep = true;
+        // The rename gives the store a file of its own; the other names keep what they held.
+        if (!keep && store.st.st_nlink > 1)
+            note = QStringLiteral("had other hard links, which keep the old contents");
+    } else if (store.status == safefile::Status::Refused) {
+        // A link or a FIFO at the name holds nothing of the store's: the write replaces it, never writing
+        // through it. A regular file that cannot be taken is kept aside like a corrupt one.
+        const bool replaceable =
+            store.refusal == safefile::Refusal::Link || store.refusal == safefile::Refusal::NotRegular;
+        if (!replaceable && !store.statKnown)
+            return fail(store.reason);
+        keep = !replaceable;
+        if (replaceable)
+            note = store.reason + QStringLiteral("; replaced by the results");
+    }
+    if (keep) {
+        // Unreadable as a dictionary: never overwritten without a copy for the user.
+        QString kept, why;
+        if (!keepAside(dirfd, name, store, &kept, &why))
+            return fail(
+                QStringLiteral("unreadable, and no copy could be kept (%1); left as it was").arg(why));
+        note = (store.reason.isEmpty() ? QStringLiteral("not a property-list dictionary") : store.reason) +
+               QStringLiteral("; kept as ") + kept;
     }
     for (const auto &[key, value] : values)
-        store.set(key, value);
-    if (!platform::plist::writeAtomically(path, store)) {
-        if (error)
-            *error = path + QStringLiteral(": could not be written");
-        return false;
-    }
+        dictionary.set(key, value);
+    const QByteArray xml = platform::plist::toXml(dictionary);
+    QString why;
+    if (xml.isEmpty() || !safefile::replace(dirfd, name.constData(), xml, expected, &why))
+        return fail(why.isEmpty() ? QStringLiteral("could not be written") : why);
+    if (notes && !note.isEmpty())
+        *notes << path + QStringLiteral(": ") + note;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Environment.h"
 #include "engine/core/Items.h"
 #include "engine/core/Walker.h"
+#include "platform/PropertyList.h"
 
 #include <QList>
 #include <QMap>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace engine {
 
@@ -85,8 +87,15 @@ private:
 };
 
 // Merges the scan's keys into the results store: every other key is kept; a zero-byte or missing store
-// becomes a dictionary of the engine's keys. The store is read right before it is written.
+// becomes a dictionary of the engine's keys. The store is read right before it is written, never through
+// a link, and only as a regular file of at most 16 MB nested at most 512 levels deep. A link or a FIFO in
+// its place is replaced (its target untouched); a store that cannot be read as a dictionary is first
+// kept beside it as plist.plist.unreadable (or .unreadable.1, .2, ... when taken), and never overwritten
+// when that fails. The new store keeps the old one's owner and permissions. *notes receives what was
+// replaced or kept; *error why nothing was written.
 bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values,
-                       QString *error = nullptr);
+                       QString *error = nullptr, QStringList *notes = nullptr);
+// The results store as a dictionary; no value when missing, empty or refused as above (*reason says why).
+std::optional<platform::Dictionary> readResultsStore(const QString &path, QString *reason = nullptr);
 
 } // namespace engine

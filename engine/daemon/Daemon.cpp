@@ -1,13 +1,13 @@
 #include "Daemon.h"
 
-#include "platform/PropertyList.h"
-
 #include <QFile>
 #include <QMetaObject>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -29,6 +29,21 @@ void logResult(engine::Item item, const engine::ItemResult &r)
         qInfo().noquote() << "  skipped:" << line;
     for (const QString &line : r.errors)
         qWarning().noquote() << "  error:" << line;
+}
+
+// Runs one request's work. A failure it did not expect (an exception) is logged and the request still
+// gets its answer: the service never stops answering.
+bool guarded(const char *what, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        qCritical().noquote() << what << "failed:" << e.what();
+    } catch (...) {
+        qCritical().noquote() << what << "failed";
+    }
+    return false;
 }
 
 struct SingleItem
@@ -113,30 +128,43 @@ void Daemon::scan()
         engine::RunControl control;
         control.stop = [this, skips] { return quitting_.load() || scanSkips_.load() != skips; };
         const QString name = QStringLiteral("Scan Notification");
-        const engine::ScanResult result = engine_.scan(control, [&](engine::ScanPhase phase) {
-            switch (phase) {
-            case engine::ScanPhase::System:
-                answer(name, QStringLiteral("SystemScanCompleted"));
-                break;
-            case engine::ScanPhase::Browser:
-                answer(name, QStringLiteral("BrowserScanCompleted"));
-                break;
-            case engine::ScanPhase::Recents:
-                answer(name, QStringLiteral("RecentsScanCompleted"));
-                break;
-            }
+        engine::ScanResult result;
+        const bool scanned = guarded("scan", [&] {
+            result = engine_.scan(control, [&](engine::ScanPhase phase) {
+                switch (phase) {
+                case engine::ScanPhase::System:
+                    answer(name, QStringLiteral("SystemScanCompleted"));
+                    break;
+                case engine::ScanPhase::Browser:
+                    answer(name, QStringLiteral("BrowserScanCompleted"));
+                    break;
+                case engine::ScanPhase::Recents:
+                    answer(name, QStringLiteral("RecentsScanCompleted"));
+                    break;
+                }
+            });
         });
         if (result.stopped || control.stop()) {
             qInfo() << "scan skipped";
             return;
         }
-        // Once more after a failure (a passing lock or a full disk freed meanwhile). If the store still
-        // cannot be written the completion goes out anyway: the front end must not wait forever, and
-        // it shows the counts it can read.
+        // Once more after a failure (a passing lock, a full disk freed meanwhile, the front end writing at
+        // the same moment). If the store still cannot be written the completion goes out anyway: the
+        // front end must not wait forever, and it shows the counts it can read.
         const QString store = engine_.environment().resultsStorePath();
         QString error;
-        if (!engine::writeResultsStore(store, result.storeValues(), &error) &&
-            !engine::writeResultsStore(store, result.storeValues(), &error))
+        QStringList notes;
+        bool written = false;
+        if (scanned) {
+            guarded("results store", [&] {
+                const auto values = result.storeValues();
+                written = engine::writeResultsStore(store, values, &error, &notes) ||
+                          engine::writeResultsStore(store, values, &error, &notes);
+            });
+        }
+        for (const QString &note : notes)
+            qWarning().noquote() << note;
+        if (!written)
             qCritical().noquote() << "results store not written, scan completion posted without it:" << error;
         answer(QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"));
     });
@@ -148,9 +176,14 @@ void Daemon::fixIssues()
     enqueue([this, cancels] {
         engine::RunControl control;
         control.stop = [this, cancels] { return quitting_.load() || fixCancels_.load() != cancels; };
-        // The selection is the front end's one-click ticks; only "YES" counts.
-        const std::optional<platform::Dictionary> store =
-            platform::plist::readDictionary(engine_.environment().resultsStorePath());
+        // The selection is the front end's one-click ticks; only "YES" counts. A store that is not what it
+        // claims selects nothing.
+        std::optional<platform::Dictionary> store;
+        QString reason;
+        guarded("reading the selection",
+                [&] { store = engine::readResultsStore(engine_.environment().resultsStorePath(), &reason); });
+        if (!store && !reason.isEmpty())
+            qWarning().noquote() << "results store:" << reason << "- nothing selected";
         auto ticked = [&](const char *key) {
             return store && store->string(QString::fromLatin1(key)) == QLatin1String("YES");
         };
@@ -172,9 +205,11 @@ void Daemon::fixIssues()
                                                                        {&apps, "RecentsCleanCompleted"}};
         for (const auto &[items, completion] : groups) {
             if (!items->isEmpty() && !control.stop()) {
-                const auto results = engine_.clean(*items, control);
-                for (auto it = results.cbegin(); it != results.cend(); ++it)
-                    logResult(it.key(), it.value());
+                guarded("clean", [&] {
+                    const auto results = engine_.clean(*items, control);
+                    for (auto it = results.cbegin(); it != results.cend(); ++it)
+                        logResult(it.key(), it.value());
+                });
             }
             answer(name, QString::fromLatin1(completion));
         }
@@ -186,8 +221,7 @@ void Daemon::cleanItem(engine::Item item, const QString &name, const QString &co
     enqueue([this, item, name, completion] {
         engine::RunControl control;
         control.stop = [this] { return quitting_.load(); };
-        const auto results = engine_.clean({item}, control);
-        logResult(item, results.value(item));
+        guarded("clean", [&] { logResult(item, engine_.clean({item}, control).value(item)); });
         answer(name, completion);
     });
 }
@@ -216,10 +250,12 @@ void Daemon::cleanAppJunk()
             return cancelled.load();
         };
         const bool cancelledBefore = access(cancelFile.constData(), F_OK) == 0;
-        engine::ItemResult result;
-        if (!cancelledBefore)
-            result = engine_.clean({engine::Item::AppJunk}, control).value(engine::Item::AppJunk);
-        logResult(engine::Item::AppJunk, result);
+        if (!cancelledBefore) {
+            guarded("clean", [&] {
+                logResult(engine::Item::AppJunk,
+                          engine_.clean({engine::Item::AppJunk}, control).value(engine::Item::AppJunk));
+            });
+        }
         if (cancelledBefore || cancelled)
             answer(QStringLiteral("App Junk Clean Cancelled"), QStringLiteral("AppJunkCleanCancelled"));
         else

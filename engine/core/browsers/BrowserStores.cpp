@@ -1,6 +1,7 @@
 // Counting and cleaning the cookie, history and download stores of a browser profile.
 #include "engine/core/browsers/Browsers.h"
 
+#include "engine/core/SafeFile.h"
 #include "engine/core/browsers/PathChecks.h"
 #include "engine/core/browsers/SqliteDatabase.h"
 
@@ -34,16 +35,17 @@ constexpr TableColumn kChromiumVisitTables[] = {{"visit_source", "id"},
 constexpr TableColumn kChromiumUrlTables[] = {
     {"keyword_search_terms", "url_id"}, {"segments", "url_id"}, {"visited_links", "link_url_id"}};
 
-enum class Item { Cookies, History, Downloads };
+// What a store holds for one of the engine's items.
+enum class Store { Cookies, History, Downloads };
 
 // The database files of an item, in the profile.
-QStringList storeFiles(const BrowserProfile &p, Item item)
+QStringList storeFiles(const BrowserProfile &p, Store item)
 {
     const QString dir = p.profilePath + QLatin1Char('/');
     if (p.kind == BrowserKind::Firefox)
-        return {dir +
-                (item == Item::Cookies ? QStringLiteral("cookies.sqlite") : QStringLiteral("places.sqlite"))};
-    if (item == Item::Cookies) {
+        return {dir + (item == Store::Cookies ? QStringLiteral("cookies.sqlite")
+                                              : QStringLiteral("places.sqlite"))};
+    if (item == Store::Cookies) {
         // Newer releases moved the cookies into Network/, which must be a real folder of the profile.
         if (paths::isRealDirectory(dir + QStringLiteral("Network")))
             return {dir + QStringLiteral("Network/Cookies"), dir + QStringLiteral("Cookies")};
@@ -54,16 +56,16 @@ QStringList storeFiles(const BrowserProfile &p, Item item)
 
 // ---- counting: the same statements the cleans run inside their transactions ----
 
-bool countFirefox(SqliteDatabase &db, Item item, qint64 *n, QString *error)
+bool countFirefox(SqliteDatabase &db, Store item, qint64 *n, QString *error)
 {
     switch (item) {
-    case Item::Cookies:
+    case Store::Cookies:
         return db.queryInt("SELECT count(*) FROM moz_cookies", n, error);
-    case Item::History:
+    case Store::History:
         return db.queryInt("SELECT count(*) FROM moz_places WHERE id IN "
                            "(SELECT place_id FROM moz_historyvisits WHERE visit_type IS NOT ?1)",
                            n, error, {kDownloadVisit});
-    case Item::Downloads:
+    case Store::Downloads:
         return db.queryInt("SELECT count(DISTINCT a.place_id) FROM moz_annos a "
                            "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
                            "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?1",
@@ -72,20 +74,20 @@ bool countFirefox(SqliteDatabase &db, Item item, qint64 *n, QString *error)
     return false;
 }
 
-bool countChromium(SqliteDatabase &db, Item item, qint64 *n, QString *error)
+bool countChromium(SqliteDatabase &db, Store item, qint64 *n, QString *error)
 {
     switch (item) {
-    case Item::Cookies:
+    case Store::Cookies:
         return db.queryInt("SELECT count(*) FROM cookies", n, error);
-    case Item::History:
+    case Store::History:
         return db.queryInt("SELECT count(*) FROM urls WHERE id IN (SELECT url FROM visits)", n, error);
-    case Item::Downloads:
+    case Store::Downloads:
         return db.queryInt("SELECT count(*) FROM downloads", n, error);
     }
     return false;
 }
 
-bool countItem(const BrowserProfile &p, SqliteDatabase &db, Item item, qint64 *n, QString *error)
+bool countItem(const BrowserProfile &p, SqliteDatabase &db, Store item, qint64 *n, QString *error)
 {
     return p.kind == BrowserKind::Firefox ? countFirefox(db, item, n, error)
                                           : countChromium(db, item, n, error);
@@ -220,18 +222,18 @@ void collectBookmarkUrls(const QJsonValue &node, QSet<QString> &urls)
 // history clean, since we could not tell which pages to keep.
 bool readChromiumBookmarks(const QString &profile, QSet<QString> *urls, QString *error)
 {
-    QByteArray json;
-    switch (paths::readFile(profile + QStringLiteral("/Bookmarks"), &json, error)) {
-    case paths::Read::Missing:
+    const safefile::ReadResult file = safefile::read(profile + QStringLiteral("/Bookmarks"));
+    switch (file.status) {
+    case safefile::Status::Missing:
         return true;
-    case paths::Read::Refused:
-        *error = QStringLiteral("Bookmarks: ") + *error;
+    case safefile::Status::Refused:
+        *error = QStringLiteral("Bookmarks: ") + file.reason;
         return false;
-    case paths::Read::Ok:
+    case safefile::Status::Ok:
         break;
     }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parse);
     if (!doc.isObject()) {
         *error = QStringLiteral("Bookmarks: ") + parse.errorString();
         return false;
@@ -299,20 +301,20 @@ bool cleanChromiumDownloads(SqliteDatabase &db, QString *error)
            db.exec("DELETE FROM downloads", {}, error);
 }
 
-bool cleanItem(const BrowserProfile &p, SqliteDatabase &db, Item item, const QSet<QString> &bookmarks,
+bool cleanItem(const BrowserProfile &p, SqliteDatabase &db, Store item, const QSet<QString> &bookmarks,
                QString *error)
 {
-    if (item == Item::Cookies)
+    if (item == Store::Cookies)
         return db.exec(p.kind == BrowserKind::Firefox ? "DELETE FROM moz_cookies" : "DELETE FROM cookies", {},
                        error);
     if (p.kind == BrowserKind::Firefox)
-        return item == Item::History ? cleanFirefoxHistory(db, error) : cleanFirefoxDownloads(db, error);
-    return item == Item::History ? cleanChromiumHistory(db, bookmarks, error)
-                                 : cleanChromiumDownloads(db, error);
+        return item == Store::History ? cleanFirefoxHistory(db, error) : cleanFirefoxDownloads(db, error);
+    return item == Store::History ? cleanChromiumHistory(db, bookmarks, error)
+                                  : cleanChromiumDownloads(db, error);
 }
 
 // Each existing store file of the item in turn; unusable ones are listed in skipped with their reason.
-void forEachStore(const BrowserProfile &p, Item item, SqliteDatabase::Access access, QStringList &skipped,
+void forEachStore(const BrowserProfile &p, Store item, SqliteDatabase::Access access, QStringList &skipped,
                   const std::function<void(const QString &, SqliteDatabase &)> &work)
 {
     for (const QString &file : storeFiles(p, item)) {
@@ -322,7 +324,7 @@ void forEachStore(const BrowserProfile &p, Item item, SqliteDatabase::Access acc
     }
 }
 
-StoreCleanResult cleanStore(const BrowserProfile &p, Item item)
+StoreCleanResult cleanStore(const BrowserProfile &p, Store item)
 {
     StoreCleanResult result;
     if (p.inUse) {
@@ -330,7 +332,7 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Item item)
         return result;
     }
     QSet<QString> bookmarks;
-    if (item == Item::History && p.kind == BrowserKind::Chromium) {
+    if (item == Store::History && p.kind == BrowserKind::Chromium) {
         QString error;
         if (!readChromiumBookmarks(p.profilePath, &bookmarks, &error)) {
             result.skipped << p.profilePath + QStringLiteral(": ") + error;
@@ -351,9 +353,9 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Item item)
 StoreCounts countStores(const BrowserProfile &profile)
 {
     StoreCounts counts;
-    const std::pair<Item, qint64 *> items[] = {{Item::Cookies, &counts.cookies},
-                                               {Item::History, &counts.history},
-                                               {Item::Downloads, &counts.downloads}};
+    const std::pair<Store, qint64 *> items[] = {{Store::Cookies, &counts.cookies},
+                                                {Store::History, &counts.history},
+                                                {Store::Downloads, &counts.downloads}};
     for (const auto &[item, total] : items) {
         forEachStore(profile, item, SqliteDatabase::Access::Read, counts.skipped,
                      [&](const QString &file, SqliteDatabase &db) {
@@ -371,17 +373,17 @@ StoreCounts countStores(const BrowserProfile &profile)
 
 StoreCleanResult cleanCookies(const BrowserProfile &p)
 {
-    return cleanStore(p, Item::Cookies);
+    return cleanStore(p, Store::Cookies);
 }
 
 StoreCleanResult cleanHistory(const BrowserProfile &p)
 {
-    return cleanStore(p, Item::History);
+    return cleanStore(p, Store::History);
 }
 
 StoreCleanResult cleanDownloads(const BrowserProfile &p)
 {
-    return cleanStore(p, Item::Downloads);
+    return cleanStore(p, Store::Downloads);
 }
 
 } // namespace engine

@@ -24,6 +24,39 @@ struct Finalize
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// The files SQLite keeps beside a database and writes, truncates or deletes: the write-ahead log, its
+// shared index and the rollback journal.
+constexpr const char *kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Why a database file or one of its companions must not be opened (empty when it may): written in
+// place, a link or a second hard link would carry the change to a file outside the profile.
+QString fileObjection(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
+    if (st.st_nlink > 1)
+        return QStringLiteral("has other hard links");
+    return {};
+}
+
+QString companionObjection(const QByteArray &database)
+{
+    for (const char *suffix : kCompanionSuffixes) {
+        struct stat st;
+        if (lstat((database + suffix).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return QStringLiteral("its %1 file: %2")
+                .arg(QLatin1String(suffix), QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (const QString why = fileObjection(st); !why.isEmpty())
+            return QStringLiteral("its %1 file %2").arg(QLatin1String(suffix), why);
+    }
+    return {};
+}
+
 // Values past the statement's own parameters are ignored, so one list can serve several statements.
 bool bind(sqlite3_stmt *stmt, std::initializer_list<QVariant> values)
 {
@@ -85,12 +118,8 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         return Open::Refused;
     }
-    if (S_ISLNK(st.st_mode)) {
-        *reason = QStringLiteral("is a symbolic link");
-        return Open::Refused;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *reason = QStringLiteral("not a regular file");
+    if (QString why = fileObjection(st); !why.isEmpty() || !(why = companionObjection(native)).isEmpty()) {
+        *reason = why;
         return Open::Refused;
     }
     // A write-ahead log left by the program (crashed, or still running) is its own to replay: a counting
@@ -115,16 +144,31 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
         db_.reset();
         return Open::Refused;
     }
-    sqlite3_busy_timeout(db_.get(), access == Access::Read ? kReadBusyTimeoutMs : kEditBusyTimeoutMs);
-    sqlite3_extended_result_codes(db_.get(), 1);
-    if (access == Access::Read && !exec("PRAGMA query_only = ON", {}, reason)) {
+    // The database is another program's: its triggers and the functions its schema names must not run
+    // in the engine's statements (a trigger could delete what a clean keeps), nor may the schema be
+    // corrupted through them.
+    int triggers = 1, defensive = 0, trusted = 1;
+    if (sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK ||
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK ||
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK ||
+        triggers != 0 || defensive != 1 || trusted != 0) {
+        *reason = QStringLiteral("could not be opened safely");
         db_.reset();
         return Open::Refused;
     }
-    // Reading the schema proves the file is a database we can read.
+    sqlite3_busy_timeout(db_.get(), access == Access::Read ? kReadBusyTimeoutMs : kEditBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_.get(), 1);
+    if (!exec("PRAGMA trusted_schema = OFF", {}, reason) ||
+        (access == Access::Read && !exec("PRAGMA query_only = ON", {}, reason))) {
+        db_.reset();
+        return Open::Refused;
+    }
+    // Reading the schema proves the file is a database we can read. It also opens the log: the files
+    // beside the database are checked once more, now that a swap before the open would show.
     qint64 tables = 0;
     QString error;
-    if (!queryInt("SELECT count(*) FROM sqlite_master", &tables, &error)) {
+    if (!queryInt("SELECT count(*) FROM sqlite_master", &tables, &error) ||
+        !(error = companionObjection(native)).isEmpty()) {
         *reason = error;
         db_.reset();
         return Open::Refused;

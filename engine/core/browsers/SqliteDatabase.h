@@ -14,8 +14,10 @@ namespace engine {
 
 struct StoreCleanResult;
 
-// One connection to an existing database file of another program. Never creates a file and never opens
-// one through a symbolic link. Every statement takes its values as bound parameters.
+// One connection to an existing database file of another program. Never creates a file, never opens one
+// through a symbolic link, and never one that (or whose -wal, -shm or -journal file) is a link, not a
+// regular file or has a second hard link. The database's own triggers and schema functions never run.
+// Every statement takes its values as bound parameters.
 class SqliteDatabase
 {
 public:
@@ -24,7 +26,8 @@ public:
     // running browser may hold its databases locked for as long as it runs.
     enum class Access { Read, Edit };
 
-    // On Refused, *reason says why (a link, not a regular file, not a database, unreadable, locked).
+    // On Refused, *reason says why (a link, not a regular file, other hard links, not a database,
+    // unreadable, locked).
     Open open(const QString &path, QString *reason, Access access = Access::Edit);
     bool isOpen() const { return db_ != nullptr; }
 

@@ -77,10 +77,10 @@ QString kdeRecentDocuments(const Environment &env)
 
 using EntryFilter = std::function<bool(const xml::Entry &)>;
 
-bool loadList(const XmlList &list, xml::Document *doc, QStringList &skipped)
+bool loadList(const XmlList &list, xml::Document *doc, QStringList &skipped, xml::Use use = xml::Use::Count)
 {
     QString reason;
-    switch (xml::load(list.path, list.root, list.entry, doc, &reason)) {
+    switch (xml::load(list.path, list.root, list.entry, doc, &reason, use)) {
     case xml::Load::Ok:
         return true;
     case xml::Load::Refused:
@@ -105,7 +105,7 @@ void cleanList(const XmlList &list, const EntryFilter &wanted, StoreCleanResult 
     for (int attempt = 1; attempt <= kRewriteAttempts; ++attempt) {
         xml::Document doc;
         QStringList skipped;
-        if (!loadList(list, &doc, skipped)) {
+        if (!loadList(list, &doc, skipped, xml::Use::Rewrite)) {
             result.skipped << skipped;
             return;
         }

@@ -1,32 +1,18 @@
 #include "engine/core/history/XmlEntries.h"
 
-#include "engine/core/browsers/PathChecks.h"
+#include "engine/core/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace engine::xml {
 
 namespace {
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 bool isBlank(QChar c)
 {
@@ -51,81 +37,31 @@ std::pair<qsizetype, qsizetype> cutSpan(const QString &text, const Entry &e)
     return {e.begin, e.end};
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Temporary file beside the original, fsync, rename over it, fsync the folder: a reader sees the old
-// file or the new one, never a part.
-bool replaceAtomically(const QString &path, const struct stat &expected, const QByteArray &bytes,
-                       QString *error)
-{
-    const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const int dir =
-        open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        *error = errnoText();
-        return false;
-    }
-    const auto fail = [&](const QString &why) {
-        *error = why;
-        close(dir);
-        return false;
-    };
-    struct stat now;
-    if (fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, expected))
-        return fail(QStringLiteral("changed while it was being cleaned"));
-    static std::atomic<unsigned> counter{0};
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = "." + name + ".kalu-" + QByteArray::number(getpid()) + "-" + QByteArray::number(counter++);
-        fd = openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return fail(errnoText());
-    const bool written = fchmod(fd, expected.st_mode & 07777) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    const QString writeError = errnoText();
-    close(fd);
-    if (!written || renameat(dir, temp.constData(), dir, name.constData()) != 0) {
-        const QString why = written ? errnoText() : writeError;
-        unlinkat(dir, temp.constData(), 0);
-        return fail(why);
-    }
-    fsync(dir);
-    close(dir);
-    return true;
-}
+// The byte-order mark some editors put at the start of a UTF-8 file.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 } // namespace
 
-Load load(const QString &path, const QString &root, const QString &entry, Document *doc, QString *reason)
+Load load(const QString &path, const QString &root, const QString &entry, Document *doc, QString *reason,
+          Use use)
 {
-    QByteArray bytes;
-    switch (paths::readFile(path, &bytes, reason, &doc->status)) {
-    case paths::Read::Missing:
+    safefile::Options options;
+    options.singleLink = use == Use::Rewrite;
+    safefile::ReadResult file = safefile::read(path, options);
+    switch (file.status) {
+    case safefile::Status::Missing:
         return Load::Missing;
-    case paths::Read::Refused:
+    case safefile::Status::Refused:
+        *reason = file.reason;
         return Load::Refused;
-    case paths::Read::Ok:
+    case safefile::Status::Ok:
         break;
     }
+    QByteArray &bytes = file.bytes;
+    doc->status = file.st;
+    doc->byteOrderMark = bytes.startsWith(kByteOrderMark);
+    if (doc->byteOrderMark)
+        bytes.remove(0, kByteOrderMark.size());
     doc->path = path;
     doc->text = QString::fromUtf8(bytes);
     doc->entries.clear();
@@ -139,17 +75,24 @@ Load load(const QString &path, const QString &root, const QString &entry, Docume
     QXmlStreamReader reader(doc->text);
     int depth = 0, entryDepth = 0;
     Entry current;
+    QString listNamespace, entryTag;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (depth == 1 && reader.name() != root) {
-                *reason = QStringLiteral("not a %1 document").arg(root);
-                return Load::Refused;
+            if (depth == 1) {
+                if (reader.name() != root) {
+                    *reason = QStringLiteral("not a %1 document").arg(root);
+                    return Load::Refused;
+                }
+                listNamespace = reader.namespaceUri().toString();
             }
-            // The list's own elements carry no namespace; metadata inside may use any name.
-            if (entryDepth == 0 && reader.name() == entry && reader.namespaceUri().isEmpty()) {
+            // The list's own elements share the root's namespace (none, or a default one declared on
+            // the root); metadata inside may use any name.
+            if (entryDepth == 0 && depth > 1 && reader.name() == entry &&
+                reader.namespaceUri() == listNamespace) {
                 entryDepth = depth;
+                entryTag = QLatin1Char('<') + reader.qualifiedName().toString();
                 current = Entry();
                 // The reader stands just past the start tag, which holds no other '<' (attribute values
                 // cannot), so the last '<' before is where it begins.
@@ -164,8 +107,7 @@ Load load(const QString &path, const QString &root, const QString &entry, Docume
                 current.end = reader.characterOffset();
                 entryDepth = 0;
                 // Guard the text edit: the span must be exactly the element.
-                if (current.begin < 0 ||
-                    !QStringView(doc->text).mid(current.begin).startsWith(QLatin1Char('<') + entry) ||
+                if (current.begin < 0 || !QStringView(doc->text).mid(current.begin).startsWith(entryTag) ||
                     doc->text.at(current.end - 1) != QLatin1Char('>')) {
                     *reason = QStringLiteral("could not locate the entries");
                     return Load::Refused;
@@ -198,7 +140,22 @@ bool writeWithout(const Document &doc, const QList<int> &indices, QString *error
         from = std::max(from, stop);
     }
     text += QStringView(doc.text).mid(from);
-    return replaceAtomically(doc.path, doc.status, text.toUtf8(), error);
+    if (doc.status.st_nlink > 1) {
+        *error = QStringLiteral("has other hard links");
+        return false;
+    }
+    const QFileInfo info(doc.path);
+    const int dir =
+        open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        *error = safefile::errnoText();
+        return false;
+    }
+    const QByteArray bytes = (doc.byteOrderMark ? kByteOrderMark : QByteArray()) + text.toUtf8();
+    const bool written =
+        safefile::replace(dir, QFile::encodeName(info.fileName()).constData(), bytes, doc.status, error);
+    close(dir);
+    return written;
 }
 
 } // namespace engine::xml

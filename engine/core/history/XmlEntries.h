@@ -22,19 +22,24 @@ struct Document
     QString path;
     QString text;
     QList<Entry> entries;
-    struct stat status = {}; // of the file as read, to notice a replacement before the rewrite
+    struct stat status = {};    // of the file as read, to notice a replacement before the rewrite
+    bool byteOrderMark = false; // the file starts with one; the rewrite keeps it
 };
 
 enum class Load { Ok, Missing, Refused };
+// A list that is to be rewritten must also have no other hard link: the rewrite would leave the other
+// name with the old entries.
+enum class Use { Count, Rewrite };
 
-// Reads path and finds the elements named `entry` (not nested in one another) of a document whose root
-// is `root`. A link, an unreadable file, text that is not UTF-8 and malformed XML are Refused with a
-// reason.
-Load load(const QString &path, const QString &root, const QString &entry, Document *doc, QString *reason);
+// Reads path and finds the elements named `entry` (not nested in one another, in the root's namespace)
+// of a document whose root is `root`. A link or anything but a regular file of a sensible size, an
+// unreadable file, text that is not UTF-8 and malformed XML are Refused with a reason.
+Load load(const QString &path, const QString &root, const QString &entry, Document *doc, QString *reason,
+          Use use = Use::Count);
 
 // Writes the document without the entries at `indices`, together with the line each stood on when
 // nothing else shares it; atomically (temporary file in the same folder, fsync, rename), with the
-// original's permissions. Refuses when the file changed since it was read.
+// original's owner and permissions. Refuses when the file changed since it was read or has other links.
 bool writeWithout(const Document &doc, const QList<int> &indices, QString *error);
 
 } // namespace engine::xml

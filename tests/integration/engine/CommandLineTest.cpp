@@ -3,6 +3,7 @@
 
 #include "platform/PropertyList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -129,4 +131,58 @@ TEST(CommandLine, UsageErrorsExitTwo)
     const Outcome version = runEngine(home, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("Kalu Sweep Agent "));
+}
+
+// Whatever the engine refuses to read or rewrite is named on the output and makes the exit status 1; a
+// FIFO in a list's place never blocks the run.
+TEST(CommandLine, EveryRefusedFileIsReportedWithExitStatusOne)
+{
+    const QByteArray xbel = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n"
+                            "  <bookmark href=\"file:///home/u/a.txt\"/>\n</xbel>\n";
+    struct Case
+    {
+        const char *name;
+        void (*make)(const TempHome &home, const QByteArray &xbel);
+        QStringList args;
+        QByteArray reason;
+    };
+    const Case cases[] = {
+        {"FIFO list, preview",
+         [](const TempHome &home, const QByteArray &) {
+             QDir().mkpath(home.dataHome());
+             mkfifo(QFile::encodeName(home.dataHome() + "/recently-used.xbel").constData(), 0600);
+         },
+         {"--preview", "--verbose"},
+         "recently-used.xbel: is a FIFO, not a regular file"},
+        {"FIFO list, clean",
+         [](const TempHome &home, const QByteArray &) {
+             QDir().mkpath(home.dataHome());
+             mkfifo(QFile::encodeName(home.dataHome() + "/recently-used.xbel").constData(), 0600);
+         },
+         {"--clean", "recentdocs"},
+         "recently-used.xbel: is a FIFO, not a regular file"},
+        {"hard-linked list, clean",
+         [](const TempHome &home, const QByteArray &list) {
+             const QString path = home.write(home.dataHome() + "/recently-used.xbel", list);
+             link(QFile::encodeName(path).constData(),
+                  QFile::encodeName(home.root() + "/other.xbel").constData());
+         },
+         {"--clean", "recentdocs"},
+         "recently-used.xbel: has 2 hard links"},
+        {"linked bookmarks, history clean",
+         [](const TempHome &home, const QByteArray &) {
+             home.write(".config/chromium/Default/Preferences", "{}");
+             symlink("/dev/zero",
+                     QFile::encodeName(home.configHome() + "/chromium/Default/Bookmarks").constData());
+         },
+         {"--clean", "history"},
+         "Bookmarks: is a symbolic link to /dev/zero"},
+    };
+    for (const Case &c : cases) {
+        TempHome home;
+        c.make(home, xbel);
+        const Outcome r = runEngine(home, c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.reason)) << c.name << "\n" << r.out.toStdString();
+    }
 }

@@ -19,6 +19,8 @@
 #include <functional>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -361,3 +363,63 @@ TEST_F(EngineDaemon, TerminateOverTheBusEndsTheDaemon)
     EXPECT_EQ(daemon.exitCode(), 0);
     EXPECT_TRUE(waitFor([] { return !engineOnBus(); }, 5000));
 }
+
+namespace {
+
+struct HostileStore
+{
+    const char *name;
+    void (*make)(const TempHome &home);
+};
+
+void PrintTo(const HostileStore &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EngineDaemonStore : public EngineDaemon, public ::testing::WithParamInterface<HostileStore>
+{
+};
+
+} // namespace
+
+// A store that is not what it claims neither blocks, exhausts nor crashes the service: every request gets
+// its answers, the next request is served, and the scan leaves a regular store with its keys.
+TEST_P(EngineDaemonStore, EveryRequestIsStillAnswered)
+{
+    GetParam().make(home);
+    post("Plugin Notification");
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    drain();
+    EXPECT_EQ(objectsOf("Plugin Notification"),
+              (QStringList{"SystemCleanCompleted", "BrowserCleanCompleted", "RecentsCleanCompleted"}));
+    EXPECT_EQ(daemon.state(), QProcess::Running);
+
+    const auto store = platform::plist::readDictionary(home.resultsStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->string("Junk Files Count"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, EngineDaemonStore,
+    ::testing::Values(
+        HostileStore{"Fifo",
+                     [](const TempHome &home) {
+                         ASSERT_EQ(mkfifo(QFile::encodeName(home.resultsStore()).constData(), 0600), 0);
+                     }},
+        HostileStore{"LinkToDevZero",
+                     [](const TempHome &home) {
+                         ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(home.resultsStore()).constData()),
+                                   0);
+                     }},
+        HostileStore{
+            "NestedThirtyThousandDeep",
+            [](const TempHome &home) {
+                home.write(home.resultsStore(),
+                           "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>junkFilesCheck</key>" +
+                               QByteArray("<dict><key>k</key>").repeated(30000) +
+                               QByteArray("</dict>").repeated(30000) + "</dict></plist>\n");
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });

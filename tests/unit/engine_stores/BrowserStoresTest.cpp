@@ -436,3 +436,94 @@ TEST(BrowserStoresSafety, MissingStoresAreEmpty)
     for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads})
         expectClean(clean(profiles[0]), 0);
 }
+
+// The engine's statements run without the database's own triggers: a trigger planted in a profile cannot
+// make a clean delete what it keeps.
+TEST(BrowserStoresSafety, DatabaseTriggersDoNotRunInACleansStatements)
+{
+    {
+        FirefoxHome f;
+        fixtures::makeDatabase(f.places, "CREATE TRIGGER wipe AFTER DELETE ON moz_historyvisits "
+                                         "BEGIN DELETE FROM moz_bookmarks; END;");
+        expectClean(cleanHistory(f.found()), 4);
+        EXPECT_EQ(queryInt(f.places, "SELECT count(*) FROM moz_bookmarks"), 3);
+        EXPECT_EQ(queryInt(f.places, "SELECT count(*) FROM moz_historyvisits WHERE visit_type = 7"), 2);
+    }
+    {
+        ChromiumHome c;
+        fixtures::makeDatabase(c.history, "CREATE TRIGGER wipe AFTER DELETE ON visits "
+                                          "BEGIN DELETE FROM downloads; DELETE FROM urls; END;");
+        expectClean(cleanHistory(c.found()), 3);
+        EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM downloads"), 2);
+        EXPECT_EQ(queryInt(c.history, "SELECT count(*) FROM urls"), 2); // the bookmarked and the unvisited
+    }
+}
+
+namespace {
+
+struct CompanionCase
+{
+    const char *name;
+    const char *suffix; // the file beside places.sqlite that is not its own ("" for the database)
+    bool symbolic;
+};
+
+void PrintTo(const CompanionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LinkedCompanion : public ::testing::TestWithParam<CompanionCase>
+{
+};
+
+} // namespace
+
+// SQLite writes, truncates and deletes the files beside a database: when one of them (or the database) is
+// another file's second name or a link, the store is skipped and the outside file keeps its bytes.
+TEST_P(LinkedCompanion, StoreIsSkippedAndTheOutsideFileKept)
+{
+    const CompanionCase &c = GetParam();
+    FirefoxHome f;
+    // Firefox keeps places.sqlite in write-ahead-log mode; a rollback journal is written in the other.
+    if (QByteArray(c.suffix) != "-journal")
+        fixtures::makeDatabase(f.places, "PRAGMA journal_mode = WAL;");
+    const QByteArray precious = QByteArray("the user's own file, not a log. ").repeated(200);
+    const QString outside = f.home.write(f.home.root() + "/outside/precious", precious);
+    const QString name = f.places + QString::fromLatin1(c.suffix);
+    if (!*c.suffix) {
+        // The database itself shared with a file outside: a copy of it there, linked in.
+        QFile::remove(outside);
+        ASSERT_TRUE(QFile::copy(f.places, outside));
+        QFile::remove(f.places);
+        ASSERT_EQ(link(QFile::encodeName(outside).constData(), QFile::encodeName(f.places).constData()), 0);
+    } else if (c.symbolic) {
+        fixtures::symlink(outside, name);
+    } else {
+        ASSERT_EQ(link(QFile::encodeName(outside).constData(), QFile::encodeName(name).constData()), 0);
+    }
+    const QByteArray outsideBefore = fixtures::readAll(outside);
+
+    const StoreCounts counts = countStores(f.found());
+    EXPECT_EQ(counts.history, 0);
+    EXPECT_EQ(counts.skipped.filter(f.places + ": ").size(), 1) << counts.skipped.join('\n').toStdString();
+    for (const auto clean : {cleanHistory, cleanDownloads}) {
+        const StoreCleanResult r = clean(f.found());
+        EXPECT_EQ(r.removed, 0);
+        ASSERT_EQ(r.skipped.size(), 1) << r.skipped.join('\n').toStdString();
+        EXPECT_TRUE(r.skipped[0].startsWith(f.places + ": ")) << r.skipped[0].toStdString();
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+    }
+    EXPECT_EQ(fixtures::readAll(outside), outsideBefore);
+    if (*c.suffix)
+        QFile::remove(name);
+    EXPECT_EQ(queryInt(f.places, "SELECT count(*) FROM moz_historyvisits"), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LinkedCompanion,
+                         ::testing::Values(CompanionCase{"HardLinkedWal", "-wal", false},
+                                           CompanionCase{"HardLinkedShm", "-shm", false},
+                                           CompanionCase{"HardLinkedJournal", "-journal", false},
+                                           CompanionCase{"SymbolicLinkWal", "-wal", true},
+                                           CompanionCase{"HardLinkedDatabase", "", false}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -280,7 +282,7 @@ TEST(RecentHistory, UnusableFilesAreSkippedAndLeftAlone)
     EXPECT_EQ(counts.servers, 0);
     EXPECT_EQ(counts.apps, 6);
     EXPECT_EQ(counts.skipped.size(), 4) << counts.skipped.join('\n').toStdString();
-    EXPECT_TRUE(counts.skipped.contains(h.xbel + ": is a symbolic link"));
+    EXPECT_TRUE(counts.skipped.contains(h.xbel + ": is a symbolic link to " + target));
 
     const StoreCleanResult docs = cleanRecentDocs(h.env);
     const StoreCleanResult servers = cleanRecentServers(h.env);
@@ -358,4 +360,85 @@ TEST(XbelCut, RefusesWhenTheFileChangedSinceItWasRead)
     EXPECT_FALSE(xml::writeWithout(doc, {0}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(fixtures::readAll(path), newer);
+}
+
+// ---- lists as other programs write them ----
+
+namespace {
+
+// The list's elements in a default namespace declared on the root, as some writers do.
+QByteArray withDefaultNamespace(const QByteArray &xbel)
+{
+    QByteArray out = xbel;
+    return out.replace(
+        "<xbel version=\"1.0\"\n",
+        "<xbel version=\"1.0\" xmlns=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n");
+}
+
+} // namespace
+
+TEST(RecentHistory, DefaultNamespaceAndByteOrderMarkAreReadAndKept)
+{
+    const std::pair<const char *, QByteArray (*)(const QList<QByteArray> &)> layouts[] = {
+        {"default namespace",
+         [](const QList<QByteArray> &e) { return withDefaultNamespace(recentlyUsed(e)); }},
+        {"byte-order mark", [](const QList<QByteArray> &e) { return "\xEF\xBB\xBF" + recentlyUsed(e); }},
+    };
+    for (const auto &[name, layout] : layouts) {
+        RecentHome h;
+        h.home.write(h.xbel, layout(kAllRecent));
+        const RecentCounts counts = countRecents(h.env);
+        EXPECT_EQ(counts.docs, 2 + 3) << name;
+        EXPECT_EQ(counts.places, 2) << name;
+        EXPECT_TRUE(counts.skipped.isEmpty()) << name << counts.skipped.join('\n').toStdString();
+        const StoreCleanResult r = cleanRecentDocs(h.env);
+        expectNoSkips(r);
+        EXPECT_EQ(r.removed, 2 + 3) << name;
+        EXPECT_EQ(fixtures::readAll(h.xbel), layout({kPlaceA, kServerA, kServerB, kOther, kPlaceB})) << name;
+    }
+}
+
+TEST(RecentHistory, RewriteKeepsTheListsOwnerAndMode)
+{
+    RecentHome h;
+    const QByteArray native = QFile::encodeName(h.xbel);
+    chmod(native.constData(), 0640);
+    // As root (an administrator's sudo) a user's list must stay the user's.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(native.constData(), 4321, 4322), 0);
+    }
+    struct stat before, after;
+    ASSERT_EQ(stat(native.constData(), &before), 0);
+    expectNoSkips(cleanRecentDocs(h.env));
+    ASSERT_EQ(stat(native.constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// A list with a second hard link, or a FIFO in a list's place, is counted or skipped but never rewritten
+// or waited on.
+TEST(RecentHistory, HardLinkedOrFifoListsAreSkipped)
+{
+    RecentHome h;
+    const QString other = h.home.root() + "/outside/also-recent.xbel";
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_EQ(link(QFile::encodeName(h.xbel).constData(), QFile::encodeName(other).constData()), 0);
+    QFile::remove(h.servers3);
+    ASSERT_EQ(mkfifo(QFile::encodeName(h.servers3).constData(), 0600), 0);
+
+    const RecentCounts counts = countRecents(h.env);
+    EXPECT_EQ(counts.docs, 2 + 3) << "a hard-linked list can be read";
+    EXPECT_EQ(counts.skipped, QStringList{h.servers3 + ": is a FIFO, not a regular file"});
+
+    const StoreCleanResult docs = cleanRecentDocs(h.env);
+    EXPECT_EQ(docs.removed, 3) << "the RecentDocuments links only";
+    ASSERT_EQ(docs.skipped.size(), 1);
+    EXPECT_TRUE(docs.skipped[0].startsWith(h.xbel + ": has 2 hard links")) << docs.skipped[0].toStdString();
+    EXPECT_EQ(fixtures::readAll(other), recentlyUsed(kAllRecent));
+    EXPECT_EQ(fixtures::readAll(h.xbel), recentlyUsed(kAllRecent));
+
+    const StoreCleanResult servers = cleanRecentServers(h.env);
+    EXPECT_TRUE(servers.skipped.contains(h.servers3 + ": is a FIFO, not a regular file"));
 }

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using platform::Dictionary;
 namespace plist = platform::plist;
@@ -121,4 +127,153 @@ TEST(PropertyList, FailedWriteLeavesTheOldFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old contents");
+}
+
+namespace {
+
+// A binary property list of arrays only: objects[i] lists the objects array i holds; object 0 is the top.
+QByteArray binaryArrays(const std::vector<std::vector<quint32>> &objects)
+{
+    const auto bigEndian = [](QByteArray &out, quint64 v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xff);
+    };
+    QByteArray out = "bplist00";
+    std::vector<quint64> offsets;
+    for (const auto &refs : objects) {
+        offsets.push_back(quint64(out.size()));
+        if (refs.size() < 15) {
+            out += char(0xA0 | refs.size());
+        } else {
+            out += char(0xAF);
+            out += char(0x12);
+            bigEndian(out, refs.size(), 4);
+        }
+        for (quint32 ref : refs)
+            bigEndian(out, ref, 4);
+    }
+    const quint64 table = quint64(out.size());
+    for (quint64 offset : offsets)
+        bigEndian(out, offset, 4);
+    out += QByteArray(6, '\0');
+    out += char(4); // offset size
+    out += char(4); // reference size
+    bigEndian(out, objects.size(), 8);
+    bigEndian(out, 0, 8);
+    bigEndian(out, table, 8);
+    return out;
+}
+
+std::vector<std::vector<quint32>> chain(quint32 depth, int fanOut = 1)
+{
+    std::vector<std::vector<quint32>> objects(depth);
+    for (quint32 i = 0; i + 1 < depth; ++i)
+        objects[i].assign(size_t(fanOut), i + 1);
+    return objects;
+}
+
+QByteArray xmlArrays(int depth)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
+           QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) + "</plist>\n";
+}
+
+} // namespace
+
+// The library parses nesting by recursion and copies shared binary objects: such data is refused before
+// it gets there, ordinary nesting is not.
+TEST(PropertyList, RefusesNestingAndExpansionBeyondTheCaps)
+{
+    const std::pair<const char *, QByteArray> refused[] = {
+        {"deep XML", xmlArrays(30000)},
+        {"deep XML hiding behind comments",
+         "<plist>" + QByteArray("<array><!-- </array> -->").repeated(30000)},
+        {"deep binary", binaryArrays(chain(30000))},
+        {"binary cycle", binaryArrays({{0}})},
+        {"binary sharing doubling 40 times", binaryArrays(chain(41, 2))},
+        {"binary reference out of range", binaryArrays({{7}})},
+    };
+    for (const auto &[name, data] : refused)
+        EXPECT_FALSE(plist::parse(data)) << name;
+
+    Dictionary wide;
+    for (int i = 0; i < 20; ++i)
+        wide.set(QString("key %1").arg(i), QVariantList{qint64(i), QStringLiteral("v")});
+    const std::pair<const char *, QByteArray> accepted[] = {
+        {"binary dictionary of 20 keys", plist::toBinary(wide)},
+        {"XML with comments and a declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!-- > --> ]>\n"
+                                                "<plist><!-- <array> --><dict><key>a</key><string>x</string>"
+                                                "</dict></plist>"},
+        {"XML 100 deep", xmlArrays(100)},
+        {"binary 100 deep", binaryArrays(chain(100))},
+        {"binary sharing doubling 10 times", binaryArrays(chain(11, 2))},
+    };
+    for (const auto &[name, data] : accepted)
+        EXPECT_TRUE(plist::parse(data)) << name;
+}
+
+// Only a regular file of a dictionary's size is read: a FIFO never blocks the reader, a device is not
+// read without end.
+TEST(PropertyList, ReadsNoFifoDeviceOrOversizedFile)
+{
+    TempHome home;
+    const QString fifo = home.absolute("fifo.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = home.absolute("zero.plist");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    Dictionary d;
+    d.set("k", QString(17 * 1024 * 1024, QLatin1Char('x')));
+    const QString huge = home.write("huge.plist", plist::toXml(d));
+    for (const QString &path : {fifo, zero, huge}) {
+        std::promise<bool> read;
+        auto done = read.get_future();
+        std::thread([&read, path] { read.set_value(bool(plist::readDictionary(path))); }).detach();
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release the blocked reader before failing.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            done.wait();
+            ADD_FAILURE() << "reading " << path.toStdString() << " blocked";
+            continue;
+        }
+        EXPECT_FALSE(done.get()) << path.toStdString();
+    }
+}
+
+TEST(PropertyList, AtomicWriteReplacesALinkNotItsTarget)
+{
+    TempHome home;
+    const QString target = home.write("outside/target.plist", "the target");
+    const QString linked = home.absolute("linked.plist");
+    const QString dangling = home.absolute("dangling.plist");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linked).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(dangling).constData()), 0);
+    Dictionary d;
+    d.set("k", QStringLiteral("v"));
+    for (const QString &path : {linked, dangling}) {
+        ASSERT_TRUE(plist::writeAtomically(path, d)) << path.toStdString();
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << path.toStdString();
+        EXPECT_EQ(plist::readDictionary(path)->string("k"), "v");
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the target");
+    EXPECT_FALSE(QFileInfo::exists(home.absolute("nowhere")));
+}
+
+TEST(PropertyList, AtomicWriteKeepsTheOwnerWhenRunAsRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    TempHome home;
+    const QString path = home.write("store.plist", "old");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+    Dictionary d;
+    d.set("k", QStringLiteral("v"));
+    ASSERT_TRUE(plist::writeAtomically(path, d));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
 }
