@@ -536,8 +536,9 @@ TEST(EngineSafety, BindMountAtARootIsRefused)
             << lines.toStdString();
         for (const char *name : {"precious.txt", "Cache/precious.txt", "item.txt", "item.txt.trashinfo"})
             EXPECT_TRUE(f.exists(QString("outside/") + name)) << name;
-        if (c.wholeFileSystem)
+        if (c.wholeFileSystem) {
             EXPECT_TRUE(f.exists(QString(c.root) + "/item.txt"));
+        }
     }
 }
 
