@@ -1,13 +1,12 @@
 #include "engine/core/browsers/PathChecks.h"
 
+#include "engine/core/SafeFile.h"
 #include "engine/core/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,11 +17,6 @@ namespace {
 
 // Stores are small (databases are opened by SQLite, not read here); refuse anything absurd.
 constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 } // namespace
 
@@ -78,37 +72,22 @@ QStringList realSubfolders(const QString &path)
 
 Read readFile(const QString &path, QByteArray *contents, QString *reason, struct stat *statOut)
 {
-    const UniqueFd file(
-        open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    const int fd = file.get();
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return Read::Missing;
-        *reason = errno == ELOOP ? QStringLiteral("is a symbolic link") : errnoText();
+    // One way to read a file that may not be what it claims: the engine's safe reader.
+    safefile::Options options;
+    options.maxSize = kMaxFileSize;
+    safefile::ReadResult file = safefile::read(path, options);
+    switch (file.status) {
+    case safefile::Status::Missing:
+        return Read::Missing;
+    case safefile::Status::Refused:
+        *reason = file.reason;
         return Read::Refused;
+    case safefile::Status::Ok:
+        break;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
-        *reason = QStringLiteral("not a regular file of a sensible size");
-        return Read::Refused;
-    }
-    contents->clear();
-    contents->reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *reason = errnoText();
-            return Read::Refused;
-        }
-        contents->append(buffer, qsizetype(n));
-    }
+    *contents = std::move(file.bytes);
     if (statOut)
-        *statOut = st;
+        *statOut = file.st;
     return Read::Ok;
 }
 
