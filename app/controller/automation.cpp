@@ -5,7 +5,9 @@
 #include "logic/ScanLogic.h"
 
 #include "platform/Alert.h"
+#include "platform/AutomationNames.h"
 #include "platform/Bundle.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
 
@@ -422,10 +424,10 @@ void AppDelegate::updateCloudEvery(QObject * /*sender*/)
 
 bool AppDelegate::storeTransactionalValue(const QString &key, const QString &value)
 {
-    const QString file = files::dataFile(QStringLiteral("infoTransactional.plist"));
-    auto info = plist::readDictionary(file);
-    if (!info)
-        return false;
-    info->set(key, value);
-    return plist::writeAtomically(file, *info);
+    // The online agent changes the same file; the lock keeps either from undoing the other's change.
+    return plist::updateLocked(files::dataFile(QString::fromLatin1(automation::transactionalFile)),
+                               [&](Dictionary &info) {
+                                   info.set(key, value);
+                                   return true;
+                               });
 }
