@@ -428,6 +428,7 @@ public:
     // A scan, or a fix-issues run, has started and not yet ended.
     bool automaticRunMustWait() const;
     bool scanUnderWay = false;
+    QDateTime triggerWaitingSince; // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 

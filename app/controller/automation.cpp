@@ -33,6 +33,7 @@ const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83
 const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
+constexpr qint64 kLongestWaitForARun = 3600; // seconds a request waits for a run under way
 const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
                                   QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
                                   QStringLiteral("60")};
@@ -338,8 +339,20 @@ bool AppDelegate::takeTrigger(const QString &flag)
     const auto stuck = stuckFlags.constFind(flag);
     if (stuck != stuckFlags.cend() && *stuck == *stamp)
         return false; // the request already taken, which could not be deleted
-    // A request that comes during a scan or a fix-issues run waits for its end, then starts its own run.
-    return !automaticRunMustWait();
+    // A request that comes during a scan or a fix-issues run waits for its end, then starts its own run;
+    // a run whose engine never answers would otherwise hold every later request back for good.
+    const QDateTime now = scheduler().now();
+    if (!automaticRunMustWait()) {
+        triggerWaitingSince = QDateTime();
+        return true;
+    }
+    if (!triggerWaitingSince.isValid())
+        triggerWaitingSince = now;
+    if (triggerWaitingSince.secsTo(now) < kLongestWaitForARun)
+        return false;
+    qInfo().noquote() << "A run has not ended for an hour; the waiting request starts anyway";
+    triggerWaitingSince = QDateTime();
+    return true;
 }
 
 namespace {

@@ -221,9 +221,9 @@ TEST_F(Automation, WeeklyStoresTheNextOccurrenceOfItsWeekdayWhateverToday)
         QDateTime expected;
     };
     for (const Case &c : {Case{1, QTime(10, 0), QDateTime(now.date(), QTime(10, 0))},
-                         Case{1, QTime(8, 0), QDateTime(now.date().addDays(7), QTime(8, 0))},
-                         Case{2, QTime(8, 0), QDateTime(now.date().addDays(1), QTime(8, 0))},
-                         Case{0, QTime(23, 30), QDateTime(now.date().addDays(6), QTime(23, 30))}}) {
+                          Case{1, QTime(8, 0), QDateTime(now.date().addDays(7), QTime(8, 0))},
+                          Case{2, QTime(8, 0), QDateTime(now.date().addDays(1), QTime(8, 0))},
+                          Case{0, QTime(23, 30), QDateTime(now.date().addDays(6), QTime(23, 30))}}) {
         SCOPED_TRACE(c.item);
         f.app->weeklyCB->setCurrentIndex(c.item);
         f.app->weeklyDatePickerForDate->setDateTime(QDateTime(now.date(), c.time));
@@ -347,6 +347,15 @@ TEST_F(Automation, TriggersWaitForARunUnderWayAndBothFlagsMakeOneRun)
     EXPECT_FALSE(QFileInfo::exists(flag("doTaviOnOnline.dat")));
     f.advance(10.0);
     EXPECT_EQ(engine.requestCount("Scan Notification"), 2);
+
+    // A run whose engine never answers holds a request back for an hour at most.
+    engine.setListening(false);
+    f.app->scanIssues();
+    f.home.write(flag("autoSchedule.dat"));
+    f.advance(3599.0);
+    EXPECT_TRUE(QFileInfo::exists(flag("autoSchedule.dat")));
+    f.advance(2.0);
+    EXPECT_FALSE(QFileInfo::exists(flag("autoSchedule.dat")));
 }
 
 TEST_F(Automation, AStuckFlagCountsOnceButANewRequestAtItsPathCounts)
