@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
@@ -209,7 +210,7 @@ public:
     void optimizeSystemMemoryFromER(QObject *sender);
 
     // --- One-click selection and saved states (controller/selection.cpp) ---
-    void addOneClickSettings();
+    bool addOneClickSettings(); // false when the results store could not be changed
     void saveStates();
     void checkValuesOfAllItems();
     void checkBoxSelection();
@@ -233,7 +234,7 @@ public:
     void mergeDateValues();
     QString getToday();
     void test();
-    void createLaunchedAgentForScheduleHelper();
+    bool createLaunchedAgentForScheduleHelper();
     void createLaunchedAgentForOnlineCommunication();
     void toggleLoginItem(QObject *sender);
     void enableStartUpLaunch();
@@ -414,10 +415,22 @@ public:
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
-    // Flag files that could not be deleted, so that one stuck flag does not start a run every poll.
-    QStringList stuckFlags;
-    // Relaunches the schedule helper once its old instance has let go of its bus name.
+    // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run
+    // every poll while a new request written to the same path still counts.
+    QHash<QString, platform::files::FileStamp> stuckFlags;
+    // Relaunches the schedule helper once its old instance has let go of its bus name; one at a time.
     void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
+    platform::Timer helperRelaunchTimer;
+    // Acts on a trigger flag unless a run is under way; the flag then waits for the next poll.
+    bool takeTrigger(const QString &flag);
+    void startScheduledRun(); // the scheduled trigger's steps once its flag is taken
+    void startOnlineRun();
+    // A scan, or a fix-issues run, has started and not yet ended.
+    bool automaticRunMustWait() const;
+    bool scanUnderWay = false;
+    QDateTime triggerWaitingSince; // since when a request waits for a run under way
+    platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
+    bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -39,19 +39,17 @@ int runProgram(int argc, char **argv)
     platform::UserDefaults defaults;
     Interface interface;
 
-    Services services{scheduler,
-                      distributed,
-                      local,
-                      workspace,
-                      alert,
-                      defaults,
-                      [] { QCoreApplication::quit(); },
+    Services services{scheduler, distributed, local, workspace, alert, defaults,
+                      // exit(), not quit(): quit() first closes the windows, and closing the main
+                      // window puts up the "will be running" alert instead of quitting.
+                      [] { QCoreApplication::exit(0); },
                       [&interface] {
                           if (QWidget *w = interface.mainWindow(); w && w->isVisible())
                               w->activateWindow();
                       }};
     AppDelegate delegate(services, interface);
     identity.onActivate = [&delegate] { delegate.launchApplication(nullptr); };
+    identity.onTerminate = services.terminate;
 
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState s) {

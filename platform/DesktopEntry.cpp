@@ -121,7 +121,14 @@ QStringList DesktopEntry::splitExec(const QString &exec)
     bool inQuotes = false, hasArg = false;
     for (int i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
-        if (inQuotes) {
+        if (c == QLatin1Char('%') && i + 1 < value.size()) {
+            // "%%" is a percent sign; every field code (%f, %U, %i, %c, %k and the deprecated ones)
+            // expands to nothing, since nothing is opened; an argument made of one vanishes with it.
+            if (value.at(++i) == QLatin1Char('%')) {
+                current += QLatin1Char('%');
+                hasArg = true;
+            }
+        } else if (inQuotes) {
             if (c == QLatin1Char('\\') && i + 1 < value.size()) {
                 current += value.at(++i);
             } else if (c == QLatin1Char('"')) {
@@ -143,8 +150,6 @@ QStringList DesktopEntry::splitExec(const QString &exec)
     }
     if (hasArg)
         args << current;
-    // Field codes (%f, %U, ...) expand to nothing when nothing is opened.
-    args.removeIf([](const QString &a) { return a.size() == 2 && a.startsWith(QLatin1Char('%')); });
     return args;
 }
 

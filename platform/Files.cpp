@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace platform::files {
 
 QString applicationSupportFolder()
@@ -30,6 +32,17 @@ QString resultsStorePath()
 QString dataFile(const QString &name)
 {
     return dataDirectory() + QLatin1Char('/') + name;
+}
+
+std::optional<FileStamp> stamp(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{quint64(st.st_dev), quint64(st.st_ino),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 bool exists(const QString &path)

@@ -13,19 +13,19 @@ using namespace platform;
 namespace {
 const char *const kLoginItemName = "Kalu TAVI";
 
-void writeAgent(const QString &label, const QString &program)
+bool writeAgent(const QString &label, const QString &program)
 {
     qInfo().noquote() << launchagents::plistPath(label);
-    launchagents::write(label, program);
+    return launchagents::write(label, program);
 }
 } // namespace
 
-void AppDelegate::createLaunchedAgentForScheduleHelper()
+bool AppDelegate::createLaunchedAgentForScheduleHelper()
 {
-    writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
-               bundlePath +
-                   QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
-                                  "MacOS/Kalu TAVI Schedule Helper"));
+    return writeAgent(
+        QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
+        bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
+                                    "MacOS/Kalu TAVI Schedule Helper"));
 }
 
 void AppDelegate::createLaunchedAgentForOnlineCommunication()

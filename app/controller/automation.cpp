@@ -5,8 +5,12 @@
 #include "logic/ScanLogic.h"
 
 #include "platform/Alert.h"
+#include "platform/AutomationNames.h"
 #include "platform/Bundle.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "platform/LaunchAgents.h"
+#include "platform/ScheduleRules.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
@@ -14,10 +18,12 @@
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimeZone>
 #include <QUrl>
 
 using namespace platform;
@@ -27,6 +33,7 @@ const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83
 const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
+constexpr qint64 kLongestWaitForARun = 3600; // seconds a request waits for a run under way
 const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
                                   QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
                                   QStringLiteral("60")};
@@ -43,16 +50,45 @@ void setShown(std::initializer_list<QWidget *> widgets, bool shown)
         ui::setHidden(w, !shown);
 }
 
-// Whole seconds from now to the picker's moment, the fraction dropped toward zero.
-qint64 secondsUntil(const QDateTimeEdit *picker, const QDateTime &now)
+// Whole seconds from now to a moment, the fraction dropped toward zero.
+qint64 secondsUntil(const QDateTime &moment, const QDateTime &now)
 {
-    return picker ? qint64(double(now.msecsTo(picker->dateTime())) / 1000.0) : 0;
+    return qint64(double(now.msecsTo(moment)) / 1000.0);
 }
 
-// 1 is Sunday, 7 Saturday.
-int gregorianWeekday(const QDate &date)
+// The picker's date and time of day on the local clock. A time skipped by the change to daylight saving
+// time becomes the first moment after the gap.
+QDateTime pickedMoment(const QDateTimeEdit *picker)
 {
-    return date.dayOfWeek() % 7 + 1;
+    return schedule::localMoment(picker->date(), picker->time(), QTimeZone::systemTimeZone());
+}
+
+// "yyyy-MM-dd hh:mm:ss" on the 12-hour clock, without an AM/PM marker (Qt's "hh" is 24-hour without one).
+QString twelveHourText(const QDateTime &moment)
+{
+    const int hour = moment.time().hour() % 12;
+    return moment.toString(QStringLiteral("yyyy-MM-dd ")) +
+           QStringLiteral("%1").arg(hour == 0 ? 12 : hour, 2, 10, QLatin1Char('0')) +
+           moment.toString(QStringLiteral(":mm:ss"));
+}
+
+// Why a dictionary file could not be changed, for the user. `mustHoldResults`: a file that must already
+// hold a dictionary (the results store), rather than one written whole.
+QString whyNotStored(const QString &file, bool mustHoldResults)
+{
+    const QFileInfo info(file);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("the folder \"%1\" does not exist.").arg(folder);
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("the folder \"%1\" is not writable.").arg(folder);
+    if (mustHoldResults && !info.exists())
+        return QStringLiteral("\"%1\" does not exist yet; it is created by the first scan.").arg(file);
+    if (mustHoldResults && info.size() == 0)
+        return QStringLiteral("\"%1\" holds no scan results yet; scan once, then apply again.").arg(file);
+    if (mustHoldResults && !plist::readDictionary(file))
+        return QStringLiteral("\"%1\" cannot be read.").arg(file);
+    return QStringLiteral("\"%1\" could not be written.").arg(file);
 }
 } // namespace
 
@@ -85,8 +121,12 @@ void AppDelegate::onOffAutoMaintenance(QObject * /*sender*/)
     if (ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
         ui::setImage(onOfButton, QString::fromLatin1(kSwitchOn));
         setShown({autoMaintenanceIdleBox2, onScheduleBox2}, true);
+        autoMaintenanceSwitchedOff = false;
         return;
     }
+    // Only a switch turned off here stops the stored schedule at Apply: at launch the switch's look is
+    // restored from "OnOff" in a way that does not say whether a schedule was meant to run.
+    autoMaintenanceSwitchedOff = true;
     ui::setImage(onOfButton, QString::fromLatin1(kSwitchOff));
     setShown({autoMaintenanceIdleBox2, onScheduleBox2, autoMaintenanceIdleBox, onScheduleBox}, false);
     turnOff({startAutoOnScheduleButton, startAutoIdleButton});
@@ -136,17 +176,18 @@ void AppDelegate::setOnScheduleWeekly(QObject * /*sender*/)
 
 void AppDelegate::mergeDateValues()
 {
-    const QString joined = runOnceDPForDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                           QLatin1Char(' ') + runOnceDPForTime->time().toString(QStringLiteral("HH:mm:ss"));
-    runOnceDate = QDateTime::fromString(joined, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The chosen day at the chosen wall-clock time, to the second; a time inside a daylight-saving gap
+    // becomes the first moment after it.
+    const QTime time = runOnceDPForTime->time();
+    runOnceDate =
+        schedule::localMoment(runOnceDPForDate->date(), QTime(time.hour(), time.minute(), time.second()),
+                              QTimeZone::systemTimeZone());
 }
 
 QString AppDelegate::getToday()
 {
-    const QString picker =
-        onScheduleDailyDatePicker->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    qInfo().noquote() << "Date picker value=" + picker
-                      << "now=" + scheduler().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString picker = twelveHourText(onScheduleDailyDatePicker->dateTime());
+    qInfo().noquote() << "Date picker value=" + picker << "now=" + twelveHourText(scheduler().now());
     return picker;
 }
 
@@ -165,28 +206,29 @@ void AppDelegate::createPlistFileForSchedule()
 
 void AppDelegate::applySettings(QObject *sender)
 {
+    QStringList unsaved; // one line for each write that failed, with its reason
     createPlistFileForSchedule();
-    createLaunchedAgentForScheduleHelper();
+    if (!createLaunchedAgentForScheduleHelper())
+        unsaved << QStringLiteral("The schedule helper's start at login: \"%1\" could not be written.")
+                       .arg(launchagents::folder());
     const QString helperBundle =
         bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/Kalu TAVI Schedule Helper.app");
     const QString helperIdentifier = bundle::identifier(helperBundle);
     if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
         services_.workspace.terminateApplication(helperIdentifier);
-    addOneClickSettings();
-    services_.alert.runModal(QStringLiteral(" "), QStringLiteral("Settings Saved"), {QStringLiteral("OK")});
-    closeTab(sender);
+    const QString storePath = path.isEmpty() ? files::resultsStorePath() : path;
+    if (!addOneClickSettings())
+        unsaved << QStringLiteral("The one-click selection and the start-up settings: ") +
+                       whyNotStored(storePath, true);
     getToday();
 
     const QDateTime now = scheduler().now();
-    const qint64 daily = secondsUntil(onScheduleDailyDatePicker, now);
-    const qint64 runOnce = secondsUntil(runOnceDPForTime, now);
-    const qint64 weekly = secondsUntil(weeklyDatePickerForDate, now);
+    const qint64 daily = secondsUntil(pickedMoment(onScheduleDailyDatePicker), now);
     qInfo("Daily time difference=%lli", daily);
-    const int today = gregorianWeekday(now.date());
 
     // Stores the schedule in the results store (when it can be read) and in the schedule file.
-    const auto store = [this](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
-        updateResultsStore([&](Dictionary &d) {
+    const auto store = [&](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
+        const bool inStore = updateResultsStore([&](Dictionary &d) {
             d.set(QStringLiteral("ScheduleType"), type);
             d.set(QStringLiteral("TimeDifference"),
                   QString::asprintf("%lli", static_cast<long long>(timeDifference)));
@@ -194,32 +236,63 @@ void AppDelegate::applySettings(QObject *sender)
             if (storeDate.isValid())
                 d.set(QStringLiteral("DPValue"), storeDate);
         });
+        if (!inStore)
+            unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
         dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), type);
         dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), fileDate);
-        plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist);
+        if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
+            unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
     };
 
-    if (dailyButton->isChecked()) {
+    if (autoMaintenanceSwitchedOff && ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
+        // Switched off: the helper finds no schedule and stops asking for runs.
+        scheduleType = QStringLiteral(" ");
+        timeDifference = 0;
+        if (!updateResultsStore(
+                [](Dictionary &d) { d.set(QStringLiteral("ScheduleType"), QStringLiteral(" ")); }))
+            unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
+        dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), QStringLiteral(" "));
+        dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), QStringLiteral(" "));
+        if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
+            unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
+    } else if (dailyButton->isChecked()) {
         scheduleType = QStringLiteral("Daily");
         timeDifference = daily;
-        const QDateTime when = onScheduleDailyDatePicker->dateTime();
+        const QDateTime when = pickedMoment(onScheduleDailyDatePicker);
         store(scheduleType, when, when);
     } else if (runOnceButton->isChecked()) {
         mergeDateValues();
         scheduleType = QStringLiteral("RunOnce");
-        timeDifference = runOnce;
+        timeDifference = secondsUntil(runOnceDate, now);
         store(scheduleType, QVariant(), runOnceDate);
     } else if (weeklyButton->isChecked()) {
         scheduleType = QStringLiteral("Weekly");
-        timeDifference = weekly;
-        if (today == weeklyCB->currentIndex() + 1) {
-            const QDateTime when = weeklyDatePickerForDate->dateTime();
+        const int item = weeklyCB->currentIndex(); // 0 is Sunday
+        if (item < 0 || item > 6) {
+            unsaved << QStringLiteral("The weekly schedule: no weekday is chosen.");
+        } else {
+            // The next such weekday at the chosen time, whatever today is.
+            const QDateTime when = schedule::nextWeekdayAt(
+                item == 0 ? 7 : item, weeklyDatePickerForDate->time(), now, QTimeZone::systemTimeZone());
+            timeDifference = secondsUntil(when, now);
             store(scheduleType, when, when);
         }
     }
+    autoMaintenanceSwitchedOff = false;
 
+    helperRelaunchTimer.invalidate(); // a relaunch still waiting for an earlier Apply is replaced
     relaunchScheduleHelper(helperBundle, 50);
     enableStartUpLaunch();
+
+    if (unsaved.isEmpty())
+        services_.alert.runModal(QStringLiteral(" "), QStringLiteral("Settings Saved"),
+                                 {QStringLiteral("OK")});
+    else
+        services_.alert.runModal(QStringLiteral("Settings Not Saved"),
+                                 QStringLiteral("These settings could not be saved:\n\n") +
+                                     unsaved.join(QLatin1Char('\n')),
+                                 {QStringLiteral("OK")});
+    closeTab(sender);
 }
 
 void AppDelegate::relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft)
@@ -228,20 +301,21 @@ void AppDelegate::relaunchScheduleHelper(const QString &helperBundle, int attemp
     // would start nothing at all.
     const QString id = bundle::identifier(helperBundle);
     if (attemptsLeft > 0 && !id.isEmpty() && services_.workspace.isRunning(id)) {
-        scheduler().after(0.1, [this, helperBundle, attemptsLeft] {
+        helperRelaunchTimer = scheduler().after(0.1, [this, helperBundle, attemptsLeft] {
             relaunchScheduleHelper(helperBundle, attemptsLeft - 1);
         });
         return;
     }
+    helperRelaunchTimer = {};
     services_.workspace.launchApplicationAtPath(helperBundle, LaunchWithoutActivation);
 }
 
 void AppDelegate::test()
 {
-    if (timeDifference < 0) {
+    // A negative difference only says that the time of day last saved had passed when it was saved: the
+    // helper decides when a schedule is due, and online runs have nothing to do with it.
+    if (timeDifference < 0)
         qInfo("Timer Started at Time Difference=%lli", static_cast<long long>(timeDifference));
-        return;
-    }
     if (popUpAuto || doTAVIOnCloud) {
         applySender = true;
         scanIssues();
@@ -250,43 +324,92 @@ void AppDelegate::test()
 
 // --- Trigger polls ---
 
+bool AppDelegate::automaticRunMustWait() const
+{
+    return scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
+}
+
+bool AppDelegate::takeTrigger(const QString &flag)
+{
+    const auto stamp = files::stamp(flag);
+    if (!stamp) {
+        stuckFlags.remove(flag);
+        return false;
+    }
+    const auto stuck = stuckFlags.constFind(flag);
+    if (stuck != stuckFlags.cend() && *stuck == *stamp)
+        return false; // the request already taken, which could not be deleted
+    // A request that comes during a scan or a fix-issues run waits for its end, then starts its own run;
+    // a run whose engine never answers would otherwise hold every later request back for good.
+    const QDateTime now = scheduler().now();
+    if (!automaticRunMustWait()) {
+        triggerWaitingSince = QDateTime();
+        return true;
+    }
+    if (!triggerWaitingSince.isValid())
+        triggerWaitingSince = now;
+    if (triggerWaitingSince.secsTo(now) < kLongestWaitForARun)
+        return false;
+    qInfo().noquote() << "A run has not ended for an hour; the waiting request starts anyway";
+    triggerWaitingSince = QDateTime();
+    return true;
+}
+
+namespace {
+// Deletes a trigger flag; one that cannot be deleted is remembered as it is.
+void consumeTrigger(QHash<QString, files::FileStamp> &stuck, const QString &flag)
+{
+    const auto stamp = files::stamp(flag);
+    if (files::remove(flag) || !stamp)
+        stuck.remove(flag);
+    else
+        stuck.insert(flag, *stamp);
+}
+} // namespace
+
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
-    const QString flag = files::dataFile(QStringLiteral("autoSchedule.dat"));
-    if (!files::exists(flag)) {
-        stuckFlags.removeAll(flag);
+    if (!takeTrigger(files::dataFile(QString::fromLatin1(automation::scheduledFlag))))
         return;
-    }
-    if (stuckFlags.contains(flag))
-        return;
-    if (!files::remove(flag))
-        stuckFlags << flag;
-    applySender = true;
-    popUpAuto = true;
-    qInfo("Suspense revealed");
-    scheduler().after(2.0, [this] { test(); });
-    if (windowisclosed)
-        return;
-    presentPopUp(popUpAutoScheduleStarted);
+    startScheduledRun();
+    // Both flags at once make one run.
+    if (takeTrigger(files::dataFile(QString::fromLatin1(automation::onlineFlag))))
+        startOnlineRun();
 }
 
 void AppDelegate::checkForScanningOnline()
 {
     if (!files::isDirectory(files::dataDirectory()))
         files::createFolder(files::dataDirectory());
-    const QString flag = files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
-    if (!files::exists(flag)) {
-        stuckFlags.removeAll(flag);
+    if (!takeTrigger(files::dataFile(QString::fromLatin1(automation::onlineFlag))))
         return;
-    }
-    if (stuckFlags.contains(flag))
+    startOnlineRun();
+    if (takeTrigger(files::dataFile(QString::fromLatin1(automation::scheduledFlag))))
+        startScheduledRun();
+}
+
+void AppDelegate::startScheduledRun()
+{
+    consumeTrigger(stuckFlags, files::dataFile(QString::fromLatin1(automation::scheduledFlag)));
+    applySender = true;
+    popUpAuto = true;
+    qInfo("Suspense revealed");
+    // A trigger joins the call of `test` that another one left pending.
+    if (!automaticRunTimer.isPending())
+        automaticRunTimer = scheduler().after(2.0, [this] { test(); });
+    if (windowisclosed)
         return;
+    presentPopUp(popUpAutoScheduleStarted);
+}
+
+void AppDelegate::startOnlineRun()
+{
     applySender = true;
     doTAVIOnCloud = true;
-    scheduler().after(0.5, [this] { test(); });
+    if (!automaticRunTimer.isPending())
+        automaticRunTimer = scheduler().after(0.5, [this] { test(); });
     presentPopUp(popUpOnlineStarted);
-    if (!files::remove(flag))
-        stuckFlags << flag;
+    consumeTrigger(stuckFlags, files::dataFile(QString::fromLatin1(automation::onlineFlag)));
 }
 
 // --- Pop-ups ---
@@ -311,7 +434,8 @@ void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
 
 void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString &countText)
 {
-    // Every showing arms a fresh hide timer; an earlier one still fires at its own time.
+    // Every showing arms a fresh hide timer in place of the earlier one, which would hide this pop-up early.
+    timerForPopUp.invalidate();
     timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
     closeAllPopUpWindow();
     if (countField)
@@ -422,10 +546,10 @@ void AppDelegate::updateCloudEvery(QObject * /*sender*/)
 
 bool AppDelegate::storeTransactionalValue(const QString &key, const QString &value)
 {
-    const QString file = files::dataFile(QStringLiteral("infoTransactional.plist"));
-    auto info = plist::readDictionary(file);
-    if (!info)
-        return false;
-    info->set(key, value);
-    return plist::writeAtomically(file, *info);
+    // The online agent changes the same file; the lock keeps either from undoing the other's change.
+    return plist::updateLocked(files::dataFile(QString::fromLatin1(automation::transactionalFile)),
+                               [&](Dictionary &info) {
+                                   info.set(key, value);
+                                   return true;
+                               });
 }

@@ -112,8 +112,14 @@ void AppDelegate::cloudControl(QObject * /*sender*/)
         const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
         return v.isNull() ? QStringLiteral("(null)") : v;
     };
-    const QString address =
-        QStringLiteral("%1/clogin.aspx?UID=%2&DID=%3").arg(CloudControlstring, value("UID"), value("DID"));
+    if (CloudControlstring.isEmpty())
+        return; // no account address: nothing to open
+    // The identifiers are query values: encoded, so they cannot change what the address points to.
+    const auto encoded = [&value](const char *key) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(value(key), "()"));
+    };
+    const QString address = QStringLiteral("%1/clogin.aspx?UID=%2&DID=%3")
+                                .arg(CloudControlstring, encoded("UID"), encoded("DID"));
     services().workspace.openUrl(QUrl(address, QUrl::TolerantMode));
 }
 

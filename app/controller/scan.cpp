@@ -67,6 +67,7 @@ void AppDelegate::scanIssues()
     storeRetries = 0;
 
     scanPerformed = true;
+    scanUnderWay = true; // automatic triggers wait until it has ended
     appjunkcleanclickcount = 0;
     setEnabled(allToolsButton, false);
     setEnabled(settingsButton, false);
@@ -154,6 +155,7 @@ void AppDelegate::skip2(QObject * /*sender*/)
     invalidateTimers();
     stopWatchingForEngine();
     scanSkipped = true;
+    scanUnderWay = false;
     postRequest(protocol::scanSkipped);
     ui::setAnimates(SCANNING, false);
     setValuesWhenScanSkipped();
@@ -173,6 +175,7 @@ void AppDelegate::skip(QObject * /*sender*/)
     addOneClickSettings();
     stopWatchingForEngine();
     scanSkipped = true;
+    scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
     scheduler().pause(2.0);
     selectPage(tabview, 1);
@@ -282,6 +285,7 @@ void AppDelegate::getBrowserJunkValue()
         } else {
             qInfo().noquote() << "Results store missing; scan results not shown";
             storeRetries = 0;
+            scanUnderWay = false;
         }
         return;
     }
@@ -296,6 +300,7 @@ void AppDelegate::setValuesWhenScanSkipped()
 
 void AppDelegate::presentScanResults(bool skipped)
 {
+    scanUnderWay = false;
     savedStock = readResultsStore();
     changeTextColor();
 

@@ -35,7 +35,7 @@ logic::SelectionView selectionView(const AppDelegate &d)
 }
 } // namespace
 
-void AppDelegate::addOneClickSettings()
+bool AppDelegate::addOneClickSettings()
 {
     QList<QPair<QString, QString>> keys{
         {QStringLiteral("OnOff"), yesNo(isChecked(onOfButton))},
@@ -77,7 +77,7 @@ void AppDelegate::addOneClickSettings()
     ui::setText(extensionissuescountDoTAVItf,
                 extension ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
 
-    updateResultsStore([&keys](platform::Dictionary &store) {
+    return updateResultsStore([&keys](platform::Dictionary &store) {
         for (const auto &[key, value] : keys)
             store.set(key, value);
     });

@@ -1,20 +1,50 @@
-// Kalu TAVI Schedule Helper: owns its bus name, answers Terminate(), and leaves the flag file for the
-// window whenever the saved maintenance schedule comes due.
-#include "ScheduleWatcher.h"
+// Kalu TAVI Schedule Helper: owns its bus name, answers Terminate(), and asks the window for a run whenever
+// the saved maintenance schedule comes due, starting the window when it is not running.
+#include "ClockWatch.h"
+#include "ScheduleHelper.h"
 
 #include "platform/Application.h"
+#include "platform/AutomationNames.h"
+#include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/Workspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluTAVIScheduleHelper"));
+    platform::ApplicationIdentity identity(
+        QString::fromLatin1(platform::automation::scheduleHelperIdentifier));
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
+
+    // <suite>/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app: the window's bundle is three up.
+    QDir windowBundle(platform::bundle::mainBundlePath());
+    windowBundle.cd(QStringLiteral("../../.."));
+    const QString dataDirectory = platform::files::dataDirectory();
+
     platform::QtScheduler scheduler;
-    ScheduleWatcher watcher(scheduler, platform::files::dataDirectory());
-    watcher.start();
+    platform::SystemClock clock;
+    platform::SessionWorkspace workspace;
+    ScheduleHelper helper(scheduler, clock, workspace, {dataDirectory, windowBundle.absolutePath()});
+
+    // A saved schedule is looked at once the writes have settled.
+    QTimer settle;
+    settle.setSingleShot(true);
+    settle.setInterval(200);
+    QObject::connect(&settle, &QTimer::timeout, [&helper] { helper.check(); });
+    QFileSystemWatcher watcher;
+    QDir().mkpath(dataDirectory);
+    watcher.addPath(dataDirectory);
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &settle, qOverload<>(&QTimer::start));
+    ClockWatch clockWatch;
+    QObject::connect(&clockWatch, &ClockWatch::changed, [&helper] { helper.check(); });
+
+    helper.start();
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "support/AppFixture.h"
+#include "support/FakeEngine.h"
 
 #include "Widgets.h"
 
@@ -90,16 +91,15 @@ TEST_F(Automation, AFlagThatCannotBeDeletedStartsOneRunOnly)
     EXPECT_FALSE(f.app->popUpAuto);
 }
 
-TEST_F(Automation, TestRefusesWhileTheSavedScheduleLiesInThePast)
+TEST_F(Automation, TestRunsWhateverTimeOfDayWasLastSaved)
 {
+    // A daily time saved after it had passed today left a negative difference; runs go on regardless.
     f.app->popUpAuto = true;
     f.app->timeDifference = -300;
     f.app->test();
-    EXPECT_FALSE(scanStarted());
-    f.app->timeDifference = 0;
-    f.app->test();
     EXPECT_TRUE(scanStarted());
     EXPECT_TRUE(f.app->applySender);
+    EXPECT_EQ(f.app->timeDifference, -300);
 }
 
 TEST_F(Automation, CloudIntervalIsStoredAtOnceOnlyIntoAnExistingFile)
@@ -189,28 +189,58 @@ TEST_F(Automation, ApplyDailyStoresTheScheduleAndRestartsTheHelper)
         QFileInfo::exists(f.home.home() + "/.local/LaunchAgents/com.KaluTAVI.kaluTAVISchedulerHelper.plist"));
 }
 
-TEST_F(Automation, ApplyOnAnEmptyStoreWritesOnlyTheScheduleFile)
+TEST_F(Automation, ApplyOnAnEmptyStoreWritesOnlyTheScheduleFileAndSaysWhatWasNotSaved)
 {
     f.app->dailyButton->setChecked(true);
     f.app->applySettings(nullptr);
     EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0);
     EXPECT_EQ(platform::plist::readDictionary(flag("shedule.plist"))->string("ScheduleType"), "Daily");
+    ASSERT_EQ(f.alert.shown.size(), 1);
+    EXPECT_NE(f.alert.shown[0].message, "Settings Saved");
+    EXPECT_TRUE(f.alert.shown[0].message.contains("one-click selection"));
+    EXPECT_TRUE(f.alert.shown[0].message.contains("holds no scan results yet"));
+    EXPECT_FALSE(f.alert.shown[0].message.contains("The schedule:")) << "the schedule file was written";
+
+    // A data folder that is gone: nothing can be saved, and the alert says so.
+    f.alert.shown.clear();
+    QDir(f.home.dataDirectory()).removeRecursively();
+    f.app->applySettings(nullptr);
+    ASSERT_EQ(f.alert.shown.size(), 1);
+    EXPECT_TRUE(f.alert.shown[0].message.contains("The schedule: the folder"));
 }
 
-TEST_F(Automation, WeeklyIsStoredOnlyOnItsWeekday)
+TEST_F(Automation, WeeklyStoresTheNextOccurrenceOfItsWeekdayWhateverToday)
 {
     f.writeStore(Dictionary());
     f.app->weeklyButton->setChecked(true);
-    const int today = f.scheduler.now().date().dayOfWeek() % 7; // item 0 is Sunday
-    f.app->weeklyCB->setCurrentIndex((today + 1) % 7);
+    const QDateTime now = f.scheduler.now(); // Monday 2026-01-05 09:00
+    struct Case
+    {
+        int item; // 0 is Sunday
+        QTime time;
+        QDateTime expected;
+    };
+    for (const Case &c : {Case{1, QTime(10, 0), QDateTime(now.date(), QTime(10, 0))},
+                          Case{1, QTime(8, 0), QDateTime(now.date().addDays(7), QTime(8, 0))},
+                          Case{2, QTime(8, 0), QDateTime(now.date().addDays(1), QTime(8, 0))},
+                          Case{0, QTime(23, 30), QDateTime(now.date().addDays(6), QTime(23, 30))}}) {
+        SCOPED_TRACE(c.item);
+        f.app->weeklyCB->setCurrentIndex(c.item);
+        f.app->weeklyDatePickerForDate->setDateTime(QDateTime(now.date(), c.time));
+        f.app->applySettings(nullptr);
+        EXPECT_EQ(f.app->scheduleType, "Weekly");
+        const auto file = platform::plist::readDictionary(flag("shedule.plist"));
+        EXPECT_EQ(file->string("ScheduleType"), "Weekly");
+        EXPECT_EQ(file->value("DPValue").toDateTime(), c.expected);
+        EXPECT_EQ(f.store()->value("DPValue").toDateTime(), c.expected);
+        EXPECT_EQ(f.store()->string("TimeDifference"), QString::number(now.secsTo(c.expected)));
+    }
+    // No weekday chosen: nothing is stored, and the alert says why.
+    f.alert.shown.clear();
+    f.app->weeklyCB->setCurrentIndex(-1);
     f.app->applySettings(nullptr);
-    EXPECT_EQ(f.app->scheduleType, "Weekly");
-    EXPECT_FALSE(f.store()->contains("ScheduleType"));
-    EXPECT_EQ(platform::plist::readDictionary(flag("shedule.plist"))->string("ScheduleType"), " ");
-
-    f.app->weeklyCB->setCurrentIndex(today);
-    f.app->applySettings(nullptr);
-    EXPECT_EQ(f.store()->string("ScheduleType"), "Weekly");
+    ASSERT_EQ(f.alert.shown.size(), 1);
+    EXPECT_TRUE(f.alert.shown[0].message.contains("no weekday is chosen"));
 }
 
 TEST_F(Automation, RunOnceMergesDateAndTimeAndLeavesTheStoredDate)
@@ -228,4 +258,144 @@ TEST_F(Automation, RunOnceMergesDateAndTimeAndLeavesTheStoredDate)
               QDateTime(QDate(2014, 3, 5), QTime(21, 7, 9)));
     EXPECT_EQ(f.store()->value("DPValue").toDateTime(), earlier);
     EXPECT_EQ(f.store()->string("ScheduleType"), "RunOnce");
+}
+
+TEST_F(Automation, RunOnceDifferenceComesFromItsDateAndTime)
+{
+    f.writeStore(Dictionary());
+    f.app->runOnceButton->setChecked(true);
+    // Tomorrow 08:00, chosen on Monday at 09:00: 23 hours ahead, not "08:00 today" an hour ago.
+    f.app->runOnceDPForDate->setDate(f.scheduler.now().date().addDays(1));
+    f.app->runOnceDPForTime->setDateTime(QDateTime(f.scheduler.now().date(), QTime(8, 0)));
+    f.app->applySettings(nullptr);
+    EXPECT_EQ(f.store()->string("TimeDifference"), "82800");
+    EXPECT_EQ(f.app->timeDifference, 82800);
+}
+
+TEST_F(Automation, SwitchingOffAndApplyingStopsTheSchedule)
+{
+    f.writeStore(Dictionary());
+    f.app->dailyButton->setChecked(true);
+    f.app->applySettings(nullptr);
+    ASSERT_EQ(platform::plist::readDictionary(flag("shedule.plist"))->string("ScheduleType"), "Daily");
+
+    // The switch showing "off" from launch alone leaves the schedule as it is.
+    ui::setImage(f.app->onOfButton, "Scheduling-Off.png");
+    f.app->dailyButton->setChecked(false);
+    f.app->applySettings(nullptr);
+    EXPECT_EQ(platform::plist::readDictionary(flag("shedule.plist"))->string("ScheduleType"), "Daily");
+
+    f.app->onOffAutoMaintenance(f.app->onOfButton); // on
+    f.app->onOffAutoMaintenance(f.app->onOfButton); // off
+    f.app->applySettings(nullptr);
+    const auto file = platform::plist::readDictionary(flag("shedule.plist"));
+    EXPECT_EQ(file->string("ScheduleType"), " ");
+    EXPECT_EQ(file->string("DPValue"), " ");
+    EXPECT_EQ(f.store()->string("ScheduleType"), " ");
+    EXPECT_EQ(f.alert.shown.last().message, "Settings Saved");
+}
+
+TEST_F(Automation, ASecondApplyReplacesTheWaitingHelperRelaunch)
+{
+    const QString helper = "Kalu-Software.KaluTAVIScheduleHelper";
+    const QString bundle = f.mainBundle() + "/Contents/MacOS/Kalu TAVI Schedule Helper.app";
+    f.writeStore(Dictionary());
+    f.workspace.launches.clear();
+    // An earlier Apply's relaunch waits for the old helper to let go of its name...
+    f.workspace.running << helper;
+    f.app->relaunchScheduleHelper(bundle, 50);
+    f.advance(0.15);
+    // ...when the next Apply asks it to quit and starts the helper itself.
+    f.app->applySettings(nullptr);
+    f.advance(1.0);
+    const auto launches = std::count_if(f.workspace.launches.begin(), f.workspace.launches.end(),
+                                        [&](const auto &l) { return l.bundlePath == bundle; });
+    EXPECT_EQ(launches, 1);
+}
+
+TEST_F(Automation, ANewPopUpGetsItsFullTimeBeforeHiding)
+{
+    f.app->presentPopUp(f.app->popUpAutoScheduleStarted);
+    f.advance(5.0);
+    f.app->presentPopUp(f.app->popUpOnlineStarted);
+    f.advance(3.0); // the first pop-up's timer would have hidden it here
+    EXPECT_TRUE(f.app->popUpOnlineStarted->isVisible());
+    f.advance(4.5);
+    EXPECT_FALSE(f.app->popUpOnlineStarted->isVisible());
+}
+
+TEST_F(Automation, TriggersWaitForARunUnderWayAndBothFlagsMakeOneRun)
+{
+    FakeEngine engine(f.bus, f.scheduler, f.home.resultsStore());
+    Dictionary nothing;
+    nothing.set("Junk Files Count", "0");
+    engine.answerLikeTheEngine(nothing);
+    f.writeStore(Dictionary());
+
+    f.app->scanIssues(); // a manual scan
+    f.advance(1.5);
+    f.home.write(flag("autoSchedule.dat"));
+    f.home.write(flag("doTaviOnOnline.dat"));
+    f.advance(5.0);
+    EXPECT_TRUE(QFileInfo::exists(flag("autoSchedule.dat"))) << "waits for the scan to end";
+    EXPECT_TRUE(QFileInfo::exists(flag("doTaviOnOnline.dat")));
+    EXPECT_FALSE(f.app->popUpAuto || f.app->doTAVIOnCloud);
+    EXPECT_EQ(engine.requestCount("Scan Notification"), 1);
+
+    f.advance(10.0); // the scan is presented; the flags start their one run
+    EXPECT_FALSE(QFileInfo::exists(flag("autoSchedule.dat")));
+    EXPECT_FALSE(QFileInfo::exists(flag("doTaviOnOnline.dat")));
+    f.advance(10.0);
+    EXPECT_EQ(engine.requestCount("Scan Notification"), 2);
+
+    // A run whose engine never answers holds a request back for an hour at most.
+    engine.setListening(false);
+    f.app->scanIssues();
+    f.home.write(flag("autoSchedule.dat"));
+    f.advance(3599.0);
+    EXPECT_TRUE(QFileInfo::exists(flag("autoSchedule.dat")));
+    f.advance(2.0);
+    EXPECT_FALSE(QFileInfo::exists(flag("autoSchedule.dat")));
+}
+
+TEST_F(Automation, AStuckFlagCountsOnceButANewRequestAtItsPathCounts)
+{
+    const QString path = f.home.write(flag("autoSchedule.dat"));
+    // As if its deletion had failed: the flag as it is now was already taken.
+    f.app->stuckFlags.insert(path, *platform::files::stamp(path));
+    f.advance(3.0);
+    EXPECT_FALSE(f.app->popUpAuto);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    // The companion writes a new request to the same path: another file, or the same one changed.
+    QFile::remove(path);
+    f.home.write(flag("autoSchedule.dat"), "again");
+    f.advance(1.0);
+    EXPECT_TRUE(f.app->popUpAuto);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(Automation, AccountControlEncodesTheIdentifiersAndNeedsAnAddress)
+{
+    Dictionary master;
+    master.set("UID", QStringLiteral("a&b=c"));
+    writeDictionary(flag("infoMaster.plist"), master);
+    f.app->CloudControlstring = QString();
+    f.app->cloudControl(nullptr);
+    EXPECT_TRUE(f.workspace.opened.isEmpty());
+    f.app->CloudControlstring = "https://account.example.org";
+    f.app->cloudControl(nullptr);
+    ASSERT_EQ(f.workspace.opened.size(), 1);
+    EXPECT_EQ(f.workspace.opened[0].toString(QUrl::FullyEncoded),
+              "https://account.example.org/clogin.aspx?UID=a%26b%3Dc&DID=(null)");
+}
+
+TEST_F(Automation, TodayIsLoggedOnTheTwelveHourClock)
+{
+    for (const auto &[time, text] : {std::pair{QTime(15, 4, 5), "2026-01-05 03:04:05"},
+                                     std::pair{QTime(0, 30, 0), "2026-01-05 12:30:00"},
+                                     std::pair{QTime(11, 0, 0), "2026-01-05 11:00:00"}}) {
+        f.app->onScheduleDailyDatePicker->setDateTime(QDateTime(QDate(2026, 1, 5), time));
+        EXPECT_EQ(f.app->getToday(), text);
+    }
 }

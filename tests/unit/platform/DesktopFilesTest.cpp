@@ -22,6 +22,9 @@ TEST(DesktopEntry, ExecQuotingRoundTrips)
     }
     EXPECT_EQ(DesktopEntry::splitExec("env A=1 \"/x y/z\" --flag %f"),
               (QStringList{"env", "A=1", "/x y/z", "--flag"}));
+    // Field codes vanish wherever they stand; "%%" is a percent sign.
+    EXPECT_EQ(DesktopEntry::splitExec("tool --open=%u %i %c --ratio 100%% %k %F"),
+              (QStringList{"tool", "--open=", "--ratio", "100%"}));
 }
 
 TEST(DesktopEntry, EditingKeepsOtherLinesUntouched)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: it answers each request with the next canned answer (the
+// last one repeats), records what it was asked, and closes after a bounded number of requests.
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        bool drop = false; // close the connection without answering
+    };
+    struct Request
+    {
+        QByteArray method, target, body;
+    };
+
+    explicit LocalHttpServer(int maximumRequests = 20, QObject *parent = nullptr);
+    bool isListening() const { return server_.isListening(); }
+    QString baseUrl() const; // http://127.0.0.1:<port>
+    void setAnswers(QList<Answer> answers) { answers_ = std::move(answers); }
+    const QList<Request> &requests() const { return requests_; }
+
+Q_SIGNALS:
+    void requested();
+
+private:
+    void serve(class QTcpSocket *socket);
+    QTcpServer server_;
+    QList<Answer> answers_{Answer{}};
+    QList<Request> requests_;
+    int maximumRequests_;
+};
