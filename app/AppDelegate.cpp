@@ -35,13 +35,6 @@ template <typename T> T *findOutlet(const QList<QWidget *> &roots, const char *n
     qWarning("The window layout has no outlet %s", name);
     return nullptr;
 }
-
-QVariantMap fixedUserInfo()
-{
-    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
-            {QStringLiteral("phone"), QStringLiteral("22222222222")},
-            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
-}
 } // namespace
 
 AppDelegate::AppDelegate(Services services, Interface &interface, QObject *parent)
@@ -106,7 +99,7 @@ bool AppDelegate::updateResultsStore(const std::function<void(platform::Dictiona
 void AppDelegate::postRequest(const QString &name, const QString &object)
 {
     center = &services_.distributed;
-    center->post(name, object, fixedUserInfo(), true);
+    center->post(name, object, contract::fixedUserInfo(), true);
 }
 
 void AppDelegate::observe(const QString &handler, const QString &name, const QString &object,

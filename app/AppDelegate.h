@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Pages.h"
+#include "contract/Notifications.h"
+#include "logic/Category.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
@@ -51,8 +54,8 @@ struct Services
     platform::Workspace &workspace;
     platform::Alert &alert;
     platform::UserDefaults &defaults;
-    std::function<void()> terminate;        // ends the application
-    std::function<void()> activate;         // brings the application to the front
+    std::function<void()> terminate; // ends the application
+    std::function<void()> activate;  // brings the application to the front
     bool createStatusItem = true;
 };
 
@@ -93,7 +96,7 @@ public:
 
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
     // centre in `center`.
-    void postRequest(const QString &name, const QString &object = QStringLiteral("com.test.net"));
+    void postRequest(const QString &name, const QString &object = contract::requestObject);
     // Holds an observation on `center` (at most once).
     void observe(const QString &handler, const QString &name, const QString &object,
                  void (AppDelegate::*method)(const platform::Notification &));
@@ -238,7 +241,8 @@ public:
     void toggleLoginItem(QObject *sender);
     void enableStartUpLaunch();
     // The login-items list is the session's autostart folder.
-    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list, const QString &bundle);
+    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
+                                                      const QString &bundle);
     void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void checkForScheduledHelperPlistValue();
@@ -338,8 +342,8 @@ public:
     QList<QLabel *> scanTextFieldsArray;
     QString currentScanText;
     QString nextScanText;
-    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3, changeScanTextstimer4,
-        changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
+    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3,
+        changeScanTextstimer4, changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
     platform::Timer MAnimtimer, EAnimtimer, RAnimtimer, OAnimtimer;
     std::optional<platform::Dictionary> savedStock;
     quint64 totalissues = 0;
@@ -384,6 +388,13 @@ public:
     void refreshHomeTexts();
     // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
     void launchTool(const QString &bundleName, int options);
+    // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
+    QString suiteBundlePath(const QString &name) const;
+    // The account address with the identifiers of "infoMaster.plist" as its query.
+    QString accountLink(const QString &address) const;
+    void selectPage(MainPage page);
+    void selectPage(OverlayPage page);
+    void showCleanPage(Category category);
     platform::Timer engineWatchTimer;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
@@ -397,14 +408,23 @@ public:
     void systemHistoryCheckButtonToggled();
     void storeOneClickSelection();
     void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
-    QString fixIssuesCancelCaption; // the stop control's caption before the first run
+    QString fixIssuesCancelCaption;                     // the stop control's caption before the first run
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
     // --- end of cleaning and fix-issues helpers ---
 
     // The loaded windows.
-    Interface &interface() { return interface_; }
-    Services &services() { return services_; }
-    platform::Scheduler &scheduler() { return services_.scheduler; }
+    Interface &interface()
+    {
+        return interface_;
+    }
+    Services &services()
+    {
+        return services_;
+    }
+    platform::Scheduler &scheduler()
+    {
+        return services_.scheduler;
+    }
 
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;

@@ -4,6 +4,7 @@
 #include "Interface.h"
 #include "MessageBoxAlert.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -24,7 +25,7 @@ int runProgram(int argc, char **argv)
     // Closing the window leaves the program in the status bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluTAVI"));
+    platform::ApplicationIdentity identity(contract::frontEnd.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning) {
         // A second start brings the running window to the front.
         platform::ApplicationIdentity::activateRunning(identity.busName());

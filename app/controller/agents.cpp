@@ -1,6 +1,7 @@
 // The companions' launch agents and the front end's own login item.
 #include "AppDelegate.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
@@ -22,19 +23,14 @@ void writeAgent(const QString &label, const QString &program)
 
 void AppDelegate::createLaunchedAgentForScheduleHelper()
 {
-    writeAgent(QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
-               bundlePath +
-                   QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
-                                  "MacOS/Kalu TAVI Schedule Helper"));
+    writeAgent(contract::scheduleHelperAgent,
+               bundle::executablePath(suiteBundlePath(contract::scheduleHelper.bundle)));
 }
 
 void AppDelegate::createLaunchedAgentForOnlineCommunication()
 {
-    writeAgent(
-        QStringLiteral("com.KaluTAVI.kaluTAVIOnlineCommunication"),
-        bundlePath +
-            QStringLiteral(
-                "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication"));
+    writeAgent(contract::onlineAgentAgent,
+               bundle::executablePath(suiteBundlePath(contract::onlineAgent.bundle)));
 }
 
 void AppDelegate::toggleLoginItem(QObject *sender)

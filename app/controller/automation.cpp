@@ -1,8 +1,12 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
 #include "Widgets.h"
+#include "contract/Identifiers.h"
 #include "logic/ScanLogic.h"
+#include "logic/StatusLogic.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -27,9 +31,6 @@ const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83
 const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
-const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
-                                  QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
-                                  QStringLiteral("60")};
 
 void turnOff(std::initializer_list<QAbstractButton *> buttons)
 {
@@ -152,14 +153,14 @@ QString AppDelegate::getToday()
 
 void AppDelegate::createPlistFileForSchedule()
 {
-    scheduleplistpath = files::dataFile(QStringLiteral("shedule.plist"));
+    scheduleplistpath = files::dataFile(contract::files::schedule);
     dictionaryForSchedulePlist = Dictionary();
     if (files::exists(scheduleplistpath))
         return;
     files::createEmptyFile(scheduleplistpath);
     Dictionary fresh;
-    fresh.set(QStringLiteral("ScheduleType"), QStringLiteral(" "));
-    fresh.set(QStringLiteral("DPValue"), QStringLiteral(" "));
+    fresh.set(contract::store::scheduleType, QStringLiteral(" "));
+    fresh.set(contract::store::dpValue, QStringLiteral(" "));
     plist::writeAtomically(scheduleplistpath, fresh);
 }
 
@@ -167,8 +168,7 @@ void AppDelegate::applySettings(QObject *sender)
 {
     createPlistFileForSchedule();
     createLaunchedAgentForScheduleHelper();
-    const QString helperBundle =
-        bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/Kalu TAVI Schedule Helper.app");
+    const QString helperBundle = bundle::innerPath(contract::scheduleHelper.bundle);
     const QString helperIdentifier = bundle::identifier(helperBundle);
     if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
         services_.workspace.terminateApplication(helperIdentifier);
@@ -187,15 +187,15 @@ void AppDelegate::applySettings(QObject *sender)
     // Stores the schedule in the results store (when it can be read) and in the schedule file.
     const auto store = [this](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
         updateResultsStore([&](Dictionary &d) {
-            d.set(QStringLiteral("ScheduleType"), type);
-            d.set(QStringLiteral("TimeDifference"),
+            d.set(contract::store::scheduleType, type);
+            d.set(contract::store::timeDifference,
                   QString::asprintf("%lli", static_cast<long long>(timeDifference)));
-            d.set(QStringLiteral("LaunchType"), QStringLiteral("FromHelper"));
+            d.set(contract::store::launchType, QStringLiteral("FromHelper"));
             if (storeDate.isValid())
-                d.set(QStringLiteral("DPValue"), storeDate);
+                d.set(contract::store::dpValue, storeDate);
         });
-        dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), type);
-        dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), fileDate);
+        dictionaryForSchedulePlist->set(contract::store::scheduleType, type);
+        dictionaryForSchedulePlist->set(contract::store::dpValue, fileDate);
         plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist);
     };
 
@@ -252,7 +252,7 @@ void AppDelegate::test()
 
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
-    const QString flag = files::dataFile(QStringLiteral("autoSchedule.dat"));
+    const QString flag = files::dataFile(contract::files::autoScheduleFlag);
     if (!files::exists(flag)) {
         stuckFlags.removeAll(flag);
         return;
@@ -274,7 +274,7 @@ void AppDelegate::checkForScanningOnline()
 {
     if (!files::isDirectory(files::dataDirectory()))
         files::createFolder(files::dataDirectory());
-    const QString flag = files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
+    const QString flag = files::dataFile(contract::files::onlineFlag);
     if (!files::exists(flag)) {
         stuckFlags.removeAll(flag);
         return;
@@ -395,34 +395,23 @@ void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
 
 void AppDelegate::cloudLoginOnPopUp(QObject * /*sender*/)
 {
-    QFile file(bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/CloudLoginURL.dat"));
+    QFile file(bundle::innerPath(QStringLiteral("CloudLoginURL.dat")));
     const QString base = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    const auto master = plist::readDictionary(files::dataFile(QStringLiteral("infoMaster.plist")));
-    const auto value = [&master](const char *key) {
-        const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
-        return v.isNull() ? QStringLiteral("(null)") : v;
-    };
-    // The identifiers are query values: encoded, so they cannot change what the address points to.
-    const QString address = QStringLiteral("%1?UID=%2&DID=%3")
-                                .arg(base, QString::fromLatin1(QUrl::toPercentEncoding(value("UID"), "()")),
-                                     QString::fromLatin1(QUrl::toPercentEncoding(value("DID"), "()")));
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(accountLink(base), QUrl::StrictMode);
     if (!base.isEmpty() && url.isValid() && !url.scheme().isEmpty())
         services_.workspace.openUrl(url);
 }
 
 void AppDelegate::updateCloudEvery(QObject * /*sender*/)
 {
-    const int index = cloudControlCB->currentIndex();
-    const QString value =
-        index >= 0 && index < kCloudIntervals.size() ? kCloudIntervals.at(index) : QStringLiteral("5");
+    const QString value = logic::cloudInterval(cloudControlCB->currentIndex());
     qInfo().noquote() << "cloud Control Value=" + value;
-    storeTransactionalValue(QStringLiteral("SOI"), value);
+    storeTransactionalValue(contract::files::keys::soi, value);
 }
 
 bool AppDelegate::storeTransactionalValue(const QString &key, const QString &value)
 {
-    const QString file = files::dataFile(QStringLiteral("infoTransactional.plist"));
+    const QString file = files::dataFile(contract::files::infoTransactional);
     auto info = plist::readDictionary(file);
     if (!info)
         return false;

@@ -1,8 +1,13 @@
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
+#include "Categories.h"
 #include "Interface.h"
 #include "Widgets.h"
+#include "contract/Identifiers.h"
+#include "logic/StatusLogic.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -27,20 +32,6 @@
 #include <QSystemTrayIcon>
 
 using namespace platform;
-
-namespace {
-const char *const kOnlineAgentIdentifier = "Kalu-Software.OnlineCommunication";
-
-// "SOI" minutes -> item of the cloud interval box.
-int cloudIntervalIndex(const QString &soi)
-{
-    static const QStringList values{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
-                                    QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
-                                    QStringLiteral("60")};
-    const int index = int(values.indexOf(soi));
-    return index < 0 ? 0 : index;
-}
-} // namespace
 
 void AppDelegate::initBOOLValues()
 {
@@ -67,15 +58,14 @@ void AppDelegate::initBOOLValues()
     deselectsyshisclickcount = 1;
     appjunkcleanclickcount = 0;
     sysMemoryUsedPercent = 0;
-    if (cleantabview)
-        cleantabview->setCurrentIndex(0);
+    selectPage(OverlayPage::DoTavi);
 }
 
 void AppDelegate::awakeFromNib()
 {
     if (services_.activate)
         services_.activate();
-    tabview->setCurrentIndex(1);
+    selectPage(MainPage::Home);
     setToolTips();
 
     if (auto list = LoginItems::open())
@@ -102,9 +92,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1-3: state, links, the result fields in category order.
     initBOOLValues();
     loadURLs();
-    scanTextFieldsArray = {JunkFilestf,      InternetIssuestf,       SystemHistoryFilestf,
-                           TrashFilestf,     ApplicationJunkFilestf, BinaryCutterFilestf,
-                           ExtensionIssuestf};
+    scanTextFieldsArray.clear();
+    for (const CategoryInfo &c : categories())
+        scanTextFieldsArray << this->*c.resultField;
 
     // 4: to the front, without making the window key.
     if (services_.activate)
@@ -126,11 +116,11 @@ void AppDelegate::applicationDidFinishLaunching()
         files::createFolder(files::makerFolder());
     const QString dataDirectory = files::dataDirectory();
     if (files::isDirectory(dataDirectory)) {
-        const QString transactional = files::dataFile(QStringLiteral("infoTransactional.plist"));
+        const QString transactional = files::dataFile(contract::files::infoTransactional);
         int index = 0;
         if (files::exists(transactional)) {
             const auto info = plist::readDictionary(transactional);
-            index = cloudIntervalIndex(info ? info->string(QStringLiteral("SOI")) : QString());
+            index = logic::cloudIntervalIndex(info ? info->string(contract::files::keys::soi) : QString());
         }
         cloudControlCB->setCurrentIndex(index);
     } else {
@@ -140,10 +130,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // 8: a launch the schedule helper marked. The mark is taken away in the same write, so it counts once.
     const QString store = files::resultsStorePath();
     if (auto stored = plist::readDictionary(store);
-        stored && stored->string(QStringLiteral("FROM KTSH")) == QLatin1String("FROM KTSH")) {
+        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
         qInfo("Window doesnt come to front");
-        stored->set(QStringLiteral("LaunchType"), QStringLiteral("NotFromHelper"));
-        stored->remove(QStringLiteral("FROM KTSH"));
+        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
+        stored->remove(contract::store::fromHelper);
         plist::writeAtomically(store, *stored);
         windowisclosed = true;
     }
@@ -151,13 +141,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // 9: the stored schedule.
     {
         const auto stored = plist::readDictionary(store);
-        scheduleType = stored ? stored->string(QStringLiteral("ScheduleType")) : QString();
+        scheduleType = stored ? stored->string(contract::store::scheduleType) : QString();
         QDateTimeEdit *picker = weeklyDatePickerForDate;
         if (scheduleType == QLatin1String("Daily"))
             picker = onScheduleDailyDatePicker;
         else if (scheduleType == QLatin1String("RunOnce"))
             picker = runOnceDPForTime;
-        const QVariant date = stored ? stored->value(QStringLiteral("DPValue")) : QVariant();
+        const QVariant date = stored ? stored->value(contract::store::dpValue) : QVariant();
         if (picker && date.userType() == QMetaType::QDateTime && date.toDateTime().isValid())
             picker->setDateTime(date.toDateTime().toLocalTime());
     }
@@ -165,7 +155,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 10: paths.
     const QString mainBundle = bundle::mainBundlePath();
     bundlePath = QFileInfo(mainBundle).absolutePath();
-    PrivacyCleanerPath = bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app");
+    PrivacyCleanerPath = suiteBundlePath(contract::engine.bundle);
     path = store;
     qInfo().noquote() << "PLIST PATH=" + path;
 
@@ -211,7 +201,7 @@ void AppDelegate::applicationDidFinishLaunching()
         buttonToggleLoginItem->setChecked(true);
     } else {
         setAttributesForAntiFirstLaunch();
-        tabview->setCurrentIndex(1);
+        selectPage(MainPage::Home);
     }
 
     // 19-21: the store, the engine.
@@ -221,9 +211,9 @@ void AppDelegate::applicationDidFinishLaunching()
         services_.activate();
 
     // 22-23: the online agent, unless it runs already; its launch agent in any case.
-    if (!services_.workspace.isRunning(QString::fromLatin1(kOnlineAgentIdentifier)))
+    if (!services_.workspace.isRunning(contract::onlineAgent.identifier))
         services_.workspace.launchApplicationAtPath(
-            mainBundle + QStringLiteral("/Contents/MacOS/OnlineCommunication.app"), LaunchDefault);
+            bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
     // 24-26: the two trigger polls, the login item.

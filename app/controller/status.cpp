@@ -72,21 +72,20 @@ void AppDelegate::getDriveUtilization()
 
 void AppDelegate::systemMemory(QObject * /*sender*/)
 {
-    ui::selectPage(cleantabview, QStringLiteral("SystemMemory"));
+    selectPage(OverlayPage::SystemMemory);
     positionHUDWindow();
     scheduler().every(2.0, [this] { getSystemMemory(); });
 }
 
 void AppDelegate::driveUtilization(QObject * /*sender*/)
 {
-    ui::selectPage(cleantabview, QStringLiteral("DriveUtilization"));
+    selectPage(OverlayPage::DriveUtilization);
     positionHUDWindow();
     scheduler().every(2.0, [this] { getDriveUtilization(); });
 }
 
 void AppDelegate::optimizeSystemMemory(QObject * /*sender*/)
 {
-    services_.workspace.launchApplicationAtPath(
-        bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu RAM Booster2.app"),
-        LaunchWithoutActivation);
+    services_.workspace.launchApplicationAtPath(suiteBundlePath(QStringLiteral("Kalu RAM Booster2.app")),
+                                                LaunchWithoutActivation);
 }

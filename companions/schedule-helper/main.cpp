@@ -2,6 +2,7 @@
 // window whenever the saved maintenance schedule comes due.
 #include "ScheduleWatcher.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 
@@ -10,7 +11,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluTAVIScheduleHelper"));
+    platform::ApplicationIdentity identity(contract::scheduleHelper.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
     platform::QtScheduler scheduler;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Daemon.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ int runDaemon(int argc, char **argv)
     // Observing before claiming the name: whoever sees the name can post requests at once.
     platform::DBusNotificationCenter center;
     Daemon daemon(engine::Environment::fromProcess(), center);
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluSweepAgent"));
+    platform::ApplicationIdentity identity(contract::engine.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &daemon, &Daemon::shutDown);
