@@ -68,12 +68,12 @@ public:
     AppDelegate(Services services, Interface &interface, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Outlets, bound by objectName from the loaded windows.
-#define OUTLET(Class, name) Class *name = nullptr;
-#define OUTLET_NAMED(Class, member, objectName) Class *member = nullptr;
+    // Outlets, bound from the uic forms of the loaded windows (Outlets.def).
+#define OUTLET(Class, name, form) Class *name = nullptr;
+#define OUTLET_WINDOW(Class, name, window) Class *name = nullptr;
 #include "Outlets.def"
 #undef OUTLET
-#undef OUTLET_NAMED
+#undef OUTLET_WINDOW
 
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();

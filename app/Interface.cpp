@@ -1,5 +1,6 @@
 #include "Interface.h"
 
+#include "Pages.h"
 #include "Widgets.h"
 
 #include "ui_MainWindow.h"
@@ -39,12 +40,12 @@ QString styleSheet()
 }
 
 // A pop-up window: a small borderless window above the others that never takes the keyboard focus.
-template <typename Ui> QWidget *createPopUp(const QString &style)
+template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const QString &style)
 {
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
-    Ui ui;
-    ui.setupUi(window);
+    form = std::make_unique<Form>();
+    form->setupUi(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setFocusPolicy(Qt::NoFocus);
     for (auto *child : window->findChildren<QWidget *>())
@@ -83,7 +84,8 @@ Interface::Interface()
     const QString style = styleSheet();
 
     mainWindow_ = new QMainWindow;
-    Ui::MainWindow main;
+    main_ = std::make_unique<Ui::MainWindow>();
+    Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
     mainWindow_->setStyleSheet(style);
     // The results list scrolls with the scroll bar outlet.
@@ -98,19 +100,38 @@ Interface::Interface()
     for (int i = 0; i < rail.size(); ++i)
         navigation->addButton(rail[i], i + 1);
     const auto followPage = [rail](int index) {
-        // The tool pages belong to the area they are reached from.
-        static const int area[] = {-1, 1, 2, 3, 4, 5, 5, 2, 4};
-        const int selected = index >= 0 && index < int(std::size(area)) ? area[index] : -1;
+        // The tool pages belong to the area they are reached from; scanning to none.
+        const auto areaOf = [](MainPage page) -> int {
+            switch (page) {
+            case MainPage::Scanning:
+                return -1;
+            case MainPage::Home:
+                return 0;
+            case MainPage::Manage:
+            case MainPage::FileManager:
+                return 1;
+            case MainPage::Optimize:
+                return 2;
+            case MainPage::Recover:
+            case MainPage::RepairFiles:
+                return 3;
+            case MainPage::Enhance:
+            case MainPage::DataWipe:
+                return 4;
+            }
+            return -1;
+        };
+        const int selected = areaOf(MainPage(index));
         for (int i = 0; i < rail.size(); ++i)
-            rail[i]->setChecked(i + 1 == selected);
+            rail[i]->setChecked(i == selected);
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, followPage);
     followPage(main.tabview->currentIndex());
     // Keyboard focus goes to the page's main control: Skip while scanning, the maintenance button at home.
     const auto focusMainControl = [skip = main.cancelbutton, maintain = main.scanAgaintf](int index) {
-        if (index == 0)
+        if (MainPage(index) == MainPage::Scanning)
             skip->setFocus(Qt::OtherFocusReason);
-        else if (index == 1)
+        else if (MainPage(index) == MainPage::Home)
             maintain->setFocus(Qt::OtherFocusReason);
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
@@ -178,21 +199,22 @@ Interface::Interface()
 
     // The overlay: a frameless window that belongs to the main window and stays above it.
     overlayWindow_ = new QWidget(mainWindow_, Qt::Tool | Qt::FramelessWindowHint);
-    Ui::OverlayWindow overlay;
+    overlay_ = std::make_unique<Ui::OverlayWindow>();
+    Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);
     overlayWindow_->setStyleSheet(style);
     overlayWindow_->resize(mainWindow_->size());
     mainWindow_->installEventFilter(new OverlaySizer(mainWindow_, overlayWindow_));
 
     auto *settingsPage = new QWidget;
-    Ui::SettingsPage settings;
-    settings.setupUi(settingsPage);
+    settings_ = std::make_unique<Ui::SettingsPage>();
+    settings_->setupUi(settingsPage);
     QWidget *placeholder = overlay.settingsPlaceholder;
-    const int settingsIndex = overlay.cleantabview->indexOf(placeholder);
-    overlay.cleantabview->insertWidget(settingsIndex, settingsPage);
+    overlay.cleantabview->insertWidget(int(OverlayPage::Settings), settingsPage);
     overlay.cleantabview->removeWidget(placeholder);
     delete placeholder;
-    overlay.cleantabview->setCurrentIndex(0);
+    overlay.settingsPlaceholder = nullptr;
+    overlay.cleantabview->setCurrentIndex(int(OverlayPage::DoTavi));
 
     const auto showTitle = [title = overlay.overlayTitle, stack = overlay.cleantabview](int index) {
         if (QWidget *page = stack->widget(index))
@@ -215,9 +237,8 @@ Interface::Interface()
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
 
-    popUps_ = {createPopUp<Ui::PopUpOnlineStarted>(style), createPopUp<Ui::PopUpOnlineCompleted>(style),
-               createPopUp<Ui::PopUpAutoScheduleStarted>(style),
-               createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};
+    popUps_ = {createPopUp(onlineStarted_, style), createPopUp(onlineCompleted_, style),
+               createPopUp(autoStarted_, style), createPopUp(autoCompleted_, style)};
 }
 
 Interface::~Interface()

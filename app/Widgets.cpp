@@ -195,14 +195,6 @@ void selectPage(QStackedWidget *tabs, int index)
         tabs->setCurrentIndex(index);
 }
 
-void selectPage(QStackedWidget *tabs, const QString &identifier)
-{
-    if (!tabs)
-        return;
-    if (QWidget *page = tabs->findChild<QWidget *>(identifier); page && tabs->indexOf(page) >= 0)
-        tabs->setCurrentWidget(page);
-}
-
 long long integerValue(const QString &text)
 {
     int i = 0;

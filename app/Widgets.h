@@ -47,9 +47,8 @@ void setEnabled(QWidget *w, bool enabled);
 void setHidden(QWidget *w, bool hidden);
 bool isChecked(const QAbstractButton *button);
 void setChecked(QAbstractButton *button, bool on);
-// A tab view's page by index, or by the objectName of the page ("SystemMemory").
+// A tab view's page by index. The controller names the pages of its two tab views (Pages.h).
 void selectPage(QStackedWidget *tabs, int index);
-void selectPage(QStackedWidget *tabs, const QString &identifier);
 
 // Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.
 long long integerValue(const QString &text);

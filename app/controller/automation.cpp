@@ -293,8 +293,6 @@ void AppDelegate::checkForScanningOnline()
 
 void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
 {
-    if (!popUp)
-        return;
     const bool wasVisible = popUp->isVisible();
     const Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
@@ -335,8 +333,7 @@ void AppDelegate::closeAllPopUpWindow()
 {
     for (QWidget *popUp :
          {popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted, popUpAutoScheduleCompleted}) {
-        if (popUp)
-            popUp->hide();
+        popUp->hide();
     }
 }
 
@@ -377,14 +374,12 @@ void AppDelegate::mouseExited(int /*trackerId*/)
 
 void AppDelegate::MBoxHover()
 {
-    if (MBox)
-        MBox->setCursor(Qt::PointingHandCursor);
+    MBox->setCursor(Qt::PointingHandCursor);
 }
 
 void AppDelegate::MBoxNormal()
 {
-    if (MBox)
-        MBox->setLineWidth(0);
+    MBox->setLineWidth(0);
 }
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)

@@ -80,7 +80,7 @@ void AppDelegate::awakeFromNib()
         // A click on the item opens its menu, as a status-bar item does.
         connect(statusItem, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger && statusMenuForMainMenu)
+                    if (reason == QSystemTrayIcon::Trigger)
                         statusMenuForMainMenu->popup(QCursor::pos());
                 });
         statusItem->show();
@@ -103,10 +103,8 @@ void AppDelegate::applicationDidFinishLaunching()
     window->raise();
 
     // 5: the scrolled home list starts at its top.
-    if (sv && sv->verticalScrollBar())
-        sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
-    if (scroller)
-        scroller->setValue(scroller->minimum());
+    sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
+    scroller->setValue(scroller->minimum());
 
     // 6: the saved selection.
     saveStates();
@@ -165,8 +163,6 @@ void AppDelegate::applicationDidFinishLaunching()
                                             {popUpAutoScheduleCompletedBox, 2},
                                             {popUpAutoScheduleStartedBox, 2}};
     for (const auto &[box, id] : areas) {
-        if (!box)
-            continue;
         box->setAttribute(Qt::WA_Hover);
         box->installEventFilter(this);
         trackingAreas.insert(box, id);
@@ -182,8 +178,7 @@ void AppDelegate::applicationDidFinishLaunching()
     Manimimage = QStringLiteral("check53.png");
     services_.defaults.registerDefault(QStringLiteral("firstLaunch"), true);
     services_.defaults.remove(QStringLiteral("firstLaunch"));
-    if (cancelbutton)
-        cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
+    cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
     setAttributedStringIntextField();
 
     // 17-18: a first launch is one without a results store.
@@ -245,7 +240,7 @@ void AppDelegate::setAttributesForAntiFirstLaunch()
 void AppDelegate::applicationDidBecomeActive()
 {
     // An online run works in the background: hide without closing, so no alert is shown.
-    if (doTAVIOnCloud && window)
+    if (doTAVIOnCloud)
         window->hide();
 }
 

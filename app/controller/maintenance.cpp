@@ -54,12 +54,10 @@ void AppDelegate::fixIssues()
     fixIssuesCount = 0;
     // The stop control of the progress page is disabled and relabelled when a run ends or is cancelled;
     // every new run must be stoppable again.
-    if (canceldoTavicleantf) {
-        if (fixIssuesCancelCaption.isNull())
-            fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
-        ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
-        canceldoTavicleantf->setEnabled(true);
-    }
+    if (fixIssuesCancelCaption.isNull())
+        fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
+    ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
+    canceldoTavicleantf->setEnabled(true);
     selectPage(OverlayPage::DoTavi);
     positionHUDWindow();
     for (const CategoryInfo &c : categories()) {

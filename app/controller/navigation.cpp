@@ -322,8 +322,6 @@ void AppDelegate::refreshHomeTexts()
 
 void AppDelegate::positionHUDWindow()
 {
-    if (!testView || !window)
-        return;
     if (!overlayFollower) {
         // First attachment: a frameless tool window above the main window, which the user cannot drag.
         const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -344,16 +342,14 @@ void AppDelegate::closeTab(QObject * /*sender*/)
     for (QAbstractButton *label : {canceltrashcleantf, cancelsystemhistorycleantf, cancelappjunkcleantf,
                                    canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
-    if (deselectTabForSystemHistory)
-        deselectTabForSystemHistory->show();
+    deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
     if (!scanPerformed) {
         ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
     }
-    if (testView)
-        testView->hide();
+    testView->hide();
     resetIndividualCleanTextValueAndColor();
 }
 
@@ -417,8 +413,7 @@ void AppDelegate::setToolTips()
         {ProcessorUsageHdtf, "Processor Usage"},
     };
     for (const auto &[label, tip] : tips)
-        if (label)
-            label->setToolTip(QString::fromLatin1(tip));
+        label->setToolTip(QString::fromLatin1(tip));
 }
 
 void AppDelegate::gradbuttonaction(QObject * /*sender*/)

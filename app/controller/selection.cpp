@@ -148,6 +148,5 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, dark);
     ui::setFillColor(setBox3, dark);
     ui::setFillColor(setBox2, light);
-    if (settingsTabView && settingsTabView->count() > 1)
-        settingsTabView->setCurrentIndex(1);
+    settingsTabView->setCurrentIndex(1);
 }

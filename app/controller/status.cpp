@@ -32,8 +32,7 @@ void AppDelegate::getSystemMemory()
 {
     const MemoryStatistics stats = measureMemory();
     const quint64 total = stats.totalPages();
-    if (piechart)
-        piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
+    piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
     ui::setText(freeMemtf, sizetext::memory(stats.freePages * stats.pageSize));
     const double used = double(total - stats.freePages) * double(stats.pageSize);
     ui::setText(usedMemtf, sizetext::memory(quint64(float(used))));
@@ -63,8 +62,7 @@ void AppDelegate::getDriveUtilization()
     const long double fraction = volume.totalBytes ? static_cast<long double>(volume.freeBytes) /
                                                          static_cast<long double>(volume.totalBytes)
                                                    : 0;
-    if (piechartfordrive)
-        piechartfordrive->setFraction(float(fraction));
+    piechartfordrive->setFraction(float(fraction));
     ui::setText(freeSpacetf, sizetext::drive(volume.freeBytes));
     ui::setText(usedSpacetf, sizetext::drive(volume.totalBytes - volume.freeBytes));
     ui::setText(warValuetf2, logic::driveUsedPercentText(volume.freeBytes, volume.totalBytes));
