@@ -75,6 +75,19 @@ public:
 #undef OUTLET
 #undef OUTLET_WINDOW
 
+    // --- The engine channel (AppDelegate.cpp) ---
+    // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
+    // centre in `center`.
+    void postRequest(const QString &name, const QString &object = contract::requestObject);
+    // Holds an observation on `center` (at most once).
+    void observe(const QString &handler, const QString &name, const QString &object,
+                 void (AppDelegate::*method)(const platform::Notification &));
+    void stopObserving(const QString &handler, const QString &name, const QString &object);
+    // The same, by the protocol's tables (Protocol.h).
+    void postRequest(const protocol::Request &request);
+    void observe(const protocol::Observation &observation);
+    void stopObserving(const protocol::Observation &observation);
+
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();
     void applicationDidFinishLaunching();
@@ -88,23 +101,6 @@ public:
     void applicationWillTerminate();
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
-
-    // Results store access: a fresh read of `path`; no value for a missing or empty store.
-    std::optional<platform::Dictionary> readResultsStore() const;
-    // Read, change, write back atomically; nothing is written when the read gave no dictionary.
-    bool updateResultsStore(const std::function<void(platform::Dictionary &)> &change);
-
-    // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
-    // centre in `center`.
-    void postRequest(const QString &name, const QString &object = contract::requestObject);
-    // Holds an observation on `center` (at most once).
-    void observe(const QString &handler, const QString &name, const QString &object,
-                 void (AppDelegate::*method)(const platform::Notification &));
-    void stopObserving(const QString &handler, const QString &name, const QString &object);
-    // The same, by the protocol's tables (Protocol.h).
-    void postRequest(const protocol::Request &request);
-    void observe(const protocol::Observation &observation);
-    void stopObserving(const protocol::Observation &observation);
 
     // --- Scan (controller/scan.cpp) ---
     void scanIssues();
@@ -128,6 +124,7 @@ public:
     void getBrowserJunkValue();
     void setValuesWhenScanSkipped();
     quint64 getTotalIssues();
+    void changeScanTexts();
 
     // --- Single-category cleaning (controller/clean.cpp) ---
     void cleanJunkFiles(QObject *sender);
@@ -221,7 +218,7 @@ public:
     void setAllImagesHidden();
     void oneClickSettings(QObject *sender);
 
-    // --- Settings, schedule, agents, login item, triggers and pop-ups (controller/automation.cpp) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
@@ -236,15 +233,6 @@ public:
     void mergeDateValues();
     QString getToday();
     void test();
-    void createLaunchedAgentForScheduleHelper();
-    void createLaunchedAgentForOnlineCommunication();
-    void toggleLoginItem(QObject *sender);
-    void enableStartUpLaunch();
-    // The login-items list is the session's autostart folder.
-    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
-                                                      const QString &bundle);
-    void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
-    void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void checkForScheduledHelperPlistValue();
     void checkForScanningOnline();
     void allPopupsVisibilty();
@@ -260,6 +248,17 @@ public:
     void faceBookLikeOnPopUp(QObject *sender);
     void cloudLoginOnPopUp(QObject *sender);
     void updateCloudEvery(QObject *sender);
+
+    // --- Companions' launch agents and the login item (controller/agents.cpp) ---
+    void createLaunchedAgentForScheduleHelper();
+    void createLaunchedAgentForOnlineCommunication();
+    void toggleLoginItem(QObject *sender);
+    void enableStartUpLaunch();
+    // The login-items list is the session's autostart folder.
+    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
+                                                      const QString &bundle);
+    void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
+    void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
 
     // --- Memory and drive (controller/status.cpp) ---
     void getSystemMemory();
@@ -319,8 +318,6 @@ public:
     void setAttributedStringIntextField();
     void setToolTips();
     void gradbuttonaction(QObject *sender);
-    // Connects every control to the action it calls (controller/wiring.cpp).
-    void connectActions();
 
     // --- Workflow state (launch values set by initBOOLValues) ---
     QString path;
@@ -375,44 +372,13 @@ public:
     QString scheduleplistpath;
     QDateTime runOnceDate;
     platform::Timer timerForOnline;
-    // Subsystems may keep further private state below, each in its own marked block.
-
-    // --- scan helpers ---
-    void changeScanTexts();
-    // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
-    void presentScanResults(bool skipped);
-    // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
-    void watchForEngine();
-    void stopWatchingForEngine();
-    // Recomputes the selection predicates and sets the home page's two status texts from them.
-    void refreshHomeTexts();
-    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
-    void launchTool(const QString &bundleName, int options);
-    // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
-    QString suiteBundlePath(const QString &name) const;
-    // The account address with the identifiers of "infoMaster.plist" as its query.
-    QString accountLink(const QString &address) const;
-    void selectPage(MainPage page);
-    void selectPage(OverlayPage page);
-    void showCleanPage(Category category);
-    platform::Timer engineWatchTimer;
-    platform::Timer storeRetryTimer;
-    int storeRetries = 0;
-    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
-    // --- end scan helpers ---
-
-    // --- cleaning and fix-issues helpers (controller/clean.cpp, controller/maintenance.cpp) ---
-    void internetItemCleaned(QLabel *countField);
-    void internetCheckButtonToggled();
-    void systemHistoryItemCleaned(QLabel *countField);
-    void systemHistoryCheckButtonToggled();
-    void storeOneClickSelection();
-    void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
-    QString fixIssuesCancelCaption;                     // the stop control's caption before the first run
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
-    // --- end of cleaning and fix-issues helpers ---
 
-    // The loaded windows.
+private:
+    // The project's own helpers and their state, by the file that defines them.
+
+    // --- AppDelegate.h, AppDelegate.cpp ---
+    // The loaded windows and the platform.
     Interface &interface()
     {
         return interface_;
@@ -425,23 +391,69 @@ public:
     {
         return services_.scheduler;
     }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindOutlets();
+    // Results store access: a fresh read of `path`; no value for a missing or empty store.
+    std::optional<platform::Dictionary> readResultsStore() const;
+    // Read, change, write back atomically; nothing is written when the read gave no dictionary.
+    bool updateResultsStore(const std::function<void(platform::Dictionary &)> &change);
 
+    Services services_;
+    Interface &interface_;
+
+    // --- controller/launch.cpp ---
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;
+
+    // --- controller/scan.cpp ---
+    // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
+    void presentScanResults(bool skipped);
+    // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
+    void watchForEngine();
+    void stopWatchingForEngine();
+    platform::Timer engineWatchTimer;
+    platform::Timer storeRetryTimer;
+    int storeRetries = 0;
+
+    // --- controller/clean.cpp ---
+    // Opens the overlay page of a category's clean.
+    void showCleanPage(Category category);
+    void internetItemCleaned(QLabel *countField);
+    void internetCheckButtonToggled();
+    void systemHistoryItemCleaned(QLabel *countField);
+    void systemHistoryCheckButtonToggled();
+
+    // --- controller/maintenance.cpp ---
+    void storeOneClickSelection();
+    void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
+    QString fixIssuesCancelCaption; // the stop control's caption before the first run
+
+    // --- controller/automation.cpp ---
     // Borderless at the lower right of its screen, in front, not key.
     void showPopUpAtPlacement(QWidget *popUp);
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
-    // Flag files that could not be deleted, so that one stuck flag does not start a run every poll.
-    QStringList stuckFlags;
     // Relaunches the schedule helper once its old instance has let go of its bus name.
     void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
+    // Flag files that could not be deleted, so that one stuck flag does not start a run every poll.
+    QStringList stuckFlags;
 
-private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void bindOutlets();
-    Services services_;
-    Interface &interface_;
+    // --- controller/navigation.cpp ---
+    // Recomputes the selection predicates and sets the home page's two status texts from them.
+    void refreshHomeTexts();
+    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
+    void launchTool(const QString &bundleName, int options);
+    // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
+    QString suiteBundlePath(const QString &name) const;
+    // The account address with the identifiers of "infoMaster.plist" as its query.
+    QString accountLink(const QString &address) const;
+    void selectPage(MainPage page);
+    void selectPage(OverlayPage page);
+    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
+
+    // --- controller/wiring.cpp ---
+    // Connects every control to the action it calls.
+    void connectActions();
 };
