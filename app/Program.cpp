@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int runProgram(int argc, char **argv)
 {
@@ -64,6 +63,6 @@ int runProgram(int argc, char **argv)
 
     delegate.awakeFromNib();
     // The launch sequence runs once the event loop is up, like a launch notification.
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    scheduler.after(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

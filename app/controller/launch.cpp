@@ -89,27 +89,29 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // 1-3: state, links, the result fields in category order.
+    // Launch values, the link addresses, and the home result fields in category order (the scan's
+    // skip marks them by position).
     initBOOLValues();
     loadURLs();
     scanTextFieldsArray.clear();
     for (const CategoryInfo &c : categories())
         scanTextFieldsArray << this->*c.resultField;
 
-    // 4: to the front, without making the window key.
+    // The window comes to the front without becoming key.
     if (services_.activate)
         services_.activate();
     window->show();
     window->raise();
 
-    // 5: the scrolled home list starts at its top.
+    // The scrolled home list starts at its top.
     sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
     scroller->setValue(scroller->minimum());
 
-    // 6: the saved selection.
+    // The selection and switches saved in the results store.
     saveStates();
 
-    // 7: the data directory; the cloud interval from "SOI".
+    // The data directory exists from here on; when it was there already, the account poll interval shows
+    // the stored choice.
     if (!files::isDirectory(files::makerFolder()))
         files::createFolder(files::makerFolder());
     const QString dataDirectory = files::dataDirectory();
@@ -125,7 +127,8 @@ void AppDelegate::applicationDidFinishLaunching()
         files::createFolder(dataDirectory);
     }
 
-    // 8: a launch the schedule helper marked. The mark is taken away in the same write, so it counts once.
+    // A launch the schedule helper marked keeps the window in the background. The mark is taken away in
+    // the same write, so it counts once.
     const QString store = files::resultsStorePath();
     if (auto stored = plist::readDictionary(store);
         stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
@@ -136,7 +139,7 @@ void AppDelegate::applicationDidFinishLaunching()
         windowisclosed = true;
     }
 
-    // 9: the stored schedule.
+    // The schedule's picker shows the stored moment.
     {
         const auto stored = plist::readDictionary(store);
         scheduleType = stored ? stored->string(contract::store::scheduleType) : QString();
@@ -150,14 +153,14 @@ void AppDelegate::applicationDidFinishLaunching()
             picker->setDateTime(date.toDateTime().toLocalTime());
     }
 
-    // 10: paths.
+    // Where the suite and the results store are.
     const QString mainBundle = bundle::mainBundlePath();
     bundlePath = QFileInfo(mainBundle).absolutePath();
     PrivacyCleanerPath = suiteBundlePath(contract::engine.bundle);
     path = store;
     qInfo().noquote() << "PLIST PATH=" + path;
 
-    // 11: hover tracking over the pop-up boxes.
+    // A pointer over a pop-up keeps it shown.
     const QList<QPair<QFrame *, int>> areas{{popUpOnlineStartedBox, 1},
                                             {popUpOnlineCompletedBox, 2},
                                             {popUpAutoScheduleCompletedBox, 2},
@@ -168,20 +171,21 @@ void AppDelegate::applicationDidFinishLaunching()
         trackingAreas.insert(box, id);
     }
 
-    // 12: drive and memory, and the local notification nobody posts.
+    // Drive and memory figures, kept current; the local notification nobody posts.
     getDriveUtilization();
     scheduler().every(5.0, [this] { updateSystemMemoryPercentage(); });
     services_.local.addObserver(this, QStringLiteral("checkFileSize"), QStringLiteral("fileSizeDidChange"),
                                 QString(), [this](const Notification &n) { checkFileSize(n); });
 
-    // 13-16.
+    // The tick image, the first-launch default, the skip control's colour and the skip link text.
     Manimimage = QStringLiteral("check53.png");
     services_.defaults.registerDefault(QStringLiteral("firstLaunch"), true);
     services_.defaults.remove(QStringLiteral("firstLaunch"));
     cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
     setAttributedStringIntextField();
 
-    // 17-18: a first launch is one without a results store.
+    // A first launch (one without a results store) scans at once, with every category but internet
+    // issues ticked and the start at login on.
     const bool firstLaunch = !files::exists(store);
     if (firstLaunch) {
         setAttributesForFirstLaunch();
@@ -199,19 +203,19 @@ void AppDelegate::applicationDidFinishLaunching()
         selectPage(MainPage::Home);
     }
 
-    // 19-21: the store, the engine.
+    // The results store exists from here on, and the engine runs.
     createPlistFile();
     services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
     if (services_.activate)
         services_.activate();
 
-    // 22-23: the online agent, unless it runs already; its launch agent in any case.
+    // The online agent runs (started unless it runs already) and has its launch agent.
     if (!services_.workspace.isRunning(contract::onlineAgent.identifier))
         services_.workspace.launchApplicationAtPath(
             bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
-    // 24-26: the two trigger polls, the login item.
+    // The two trigger polls run for the life of the program; the login item follows the switch.
     timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
     scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
     enableStartUpLaunch();

@@ -3,10 +3,10 @@
 
 #include "contract/Identifiers.h"
 #include "platform/Application.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QTimer>
 
 namespace {
 
@@ -21,13 +21,12 @@ int runDaemon(int argc, char **argv)
         return 0;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &daemon, &Daemon::shutDown);
     // The session's bus going away means the session ended: so does the service.
-    QTimer busWatch;
+    platform::QtScheduler scheduler;
     if (center.isConnected()) {
-        QObject::connect(&busWatch, &QTimer::timeout, &app, [] {
+        scheduler.every(2.0, [] {
             if (!QDBusConnection::sessionBus().isConnected())
                 QCoreApplication::quit();
         });
-        busWatch.start(2000);
     }
     return app.exec();
 }
