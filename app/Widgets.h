@@ -42,7 +42,7 @@ void setFillColor(QWidget *box, const QColor &color);
 QColor fillColor(const QWidget *box);
 bool animates(const QLabel *view);
 
-// State changes that tolerate an outlet the layout does not provide.
+// State changes. The outlets are never null: they are bound from the uic forms.
 void setEnabled(QWidget *w, bool enabled);
 void setHidden(QWidget *w, bool hidden);
 bool isChecked(const QAbstractButton *button);
