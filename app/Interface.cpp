@@ -214,7 +214,7 @@ Interface::Interface()
     overlay.cleantabview->removeWidget(placeholder);
     delete placeholder;
     overlay.settingsPlaceholder = nullptr;
-    overlay.cleantabview->setCurrentIndex(int(OverlayPage::DoTavi));
+    ui::selectPage(overlay.cleantabview, OverlayPage::DoTavi);
 
     const auto showTitle = [title = overlay.overlayTitle, stack = overlay.cleantabview](int index) {
         if (QWidget *page = stack->widget(index))

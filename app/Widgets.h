@@ -47,8 +47,12 @@ void setEnabled(QWidget *w, bool enabled);
 void setHidden(QWidget *w, bool hidden);
 bool isChecked(const QAbstractButton *button);
 void setChecked(QAbstractButton *button, bool on);
-// A tab view's page by index. The controller names the pages of its two tab views (Pages.h).
+// A tab view's page, by its name (Pages.h).
 void selectPage(QStackedWidget *tabs, int index);
+template <typename Page> void selectPage(QStackedWidget *tabs, Page page)
+{
+    selectPage(tabs, int(page));
+}
 
 // Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.
 long long integerValue(const QString &text);

@@ -64,7 +64,7 @@ void AppDelegate::generalSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, kSelectedHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kOtherHeader);
-    settingsTabView->setCurrentIndex(0);
+    ui::selectPage(settingsTabView, SettingsTab::General);
 }
 
 void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
@@ -73,7 +73,7 @@ void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, kOtherHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kSelectedHeader);
-    settingsTabView->setCurrentIndex(2);
+    ui::selectPage(settingsTabView, SettingsTab::AutoMaintenance);
 }
 
 void AppDelegate::autoMaintenanceClickHere(QObject *sender)
@@ -114,7 +114,7 @@ void AppDelegate::onScheduleMaintenance(QObject * /*sender*/)
 void AppDelegate::setOnScheduleDaily(QObject * /*sender*/)
 {
     onScheduleDailyDatePicker->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(0);
+    ui::selectPage(onScheduleTabView, ScheduleTab::Daily);
     onScheduleTabView->setHidden(false);
     turnOff({runOnceButton, weeklyButton});
 }
@@ -122,7 +122,7 @@ void AppDelegate::setOnScheduleDaily(QObject * /*sender*/)
 void AppDelegate::setOnScheduleRunOnce(QObject * /*sender*/)
 {
     runOnceDPForTime->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(1);
+    ui::selectPage(onScheduleTabView, ScheduleTab::RunOnce);
     onScheduleTabView->setHidden(false);
     turnOff({dailyButton, weeklyButton});
 }
@@ -130,7 +130,7 @@ void AppDelegate::setOnScheduleRunOnce(QObject * /*sender*/)
 void AppDelegate::setOnScheduleWeekly(QObject * /*sender*/)
 {
     weeklyDatePickerForDate->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(2);
+    ui::selectPage(onScheduleTabView, ScheduleTab::Weekly);
     onScheduleTabView->setHidden(false);
     turnOff({runOnceButton, dailyButton});
 }

@@ -304,7 +304,7 @@ void AppDelegate::internetCheckButtonToggled()
 {
     const bool anyOn = isChecked(cacheCheckButton) || isChecked(cookiesCheckButton) ||
                        isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
-    ui::selectPage(deselectTabForBrowserjunk, anyOn ? 0 : 1);
+    ui::selectPage(deselectTabForBrowserjunk, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectclickcount = anyOn ? 1 : 0;
     setEnabled(internetIssuesCleanButton, true);
 }
@@ -338,7 +338,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
                                        lastTabsCheckButton, siteIconsAndSignonsCheckButton,
                                        sessionsCheckButton};
     if (deselectclickcount == 1) {
-        ui::selectPage(deselectTabForBrowserjunk, 1);
+        ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Select);
         for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
             setChecked(b, false);
         for (QAbstractButton *b : extras)
@@ -348,7 +348,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
         setEnabled(internetIssuesCleanButton, false);
         return;
     }
-    ui::selectPage(deselectTabForBrowserjunk, 0);
+    ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Deselect);
     applyItemRule(cachecounttf, cacheCheckButton);
     applyItemRule(cookiescounttf, cookiesCheckButton);
     applyItemRule(historycounttf, internethistoryCheckButton);
@@ -460,7 +460,7 @@ void AppDelegate::systemHistoryCheckButtonToggled()
 {
     const bool anyOn = isChecked(recAppsCheckButton) || isChecked(recDocsCheckButton) ||
                        isChecked(recPlacesCheckButton) || isChecked(recServerListCheckButton);
-    ui::selectPage(deselectTabForSystemHistory, anyOn ? 0 : 1);
+    ui::selectPage(deselectTabForSystemHistory, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectsyshisclickcount = anyOn ? 1 : 0;
 }
 
@@ -489,7 +489,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
     if (!sender)
         deselectsyshisclickcount = 0;
     if (deselectsyshisclickcount == 1) {
-        ui::selectPage(deselectTabForSystemHistory, 1);
+        ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Select);
         for (QAbstractButton *b :
              {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
             setChecked(b, false);
@@ -498,7 +498,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
         setEnabled(systemHistoryCleanButton, false);
         return;
     }
-    ui::selectPage(deselectTabForSystemHistory, 0);
+    ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Deselect);
     applyItemRule(recappscounttf, recAppsCheckButton);
     applyItemRule(recdocscounttf, recDocsCheckButton);
     // Places and servers are never ticked for the user: only cleared when there is nothing left.

@@ -150,9 +150,9 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
 {
     setChangesAfterAppJunkClean();
     setEnabled(canceldoTavicleantf, false);
-    for (QLabel *skip :
-         {skipAppjunkFilestf, skipTrashFilestf, skipSystemHistorytf, skipInternetIssuestf, skipJunkFilestf})
-        ui::setText(skip, QStringLiteral(" "));
+    for (const CategoryInfo &c : categories())
+        if (c.group)
+            ui::setText(this->*c.skipField, QStringLiteral(" "));
     ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
     fixIssuesGroupReported(groupWeight(protocol::recentsCleanCompleted), false);
     const QString issuesFixed = logic::issuesFixedText(totalissues);

@@ -289,12 +289,12 @@ void AppDelegate::allTools(QObject * /*sender*/)
 
 void AppDelegate::selectPage(MainPage page)
 {
-    ui::selectPage(tabview, int(page));
+    ui::selectPage(tabview, page);
 }
 
 void AppDelegate::selectPage(OverlayPage page)
 {
-    ui::selectPage(cleantabview, int(page));
+    ui::selectPage(cleantabview, page);
 }
 
 void AppDelegate::launchTool(const QString &bundleName, int options)

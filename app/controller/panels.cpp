@@ -151,8 +151,11 @@ void AppDelegate::setChangesAfterAppJunkClean()
 
 void AppDelegate::changeTextColor()
 {
-    for (QLabel *field : {JunkFilestf, TrashFilestf, SystemHistoryFilestf, ApplicationJunkFilestf,
-                          InternetIssuestf, cachecounttf, cookiescounttf, historycounttf, dwnldcounttf})
+    // The categories with a clean flow, and the internet items.
+    for (const CategoryInfo &c : categories())
+        if (c.cleanPage)
+            ui::setTextColor(this->*c.resultField, ui::issueRedPrecise());
+    for (QLabel *field : {cachecounttf, cookiescounttf, historycounttf, dwnldcounttf})
         ui::setTextColor(field, ui::issueRedPrecise());
 }
 

@@ -302,14 +302,13 @@ void AppDelegate::presentScanResults(bool skipped)
         if (!value.isNull())
             ui::setText(field, value);
     };
-    const auto &table = categories();
-    // The five categories with results, in the order their texts are copied.
-    const CategoryInfo *copied[] = {&table[JunkFiles], &table[TrashFiles], &table[SystemHistory],
-                                    &table[ApplicationJunk], &table[InternetIssues]};
-    for (const CategoryInfo *c : copied)
-        copy(this->*c->resultField, c->resultKey);
-    for (const CategoryInfo *c : copied)
-        copy(this->*c->countCopy, c->resultKey);
+    // The five categories with results.
+    for (const CategoryInfo &c : categories()) {
+        if (!c.resultKey.isNull()) {
+            copy(this->*c.resultField, c.resultKey);
+            copy(this->*c.countCopy, c.resultKey);
+        }
+    }
     copy(cachecounttf, key::cachesCount);
     copy(cookiescounttf, key::cookiesCount);
     copy(historycounttf, key::internetHistoryCount);
@@ -331,14 +330,15 @@ void AppDelegate::presentScanResults(bool skipped)
     copy(junkfilescounttf, key::junkFilesCount);
     addOneClickSettings();
 
-    for (Category index : {InternetIssues, JunkFiles, ApplicationJunk, SystemHistory, TrashFiles}) {
-        const CategoryInfo &c = table[index];
+    for (const CategoryInfo &c : categories()) {
+        if (c.resultKey.isNull())
+            continue;
         QLabel *result = this->*c.resultField;
         QLabel *countCopy = this->*c.countCopy;
         QLabel *status = this->*c.statusLabel;
         QFrame *box = this->*c.recommendationBox;
         const QString shown = ui::text(result);
-        const bool isJunk = index == JunkFiles;
+        const bool isJunk = c.index == JunkFiles;
         const bool zero = isJunk ? logic::isZeroJunkSize(shown) : shown == QLatin1String("0");
         if (!zero) {
             setHidden(box, false);

@@ -148,5 +148,5 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, dark);
     ui::setFillColor(setBox3, dark);
     ui::setFillColor(setBox2, light);
-    settingsTabView->setCurrentIndex(1);
+    ui::selectPage(settingsTabView, SettingsTab::OneClick);
 }
