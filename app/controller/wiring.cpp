@@ -209,11 +209,13 @@ Bindings bindings(const Interface &ui)
 
 #undef BIND
 
+// The name of an action the connections below call themselves; it must exist.
+#define ACTION_NAME(action) (static_cast<void>(&AppDelegate::action), QStringLiteral(#action ":"))
 // Stopping a fix-issues run also tells the engine, unless the run was already stopped.
-const QStringList kStopActions{QStringLiteral("doTAVIMaintenanceCancel:"),
-                               QStringLiteral("doTAVIMaintenanceCancel2:")};
-const QString kIntervalAction = QStringLiteral("updateCloudEvery:");
-const QString kEscapeAction = QStringLiteral("closeTab:");
+const QStringList kStopActions{ACTION_NAME(doTAVIMaintenanceCancel), ACTION_NAME(doTAVIMaintenanceCancel2)};
+const QString kIntervalAction = ACTION_NAME(updateCloudEvery);
+const QString kEscapeAction = ACTION_NAME(closeTab);
+#undef ACTION_NAME
 
 } // namespace
 
