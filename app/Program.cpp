@@ -18,7 +18,7 @@
 int runProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalu TAVI"));
+    QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
     QApplication::setDesktopFileName(QStringLiteral("kalu-tavi"));
     // Closing the window leaves the program in the status bar.

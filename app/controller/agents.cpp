@@ -12,8 +12,6 @@
 using namespace platform;
 
 namespace {
-const char *const kLoginItemName = "Kalu TAVI";
-
 void writeAgent(const QString &label, const QString &program)
 {
     qInfo().noquote() << launchagents::plistPath(label);
@@ -52,8 +50,8 @@ void AppDelegate::enableStartUpLaunch()
 
 void AppDelegate::enableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
 {
-    list.insertLast(QString::fromLatin1(kLoginItemName), bundle::executablePath(bundle),
-                    QStringLiteral("Kalu TAVI"));
+    // The entry ("Kalu TAVI.desktop") and its display name are the front end's bundle name.
+    list.insertLast(contract::frontEnd.name, bundle::executablePath(bundle), contract::frontEnd.name);
 }
 
 void AppDelegate::disableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
