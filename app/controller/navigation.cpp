@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QDebug>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
