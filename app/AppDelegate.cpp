@@ -4,6 +4,14 @@
 #include "PieChart.h"
 #include "Protocol.h"
 
+#include "ui_MainWindow.h"
+#include "ui_OverlayWindow.h"
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpAutoScheduleStarted.h"
+#include "ui_PopUpOnlineCompleted.h"
+#include "ui_PopUpOnlineStarted.h"
+#include "ui_SettingsPage.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -20,37 +28,12 @@
 
 #include "platform/Files.h"
 
-namespace {
-template <typename T> T *findOutlet(const QList<QWidget *> &roots, const char *name)
-{
-    const QString objectName = QString::fromLatin1(name);
-    for (QWidget *root : roots) {
-        if (root->objectName() == objectName) {
-            if (auto *match = qobject_cast<T *>(root))
-                return match;
-        }
-        if (auto *match = root->findChild<T *>(objectName))
-            return match;
-    }
-    qWarning("The window layout has no outlet %s", name);
-    return nullptr;
-}
-
-QVariantMap fixedUserInfo()
-{
-    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
-            {QStringLiteral("phone"), QStringLiteral("22222222222")},
-            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
-}
-} // namespace
-
 AppDelegate::AppDelegate(Services services, Interface &interface, QObject *parent)
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
     // The controller is the main window's delegate: it hears when the window is about to close.
-    if (window)
-        window->installEventFilter(this);
+    window->installEventFilter(this);
     connectActions();
 }
 
@@ -62,12 +45,11 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::bindOutlets()
 {
-    const QList<QWidget *> roots = interface_.roots();
-#define OUTLET(Class, name) name = findOutlet<Class>(roots, #name);
-#define OUTLET_NAMED(Class, member, objectName) member = findOutlet<Class>(roots, objectName);
+#define OUTLET(Class, name, form) name = interface_.form().name;
+#define OUTLET_WINDOW(Class, name, window) name = interface_.window();
 #include "Outlets.def"
 #undef OUTLET
-#undef OUTLET_NAMED
+#undef OUTLET_WINDOW
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
@@ -106,7 +88,7 @@ bool AppDelegate::updateResultsStore(const std::function<void(platform::Dictiona
 void AppDelegate::postRequest(const QString &name, const QString &object)
 {
     center = &services_.distributed;
-    center->post(name, object, fixedUserInfo(), true);
+    center->post(name, object, contract::fixedUserInfo(), true);
 }
 
 void AppDelegate::observe(const QString &handler, const QString &name, const QString &object,

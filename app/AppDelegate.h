@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Pages.h"
+#include "contract/Notifications.h"
+#include "logic/Category.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -52,8 +55,8 @@ struct Services
     platform::Workspace &workspace;
     platform::Alert &alert;
     platform::UserDefaults &defaults;
-    std::function<void()> terminate;        // ends the application
-    std::function<void()> activate;         // brings the application to the front
+    std::function<void()> terminate; // ends the application
+    std::function<void()> activate;  // brings the application to the front
     bool createStatusItem = true;
 };
 
@@ -66,12 +69,25 @@ public:
     AppDelegate(Services services, Interface &interface, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Outlets, bound by objectName from the loaded windows.
-#define OUTLET(Class, name) Class *name = nullptr;
-#define OUTLET_NAMED(Class, member, objectName) Class *member = nullptr;
+    // Outlets, bound from the uic forms of the loaded windows (Outlets.def).
+#define OUTLET(Class, name, form) Class *name = nullptr;
+#define OUTLET_WINDOW(Class, name, window) Class *name = nullptr;
 #include "Outlets.def"
 #undef OUTLET
-#undef OUTLET_NAMED
+#undef OUTLET_WINDOW
+
+    // --- The engine channel (AppDelegate.cpp) ---
+    // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
+    // centre in `center`.
+    void postRequest(const QString &name, const QString &object = contract::requestObject);
+    // Holds an observation on `center` (at most once).
+    void observe(const QString &handler, const QString &name, const QString &object,
+                 void (AppDelegate::*method)(const platform::Notification &));
+    void stopObserving(const QString &handler, const QString &name, const QString &object);
+    // The same, by the protocol's tables (Protocol.h).
+    void postRequest(const protocol::Request &request);
+    void observe(const protocol::Observation &observation);
+    void stopObserving(const protocol::Observation &observation);
 
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();
@@ -86,23 +102,6 @@ public:
     void applicationWillTerminate();
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
-
-    // Results store access: a fresh read of `path`; no value for a missing or empty store.
-    std::optional<platform::Dictionary> readResultsStore() const;
-    // Read, change, write back atomically; nothing is written when the read gave no dictionary.
-    bool updateResultsStore(const std::function<void(platform::Dictionary &)> &change);
-
-    // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
-    // centre in `center`.
-    void postRequest(const QString &name, const QString &object = QStringLiteral("com.test.net"));
-    // Holds an observation on `center` (at most once).
-    void observe(const QString &handler, const QString &name, const QString &object,
-                 void (AppDelegate::*method)(const platform::Notification &));
-    void stopObserving(const QString &handler, const QString &name, const QString &object);
-    // The same, by the protocol's tables (Protocol.h).
-    void postRequest(const protocol::Request &request);
-    void observe(const protocol::Observation &observation);
-    void stopObserving(const protocol::Observation &observation);
 
     // --- Scan (controller/scan.cpp) ---
     void scanIssues();
@@ -126,6 +125,7 @@ public:
     void getBrowserJunkValue();
     void setValuesWhenScanSkipped();
     quint64 getTotalIssues();
+    void changeScanTexts();
 
     // --- Single-category cleaning (controller/clean.cpp) ---
     void cleanJunkFiles(QObject *sender);
@@ -219,7 +219,7 @@ public:
     void setAllImagesHidden();
     void oneClickSettings(QObject *sender);
 
-    // --- Settings, schedule, agents, login item, triggers and pop-ups (controller/automation.cpp) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
@@ -234,14 +234,6 @@ public:
     void mergeDateValues();
     QString getToday();
     void test();
-    bool createLaunchedAgentForScheduleHelper();
-    void createLaunchedAgentForOnlineCommunication();
-    void toggleLoginItem(QObject *sender);
-    void enableStartUpLaunch();
-    // The login-items list is the session's autostart folder.
-    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list, const QString &bundle);
-    void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
-    void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void checkForScheduledHelperPlistValue();
     void checkForScanningOnline();
     void allPopupsVisibilty();
@@ -257,6 +249,17 @@ public:
     void faceBookLikeOnPopUp(QObject *sender);
     void cloudLoginOnPopUp(QObject *sender);
     void updateCloudEvery(QObject *sender);
+
+    // --- Companions' launch agents and the login item (controller/agents.cpp) ---
+    bool createLaunchedAgentForScheduleHelper(); // false when its file could not be written
+    void createLaunchedAgentForOnlineCommunication();
+    void toggleLoginItem(QObject *sender);
+    void enableStartUpLaunch();
+    // The login-items list is the session's autostart folder.
+    bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
+                                                      const QString &bundle);
+    void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
+    void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
 
     // --- Memory and drive (controller/status.cpp) ---
     void getSystemMemory();
@@ -316,8 +319,6 @@ public:
     void setAttributedStringIntextField();
     void setToolTips();
     void gradbuttonaction(QObject *sender);
-    // Connects every control to the action it calls (controller/wiring.cpp).
-    void connectActions();
 
     // --- Workflow state (launch values set by initBOOLValues) ---
     QString path;
@@ -339,8 +340,8 @@ public:
     QList<QLabel *> scanTextFieldsArray;
     QString currentScanText;
     QString nextScanText;
-    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3, changeScanTextstimer4,
-        changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
+    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3,
+        changeScanTextstimer4, changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
     platform::Timer MAnimtimer, EAnimtimer, RAnimtimer, OAnimtimer;
     std::optional<platform::Dictionary> savedStock;
     quint64 totalissues = 0;
@@ -372,43 +373,66 @@ public:
     QString scheduleplistpath;
     QDateTime runOnceDate;
     platform::Timer timerForOnline;
-    // Subsystems may keep further private state below, each in its own marked block.
+    int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
-    // --- scan helpers ---
-    void changeScanTexts();
+private:
+    // Unit tests drive a few of the steps below directly (tests/unit/automation).
+    friend struct AppDelegateTestAccess;
+
+    // The project's own helpers and their state, by the file that defines them.
+
+    // --- AppDelegate.h, AppDelegate.cpp ---
+    // The loaded windows and the platform.
+    Interface &interface()
+    {
+        return interface_;
+    }
+    Services &services()
+    {
+        return services_;
+    }
+    platform::Scheduler &scheduler()
+    {
+        return services_.scheduler;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindOutlets();
+    // Results store access: a fresh read of `path`; no value for a missing or empty store.
+    std::optional<platform::Dictionary> readResultsStore() const;
+    // Read, change, write back atomically; nothing is written when the read gave no dictionary.
+    bool updateResultsStore(const std::function<void(platform::Dictionary &)> &change);
+
+    Services services_;
+    Interface &interface_;
+
+    // --- controller/launch.cpp ---
+    // Mouse tracking of the pop-up boxes: box -> tracker id.
+    QHash<QObject *, int> trackingAreas;
+
+    // --- controller/scan.cpp ---
     // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
     void presentScanResults(bool skipped);
     // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
     void watchForEngine();
     void stopWatchingForEngine();
-    // Recomputes the selection predicates and sets the home page's two status texts from them.
-    void refreshHomeTexts();
-    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
-    void launchTool(const QString &bundleName, int options);
     platform::Timer engineWatchTimer;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
-    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
-    // --- end scan helpers ---
 
-    // --- cleaning and fix-issues helpers (controller/clean.cpp, controller/maintenance.cpp) ---
+    // --- controller/clean.cpp ---
+    // Opens the overlay page of a category's clean.
+    void showCleanPage(Category category);
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
     void systemHistoryCheckButtonToggled();
+
+    // --- controller/maintenance.cpp ---
     void storeOneClickSelection();
     void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
     QString fixIssuesCancelCaption; // the stop control's caption before the first run
-    int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
-    // --- end of cleaning and fix-issues helpers ---
 
-    // The loaded windows.
-    Interface &interface() { return interface_; }
-    Services &services() { return services_; }
-    platform::Scheduler &scheduler() { return services_.scheduler; }
-
-    // Mouse tracking of the pop-up boxes: box -> tracker id.
-    QHash<QObject *, int> trackingAreas;
+    // --- controller/automation.cpp ---
     // Borderless at the lower right of its screen, in front, not key.
     void showPopUpAtPlacement(QWidget *popUp);
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
@@ -428,13 +452,24 @@ public:
     // A scan, or a fix-issues run, has started and not yet ended.
     bool automaticRunMustWait() const;
     bool scanUnderWay = false;
-    QDateTime triggerWaitingSince; // since when a request waits for a run under way
+    QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
-private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void bindOutlets();
-    Services services_;
-    Interface &interface_;
+    // --- controller/navigation.cpp ---
+    // Recomputes the selection predicates and sets the home page's two status texts from them.
+    void refreshHomeTexts();
+    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
+    void launchTool(const QString &bundleName, int options);
+    // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
+    QString suiteBundlePath(const QString &name) const;
+    // The account address with the identifiers of "infoMaster.plist" as its query.
+    QString accountLink(const QString &address) const;
+    void selectPage(MainPage page);
+    void selectPage(OverlayPage page);
+    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
+
+    // --- controller/wiring.cpp ---
+    // Connects every control to the action it calls.
+    void connectActions();
 };

@@ -2,34 +2,49 @@
 
 #include "Protocol.h"
 
-const std::array<CategoryInfo, 7> &categories()
+#include "contract/ResultsStore.h"
+
+#include <algorithm>
+
+const std::array<CategoryInfo, CategoryCount> &categories()
 {
     using A = AppDelegate;
-    static const std::array<CategoryInfo, 7> table{{
-        {JunkFiles, "Junk Files", &A::JunkFilestf, &A::junkFilesImage, &A::setJunkCB, "junkFilesCheck",
+    namespace key = contract::store;
+    static const std::array<CategoryInfo, CategoryCount> table{{
+        {JunkFiles, "Junk Files", &A::JunkFilestf, &A::junkFilesImage, &A::setJunkCB, key::junkFilesCheck,
          &A::junkfilescountDoTAVItf, &A::junkfilessizeDoTAVItf, &A::skipJunkFilestf, &A::erJunkBox,
-         &A::erJunkCleantf, "Junk Files", 1, &protocol::systemCleanCompleted},
+         &A::erJunkCleantf, key::junkFilesSize, OverlayPage::JunkClean, &protocol::systemCleanCompleted},
         {InternetIssues, "Internet Issues", &A::InternetIssuestf, &A::internetIssuesImage, &A::setInternetCB,
-         "InternetIssuesCheck", &A::internetissuescountDoTAVItf, &A::internetissuessizeDoTAVItf,
-         &A::skipInternetIssuestf, &A::erBrowserBox, &A::erBrowserCleantf, "Internet Issues Count", 3,
-         &protocol::browserCleanCompleted},
+         key::internetIssuesCheck, &A::internetissuescountDoTAVItf, &A::internetissuessizeDoTAVItf,
+         &A::skipInternetIssuestf, &A::erBrowserBox, &A::erBrowserCleantf, key::internetIssuesCount,
+         OverlayPage::InternetClean, &protocol::browserCleanCompleted},
         {SystemHistory, "System History", &A::SystemHistoryFilestf, &A::systemHistoryImage,
-         &A::setSysHistoryCB, "SystemHistoryCheck", &A::syshistorycountDoTAVItf, &A::syshistorysizeDoTAVItf,
-         &A::skipSystemHistorytf, &A::erSystemHistoryBox, &A::erSystemHistoryCleantf, "System History Count",
-         6, &protocol::systemCleanCompleted},
-        {TrashFiles, "Trash Files", &A::TrashFilestf, &A::trashFilesImage, &A::setTrashCB, "TrashFilesCheck",
-         &A::trashcountDoTAVItf, &A::trashfilessizeDoTAVItf, &A::skipTrashFilestf, &A::erTrashBox,
-         &A::erTrashCleantf, "Trash Files Count", 4, &protocol::systemCleanCompleted},
+         &A::setSysHistoryCB, key::systemHistoryCheck, &A::syshistorycountDoTAVItf,
+         &A::syshistorysizeDoTAVItf, &A::skipSystemHistorytf, &A::erSystemHistoryBox,
+         &A::erSystemHistoryCleantf, key::systemHistoryCount, OverlayPage::SystemHistoryClean,
+         &protocol::systemCleanCompleted},
+        {TrashFiles, "Trash Files", &A::TrashFilestf, &A::trashFilesImage, &A::setTrashCB,
+         key::trashFilesCheck, &A::trashcountDoTAVItf, &A::trashfilessizeDoTAVItf, &A::skipTrashFilestf,
+         &A::erTrashBox, &A::erTrashCleantf, key::trashFilesCount, OverlayPage::TrashClean,
+         &protocol::systemCleanCompleted},
         {ApplicationJunk, "Application Junk Files", &A::ApplicationJunkFilestf, &A::applicationJunkImage,
-         &A::setAppJunkCB, "AppsJunkCheck", &A::appjunkfilescountDoTAVItf, &A::appjunkfilessizeDoTAVItf,
-         &A::skipAppjunkFilestf, &A::erAppBox, &A::erAppJunkCleantf, "Application Junks Count", 5,
-         &protocol::recentsCleanCompleted},
+         &A::setAppJunkCB, key::appsJunkCheck, &A::appjunkfilescountDoTAVItf, &A::appjunkfilessizeDoTAVItf,
+         &A::skipAppjunkFilestf, &A::erAppBox, &A::erAppJunkCleantf, key::applicationJunksCount,
+         OverlayPage::AppJunkClean, &protocol::recentsCleanCompleted},
         {BinaryCutter, "Binary Cutter", &A::BinaryCutterFilestf, &A::binaryCutterFilesImage, &A::setBinaryCB,
-         "binaryFilesCheck", &A::binarycuttercountDoTAVItf, nullptr, &A::skipBinaryCuttertf, &A::erBinaryBox,
-         &A::erBinaryJunkCleantf, nullptr, -1, nullptr},
+         key::binaryFilesCheck, &A::binarycuttercountDoTAVItf, nullptr, &A::skipBinaryCuttertf,
+         &A::erBinaryBox, &A::erBinaryJunkCleantf, QLatin1String(), std::nullopt, nullptr},
         {ExtensionIssues, "Extension Issues", &A::ExtensionIssuestf, &A::extensionIssuesImage,
-         &A::setExtensionCB, "extensionFilesCheck", &A::extensionissuescountDoTAVItf, nullptr,
-         &A::skiExtensionIssuestf, &A::erExtensionBox, &A::erExtionFilesCleantf, nullptr, -1, nullptr},
+         &A::setExtensionCB, key::extensionFilesCheck, &A::extensionissuescountDoTAVItf, nullptr,
+         &A::skiExtensionIssuestf, &A::erExtensionBox, &A::erExtionFilesCleantf, QLatin1String(),
+         std::nullopt, nullptr},
     }};
     return table;
+}
+
+int groupWeight(const protocol::Observation &group)
+{
+    const auto &table = categories();
+    return int(
+        std::count_if(table.begin(), table.end(), [&](const CategoryInfo &c) { return c.group == &group; }));
 }

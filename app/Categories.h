@@ -4,40 +4,36 @@
 // engine channel. Operations that treat the categories alike walk this table instead of naming outlets.
 
 #include "AppDelegate.h"
+#include "Pages.h"
+#include "logic/Category.h"
+
+#include <QLatin1String>
 
 #include <array>
+#include <optional>
 
 namespace protocol {
 struct Observation;
-struct Request;
 } // namespace protocol
 
 struct CategoryInfo
 {
-    int index;
+    Category index;
     const char *progressText;          // on the scanning page
     QLabel *AppDelegate::*resultField; // home page
     QLabel *AppDelegate::*tickImage;
     QAbstractButton *AppDelegate::*checkBox; // one-click selection
-    const char *checkKey;                    // its results-store key
+    QLatin1String checkKey;                  // its results-store key
     QLabel *AppDelegate::*statusLabel;       // one-click page
     QLabel *AppDelegate::*countCopy;         // one-click page; null for binary cutter and extensions
     QLabel *AppDelegate::*skipField;         // one-click page
     QFrame *AppDelegate::*recommendationBox;
     QAbstractButton *AppDelegate::*recommendationLabel;
-    const char *resultKey;              // results-store count (the junk size for junk files); null if none
-    int cleanPage;                      // page of cleantabview; -1 if there is no clean flow
-    const protocol::Observation *group; // fix-issues group completion; null if none
+    QLatin1String resultKey;              // results-store count (the junk size for junk files); null if none
+    std::optional<OverlayPage> cleanPage; // none if there is no clean flow
+    const protocol::Observation *group;   // fix-issues group completion; null if none
 };
 
-enum CategoryIndex {
-    JunkFiles,
-    InternetIssues,
-    SystemHistory,
-    TrashFiles,
-    ApplicationJunk,
-    BinaryCutter,
-    ExtensionIssues
-};
-
-const std::array<CategoryInfo, 7> &categories();
+const std::array<CategoryInfo, CategoryCount> &categories();
+// A fix-issues group counts one for each of its categories (the system group three).
+int groupWeight(const protocol::Observation &group);

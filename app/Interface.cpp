@@ -1,5 +1,6 @@
 #include "Interface.h"
 
+#include "Pages.h"
 #include "Widgets.h"
 
 #include "ui_MainWindow.h"
@@ -41,12 +42,12 @@ QString styleSheet()
 }
 
 // A pop-up window: a small borderless window above the others that never takes the keyboard focus.
-template <typename Ui> QWidget *createPopUp(const QString &style)
+template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const QString &style)
 {
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
-    Ui ui;
-    ui.setupUi(window);
+    form = std::make_unique<Form>();
+    form->setupUi(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setFocusPolicy(Qt::NoFocus);
     for (auto *child : window->findChildren<QWidget *>())
@@ -85,7 +86,8 @@ Interface::Interface()
     const QString style = styleSheet();
 
     mainWindow_ = new QMainWindow;
-    Ui::MainWindow main;
+    main_ = std::make_unique<Ui::MainWindow>();
+    Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
     mainWindow_->setStyleSheet(style);
     // The results list scrolls with the scroll bar outlet.
@@ -98,23 +100,37 @@ Interface::Interface()
     const QList<QAbstractButton *> rail{main.navHomeButton, main.navManageButton, main.navOptimizeButton,
                                         main.navRecoverButton, main.navEnhanceButton};
     const auto followPage = [rail, shown = std::make_shared<int>(-1)](int index) {
-        // A tool page belongs to the area it was opened from; opened from anywhere else, to its own area.
-        struct Page
-        {
-            int area;
-            QList<int> reachedFrom;
+        // Each page's place on the rail, and the areas a tool page is opened from: it shows under the one it
+        // was opened from, and under its own when opened from anywhere else.
+        const auto areaOf = [](MainPage page) -> std::pair<int, QList<int>> {
+            switch (page) {
+            case MainPage::Scanning:
+                return {-1, {}};
+            case MainPage::Home:
+                return {0, {}};
+            case MainPage::Manage:
+                return {1, {}};
+            case MainPage::Optimize:
+                return {2, {}};
+            case MainPage::Recover:
+                return {3, {}};
+            case MainPage::Enhance:
+                return {4, {}};
+            case MainPage::DataWipe:
+                return {4, {1, 4}};
+            case MainPage::FileManager:
+                return {1, {1, 4}};
+            case MainPage::RepairFiles:
+                return {3, {3}};
+            }
+            return {-1, {}};
         };
-        static const Page pages[] = {{-1, {}}, {1, {}}, {2, {}},     {3, {}},    {4, {}},
-                                     {5, {}},  {5, {2, 5}}, {2, {2, 5}}, {4, {4}}};
-        int selected = -1;
-        if (index >= 0 && index < int(std::size(pages))) {
-            const Page &page = pages[index];
-            selected = page.reachedFrom.contains(*shown) ? *shown : page.area;
-        }
+        const auto [area, reachedFrom] = areaOf(MainPage(index));
+        const int selected = reachedFrom.contains(*shown) ? *shown : area;
         *shown = selected;
         for (int i = 0; i < rail.size(); ++i) {
             QAbstractButton *button = rail[i];
-            const bool current = i + 1 == selected;
+            const bool current = i == selected;
             if (button->property("current").toBool() == current)
                 continue;
             button->setProperty("current", current);
@@ -127,9 +143,9 @@ Interface::Interface()
     followPage(main.tabview->currentIndex());
     // Keyboard focus goes to the page's main control: Skip while scanning, the maintenance button at home.
     const auto focusMainControl = [skip = main.cancelbutton, maintain = main.scanAgaintf](int index) {
-        if (index == 0)
+        if (MainPage(index) == MainPage::Scanning)
             skip->setFocus(Qt::OtherFocusReason);
-        else if (index == 1)
+        else if (MainPage(index) == MainPage::Home)
             maintain->setFocus(Qt::OtherFocusReason);
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
@@ -174,21 +190,22 @@ Interface::Interface()
 
     // The overlay: a frameless window that belongs to the main window and stays above it.
     overlayWindow_ = new QWidget(mainWindow_, Qt::Tool | Qt::FramelessWindowHint);
-    Ui::OverlayWindow overlay;
+    overlay_ = std::make_unique<Ui::OverlayWindow>();
+    Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);
     overlayWindow_->setStyleSheet(style);
     overlayWindow_->resize(mainWindow_->size());
     mainWindow_->installEventFilter(new OverlaySizer(mainWindow_, overlayWindow_));
 
     auto *settingsPage = new QWidget;
-    Ui::SettingsPage settings;
-    settings.setupUi(settingsPage);
+    settings_ = std::make_unique<Ui::SettingsPage>();
+    settings_->setupUi(settingsPage);
     QWidget *placeholder = overlay.settingsPlaceholder;
-    const int settingsIndex = overlay.cleantabview->indexOf(placeholder);
-    overlay.cleantabview->insertWidget(settingsIndex, settingsPage);
+    overlay.cleantabview->insertWidget(int(OverlayPage::Settings), settingsPage);
     overlay.cleantabview->removeWidget(placeholder);
     delete placeholder;
-    overlay.cleantabview->setCurrentIndex(0);
+    overlay.settingsPlaceholder = nullptr;
+    ui::selectPage(overlay.cleantabview, OverlayPage::DoTavi);
 
     const auto showTitle = [title = overlay.overlayTitle, stack = overlay.cleantabview](int index) {
         if (QWidget *page = stack->widget(index))
@@ -211,9 +228,8 @@ Interface::Interface()
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
 
-    popUps_ = {createPopUp<Ui::PopUpOnlineStarted>(style), createPopUp<Ui::PopUpOnlineCompleted>(style),
-               createPopUp<Ui::PopUpAutoScheduleStarted>(style),
-               createPopUp<Ui::PopUpAutoScheduleCompleted>(style)};
+    popUps_ = {createPopUp(onlineStarted_, style), createPopUp(onlineCompleted_, style),
+               createPopUp(autoStarted_, style), createPopUp(autoCompleted_, style)};
 }
 
 Interface::~Interface()

@@ -4,6 +4,7 @@
 #include "Interface.h"
 #include "MessageBoxAlert.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -13,18 +14,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int runProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalu TAVI"));
+    QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
     QApplication::setDesktopFileName(QStringLiteral("kalu-tavi"));
     // Closing the window leaves the program in the status bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluTAVI"));
+    platform::ApplicationIdentity identity(contract::frontEnd.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning) {
         // A second start brings the running window to the front.
         platform::ApplicationIdentity::activateRunning(identity.busName());
@@ -61,6 +61,6 @@ int runProgram(int argc, char **argv)
 
     delegate.awakeFromNib();
     // The launch sequence runs once the event loop is up, like a launch notification.
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    scheduler.after(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

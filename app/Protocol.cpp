@@ -2,83 +2,94 @@
 
 #include "AppDelegate.h"
 
+#include "contract/Notifications.h"
+
 namespace protocol {
 
-const Request scan{"Scan Notification", kRequestObject};
-const Request scanSkipped{"Scan Skipped Notification", "ScanSkipped"};
-const Request plugin{"Plugin Notification", kRequestObject};
-const Request doTAVICancel{"Do TAVI Cancel Notification", "DoTAVIFixingCancelled"};
-const Request junkClean{"Junk Clean Notification", kRequestObject};
-const Request trashClean{"Trash Clean Notification", kRequestObject};
-const Request appJunkClean{"App Junk Clean Notification", kRequestObject};
-const Request internetCacheClean{"Internet CacheClean Notification", kRequestObject};
-const Request internetCookiesClean{"Internet CookiesClean Notification", kRequestObject};
-const Request internetHistoryClean{"Internet HistoryClean Notification", kRequestObject};
-const Request internetDownloadsClean{"Internet DownloadsClean Notification", kRequestObject};
-const Request recentAppsClean{"Recent Apps Clean Notification", kRequestObject};
-const Request recentDocsClean{"Recent Docs Clean Notification", kRequestObject};
-const Request recentPlacesClean{"Recent Places Clean Notification", kRequestObject};
-const Request recentServerListClean{"Recent Server List Clean Notification", kRequestObject};
+namespace {
+constexpr Request request(const contract::Message &m)
+{
+    return {m.name.latin1(), m.object.latin1()};
+}
+} // namespace
 
+const Request scan = request(contract::requests::scan);
+const Request scanSkipped = request(contract::requests::scanSkipped);
+const Request plugin = request(contract::requests::fixIssues);
+const Request doTAVICancel = request(contract::requests::fixIssuesCancel);
+const Request junkClean = request(contract::requests::junkClean);
+const Request trashClean = request(contract::requests::trashClean);
+const Request appJunkClean = request(contract::requests::appJunkClean);
+const Request internetCacheClean = request(contract::requests::cacheClean);
+const Request internetCookiesClean = request(contract::requests::cookiesClean);
+const Request internetHistoryClean = request(contract::requests::historyClean);
+const Request internetDownloadsClean = request(contract::requests::downloadsClean);
+const Request recentAppsClean = request(contract::requests::recentAppsClean);
+const Request recentDocsClean = request(contract::requests::recentDocsClean);
+const Request recentPlacesClean = request(contract::requests::recentPlacesClean);
+const Request recentServerListClean = request(contract::requests::recentServerListClean);
+
+#define NAME_AND_OBJECT(m) contract::m.name.latin1(), contract::m.object.latin1()
 #define HANDLER(method) [](AppDelegate &a, const platform::Notification &n) { a.method(n); }
 
-const Observation allScanCompleted{"All Scan Completed Notification", "AllScanCompleted",
+const Observation allScanCompleted{NAME_AND_OBJECT(completions::allScan),
                                    "scanCompletedNotification:", HANDLER(scanCompletedNotification)};
 const Observation systemScanCompleted{
-    "Scan Notification", "SystemScanCompleted",
+    NAME_AND_OBJECT(completions::systemScan),
     "systemScanCompletedNotification:", HANDLER(systemScanCompletedNotification)};
 const Observation browserScanCompleted{
-    "Scan Notification", "BrowserScanCompleted",
+    NAME_AND_OBJECT(completions::browserScan),
     "browserScanCompletedNotification:", HANDLER(browserScanCompletedNotification)};
 const Observation recentsScanCompleted{
-    "Scan Notification", "RecentsScanCompleted",
+    NAME_AND_OBJECT(completions::recentsScan),
     "recentScanCompletedNotification:", HANDLER(recentScanCompletedNotification)};
 const Observation systemCleanCompleted{
-    "Plugin Notification", "SystemCleanCompleted",
+    NAME_AND_OBJECT(completions::systemClean),
     "systemCleanCompletedNotification:", HANDLER(systemCleanCompletedNotification)};
 const Observation browserCleanCompleted{
-    "Plugin Notification", "BrowserCleanCompleted",
+    NAME_AND_OBJECT(completions::browserClean),
     "browserCleanCompletedNotification:", HANDLER(browserCleanCompletedNotification)};
 const Observation recentsCleanCompleted{
-    "Plugin Notification", "RecentsCleanCompleted",
+    NAME_AND_OBJECT(completions::recentsClean),
     "recentsCleanCompletedNotification:", HANDLER(recentsCleanCompletedNotification)};
 const Observation junkCleanCompleted{
-    "Junk Clean Notification", "JunkCleanCompleted",
+    NAME_AND_OBJECT(completions::junkClean),
     "junkCleanCompletedNotification:", HANDLER(junkCleanCompletedNotification)};
 const Observation trashCleanCompleted{
-    "Trash Clean Notification", "TrashCleanCompleted",
+    NAME_AND_OBJECT(completions::trashClean),
     "trashCleanCompletedNotification:", HANDLER(trashCleanCompletedNotification)};
 const Observation appJunkCleanCompleted{
-    "App Junk Clean Notification", "AppJunkCleanCompleted",
+    NAME_AND_OBJECT(completions::appJunkClean),
     "appJunkCleanCompletedNotification:", HANDLER(appJunkCleanCompletedNotification)};
 const Observation appJunkCleanCancelled{
-    "App Junk Clean Cancelled", "AppJunkCleanCancelled", "cancelAppJunkClean",
+    NAME_AND_OBJECT(completions::appJunkCleanCancelled), "cancelAppJunkClean",
     [](AppDelegate &a, const platform::Notification &) { a.cancelAppJunkClean(); }};
 const Observation cacheCleanCompleted{
-    "Internet CacheClean Notification", "CacheCleanCompleted",
+    NAME_AND_OBJECT(completions::cacheClean),
     "internetCacheCleanCompletedNotification:", HANDLER(internetCacheCleanCompletedNotification)};
 const Observation cookiesCleanCompleted{
-    "Internet CookiesClean Notification", "CookiesCleanCompleted",
+    NAME_AND_OBJECT(completions::cookiesClean),
     "internetCookiesCleanCompletedNotification:", HANDLER(internetCookiesCleanCompletedNotification)};
 const Observation historyCleanCompleted{
-    "Internet HistoryClean Notification", "HistoryCleanCompleted",
+    NAME_AND_OBJECT(completions::historyClean),
     "internetHistoryCleanCompletedNotification:", HANDLER(internetHistoryCleanCompletedNotification)};
 const Observation downloadsCleanCompleted{
-    "Internet DownloadsClean Notification", "DownloadsCleanCompleted",
+    NAME_AND_OBJECT(completions::downloadsClean),
     "internetDownloadsCleanCompletedNotification:", HANDLER(internetDownloadsCleanCompletedNotification)};
 const Observation recAppsCleanCompleted{
-    "Recent Apps Clean Notification", "RecAppsCleanCompleted",
+    NAME_AND_OBJECT(completions::recAppsClean),
     "recAppsCleanCompletedNotification:", HANDLER(recAppsCleanCompletedNotification)};
 const Observation recDocsCleanCompleted{
-    "Recent Docs Clean Notification", "RecDocsCleanCompleted",
+    NAME_AND_OBJECT(completions::recDocsClean),
     "recDocsCleanCompletedNotification:", HANDLER(recDocsCleanCompletedNotification)};
 const Observation recPlacesCleanCompleted{
-    "Recent Places Clean Notification", "RecPlacesCleanCompleted",
+    NAME_AND_OBJECT(completions::recPlacesClean),
     "recPlacesCleanCompletedNotification:", HANDLER(recPlacesCleanCompletedNotification)};
 const Observation recServerListCleanCompleted{
-    "Recent Server List Clean Notification", "RecServerListCleanCompleted",
+    NAME_AND_OBJECT(completions::recServerListClean),
     "recServerListCleanCompletedNotification:", HANDLER(recServerListCleanCompletedNotification)};
 #undef HANDLER
+#undef NAME_AND_OBJECT
 
 const QList<const Request *> &requests()
 {

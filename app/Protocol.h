@@ -11,9 +11,6 @@ struct Notification;
 
 namespace protocol {
 
-// The object of every request but the scan skip and the fix-issues cancel.
-inline constexpr const char *kRequestObject = "com.test.net";
-
 struct Request
 {
     const char *name;

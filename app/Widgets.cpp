@@ -62,13 +62,11 @@ void setText(QWidget *w, const QString &text)
 
 QColor textColor(const QWidget *w)
 {
-    return w ? w->property(kColorProperty).value<QColor>() : QColor();
+    return w->property(kColorProperty).value<QColor>();
 }
 
 void setTextColor(QWidget *w, const QColor &color)
 {
-    if (!w)
-        return;
     w->setProperty(kColorProperty, color);
     w->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
 }
@@ -86,8 +84,6 @@ bool imageExists(const QString &name)
 
 void setImage(QLabel *view, const QString &name)
 {
-    if (!view)
-        return;
     view->setProperty(kImageProperty, name);
     const QString path = resourcePathOfImage(name);
     if (QMovie *old = view->movie()) {
@@ -118,12 +114,12 @@ void setImage(QLabel *view, const QString &name)
 
 QString imageName(const QLabel *view)
 {
-    return view ? view->property(kImageProperty).toString() : QString();
+    return view->property(kImageProperty).toString();
 }
 
 void setAnimates(QLabel *view, bool on)
 {
-    if (!view || !view->movie())
+    if (!view->movie())
         return;
     if (on)
         view->movie()->start();
@@ -133,13 +129,11 @@ void setAnimates(QLabel *view, bool on)
 
 bool animates(const QLabel *view)
 {
-    return view && view->movie() && view->movie()->state() == QMovie::Running;
+    return view->movie() && view->movie()->state() == QMovie::Running;
 }
 
 void setImage(QAbstractButton *button, const QString &name)
 {
-    if (!button)
-        return;
     button->setProperty(kImageProperty, name);
     const QString path = resourcePathOfImage(name);
     button->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
@@ -147,13 +141,11 @@ void setImage(QAbstractButton *button, const QString &name)
 
 QString imageName(const QAbstractButton *button)
 {
-    return button ? button->property(kImageProperty).toString() : QString();
+    return button->property(kImageProperty).toString();
 }
 
 void setFillColor(QWidget *box, const QColor &color)
 {
-    if (!box)
-        return;
     box->setProperty("taviFillColor", color);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, color);
@@ -166,44 +158,33 @@ void setFillColor(QWidget *box, const QColor &color)
 
 QColor fillColor(const QWidget *box)
 {
-    return box ? box->property("taviFillColor").value<QColor>() : QColor();
+    return box->property("taviFillColor").value<QColor>();
 }
 
 void setEnabled(QWidget *w, bool enabled)
 {
-    if (w)
-        w->setEnabled(enabled);
+    w->setEnabled(enabled);
 }
 
 void setHidden(QWidget *w, bool hidden)
 {
-    if (w)
-        w->setHidden(hidden);
+    w->setHidden(hidden);
 }
 
 bool isChecked(const QAbstractButton *button)
 {
-    return button && button->isChecked();
+    return button->isChecked();
 }
 
 void setChecked(QAbstractButton *button, bool on)
 {
-    if (button)
-        button->setChecked(on);
+    button->setChecked(on);
 }
 
 void selectPage(QStackedWidget *tabs, int index)
 {
-    if (tabs && index >= 0 && index < tabs->count())
+    if (index >= 0 && index < tabs->count())
         tabs->setCurrentIndex(index);
-}
-
-void selectPage(QStackedWidget *tabs, const QString &identifier)
-{
-    if (!tabs)
-        return;
-    if (QWidget *page = tabs->findChild<QWidget *>(identifier); page && tabs->indexOf(page) >= 0)
-        tabs->setCurrentWidget(page);
 }
 
 long long integerValue(const QString &text)

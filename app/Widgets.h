@@ -42,14 +42,17 @@ void setFillColor(QWidget *box, const QColor &color);
 QColor fillColor(const QWidget *box);
 bool animates(const QLabel *view);
 
-// State changes that tolerate an outlet the layout does not provide.
+// State changes. The outlets are never null: they are bound from the uic forms.
 void setEnabled(QWidget *w, bool enabled);
 void setHidden(QWidget *w, bool hidden);
 bool isChecked(const QAbstractButton *button);
 void setChecked(QAbstractButton *button, bool on);
-// A tab view's page by index, or by the objectName of the page ("SystemMemory").
+// A tab view's page, by its name (Pages.h).
 void selectPage(QStackedWidget *tabs, int index);
-void selectPage(QStackedWidget *tabs, const QString &identifier);
+template <typename Page> void selectPage(QStackedWidget *tabs, Page page)
+{
+    selectPage(tabs, int(page));
+}
 
 // Integer value of a text: its leading decimal integer (optional sign), 0 when there is none.
 long long integerValue(const QString &text);

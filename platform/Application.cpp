@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "contract/Identifiers.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,8 +9,8 @@
 
 namespace platform {
 
-const char *const ApplicationIdentity::objectPath = "/com/KaluTAVI/Application";
-const char *const ApplicationIdentity::interfaceName = "com.KaluTAVI.Application";
+const char *const ApplicationIdentity::objectPath = contract::bus::applicationPath.latin1();
+const char *const ApplicationIdentity::interfaceName = contract::bus::applicationInterface.latin1();
 
 ApplicationIdentity::ApplicationIdentity(QString busName, QObject *parent)
     : QObject(parent), busName_(std::move(busName))

@@ -12,6 +12,7 @@ namespace platform {
 class ApplicationIdentity : public QObject
 {
     Q_OBJECT
+    // moc takes only a literal here: it must read as contract::bus::applicationInterface.
     Q_CLASSINFO("D-Bus Interface", "com.KaluTAVI.Application")
 public:
     enum class Claim { Owned, AlreadyRunning, NoBus };

@@ -49,6 +49,11 @@ QString executablePath(const QString &bundlePath)
         if (name.endsWith(QLatin1String(".app")))
             name.chop(4);
     }
+    return innerPath(name, bundlePath);
+}
+
+QString innerPath(const QString &name, const QString &bundlePath)
+{
     return bundlePath + QStringLiteral("/Contents/MacOS/") + name;
 }
 

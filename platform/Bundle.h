@@ -13,5 +13,8 @@ QString infoPlistPath(const QString &bundlePath);
 QString identifier(const QString &bundlePath);
 // Full path of the executable named by CFBundleExecutable (default: the bundle name without .app).
 QString executablePath(const QString &bundlePath);
+// What lives beside a bundle's executable, by name: the suite's companions and tools ("Kalu Sweep Agent.app")
+// and its link files ("URL.dat") are in the main bundle's <bundle>/Contents/MacOS.
+QString innerPath(const QString &name, const QString &bundlePath = mainBundlePath());
 
 } // namespace platform::bundle

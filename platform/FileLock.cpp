@@ -1,6 +1,6 @@
 #include "FileLock.h"
 
-#include "AutomationNames.h"
+#include "contract/DataFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -48,7 +48,7 @@ FileLock::~FileLock()
 
 QString FileLock::lockPathFor(const QString &file)
 {
-    return file + QString::fromLatin1(automation::lockSuffix);
+    return file + QString(contract::files::lockSuffix);
 }
 
 namespace plist {

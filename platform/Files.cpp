@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "contract/DataFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,7 @@ QString dataDirectory()
 
 QString resultsStorePath()
 {
-    return dataDirectory() + QStringLiteral("/plist.plist");
+    return dataFile(contract::files::resultsStore);
 }
 
 QString dataFile(const QString &name)

@@ -25,8 +25,10 @@ std::optional<FileStamp> stamp(const QString &path);
 
 bool exists(const QString &path);
 bool isDirectory(const QString &path);
-// Creates one folder level; fails when the parent is missing. Errors are only reported.
+// Each returns whether it succeeded and logs nothing; the callers go on either way.
+// Creates one folder level; false when the parent is missing or the folder cannot be made.
 bool createFolder(const QString &path);
+// Creates a new empty file; false when the file exists already or cannot be made.
 bool createEmptyFile(const QString &path);
 bool remove(const QString &path);
 

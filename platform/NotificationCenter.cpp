@@ -3,6 +3,8 @@
 #include "ModalGate.h"
 #include "Scheduler.h"
 
+#include "contract/Identifiers.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,8 +15,8 @@
 
 namespace platform {
 
-const char *const DBusNotificationCenter::path = "/com/KaluTAVI/DistributedNotificationCenter";
-const char *const DBusNotificationCenter::interface = "com.KaluTAVI.DistributedNotificationCenter";
+const char *const DBusNotificationCenter::path = contract::bus::notificationCenterPath.latin1();
+const char *const DBusNotificationCenter::interface = contract::bus::notificationCenterInterface.latin1();
 const char *const DBusNotificationCenter::member = "Notification";
 
 namespace {

@@ -1,5 +1,7 @@
 #include "ScheduleRules.h"
 
+#include "contract/ResultsStore.h"
+
 namespace platform::schedule {
 
 namespace {
@@ -37,8 +39,8 @@ std::optional<QDateTime> slotOn(const Schedule &s, const QDate &day, const QTime
 
 Schedule fromDictionary(const Dictionary &dictionary)
 {
-    const QString type = dictionary.string(QStringLiteral("ScheduleType"));
-    const QVariant date = dictionary.value(QStringLiteral("DPValue"));
+    const QString type = dictionary.string(contract::store::scheduleType);
+    const QVariant date = dictionary.value(contract::store::dpValue);
     Schedule s;
     if (date.userType() != QMetaType::QDateTime || !date.toDateTime().isValid())
         return s;

@@ -3,6 +3,8 @@
 #include "Bundle.h"
 #include "DesktopEntry.h"
 
+#include "contract/Identifiers.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -45,9 +47,8 @@ void SessionWorkspace::terminateApplication(const QString &identifier)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.call(QDBusMessage::createMethodCall(identifier, QStringLiteral("/com/KaluTAVI/Application"),
-                                            QStringLiteral("com.KaluTAVI.Application"),
-                                            QStringLiteral("Terminate")),
+    bus.call(QDBusMessage::createMethodCall(identifier, contract::bus::applicationPath,
+                                            contract::bus::applicationInterface, QStringLiteral("Terminate")),
              QDBus::NoBlock);
 }
 

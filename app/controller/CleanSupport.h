@@ -1,16 +1,18 @@
 #pragma once
 
-// The outlet operations the cleaning and fix-issues controllers use.
+// The outlet and store operations the controller files share.
 
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
+#include "platform/PropertyList.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace cleaning {
 
 using ui::isChecked;
-using ui::selectPage;
 using ui::setChecked;
 using ui::setEnabled;
 using ui::setHidden;
@@ -19,6 +21,12 @@ using ui::setHidden;
 inline bool hasNothingToDo(const QWidget *resultField)
 {
     return logic::hasNothingToDo(ui::text(resultField));
+}
+
+// A text of the results store as last read (savedStock); null when the store or the key is missing.
+inline QString stockText(const std::optional<platform::Dictionary> &stock, const QString &key)
+{
+    return stock ? stock->string(key) : QString();
 }
 
 } // namespace cleaning

@@ -1,6 +1,7 @@
 // The companions' launch agents and the front end's own login item.
 #include "AppDelegate.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
@@ -11,8 +12,6 @@
 using namespace platform;
 
 namespace {
-const char *const kLoginItemName = "Kalu TAVI";
-
 bool writeAgent(const QString &label, const QString &program)
 {
     qInfo().noquote() << launchagents::plistPath(label);
@@ -22,19 +21,14 @@ bool writeAgent(const QString &label, const QString &program)
 
 bool AppDelegate::createLaunchedAgentForScheduleHelper()
 {
-    return writeAgent(
-        QStringLiteral("com.KaluTAVI.kaluTAVISchedulerHelper"),
-        bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app/Contents/"
-                                    "MacOS/Kalu TAVI Schedule Helper"));
+    return writeAgent(contract::scheduleHelperAgent,
+                      bundle::executablePath(suiteBundlePath(contract::scheduleHelper.bundle)));
 }
 
 void AppDelegate::createLaunchedAgentForOnlineCommunication()
 {
-    writeAgent(
-        QStringLiteral("com.KaluTAVI.kaluTAVIOnlineCommunication"),
-        bundlePath +
-            QStringLiteral(
-                "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication"));
+    writeAgent(contract::onlineAgentAgent,
+               bundle::executablePath(suiteBundlePath(contract::onlineAgent.bundle)));
 }
 
 void AppDelegate::toggleLoginItem(QObject *sender)
@@ -56,8 +50,8 @@ void AppDelegate::enableStartUpLaunch()
 
 void AppDelegate::enableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)
 {
-    list.insertLast(QString::fromLatin1(kLoginItemName), bundle::executablePath(bundle),
-                    QStringLiteral("Kalu TAVI"));
+    // The entry ("Kalu TAVI.desktop") and its display name are the front end's bundle name.
+    list.insertLast(contract::frontEnd.name, bundle::executablePath(bundle), contract::frontEnd.name);
 }
 
 void AppDelegate::disableLoginItemWithLoginItemsReferenceForPath(LoginItems &list, const QString &bundle)

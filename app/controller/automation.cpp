@@ -1,11 +1,14 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
 #include "Widgets.h"
+#include "contract/Identifiers.h"
 #include "logic/ScanLogic.h"
+#include "logic/StatusLogic.h"
 
 #include "platform/Alert.h"
-#include "platform/AutomationNames.h"
 #include "platform/Bundle.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
@@ -34,9 +37,6 @@ const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
 constexpr qint64 kLongestWaitForARun = 3600; // seconds a request waits for a run under way
-const QStringList kCloudIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
-                                  QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
-                                  QStringLiteral("60")};
 
 void turnOff(std::initializer_list<QAbstractButton *> buttons)
 {
@@ -99,7 +99,7 @@ void AppDelegate::generalSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, kSelectedHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kOtherHeader);
-    settingsTabView->setCurrentIndex(0);
+    ui::selectPage(settingsTabView, SettingsTab::General);
 }
 
 void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
@@ -108,7 +108,7 @@ void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, kOtherHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kSelectedHeader);
-    settingsTabView->setCurrentIndex(2);
+    ui::selectPage(settingsTabView, SettingsTab::AutoMaintenance);
 }
 
 void AppDelegate::autoMaintenanceClickHere(QObject *sender)
@@ -153,7 +153,7 @@ void AppDelegate::onScheduleMaintenance(QObject * /*sender*/)
 void AppDelegate::setOnScheduleDaily(QObject * /*sender*/)
 {
     onScheduleDailyDatePicker->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(0);
+    ui::selectPage(onScheduleTabView, ScheduleTab::Daily);
     onScheduleTabView->setHidden(false);
     turnOff({runOnceButton, weeklyButton});
 }
@@ -161,7 +161,7 @@ void AppDelegate::setOnScheduleDaily(QObject * /*sender*/)
 void AppDelegate::setOnScheduleRunOnce(QObject * /*sender*/)
 {
     runOnceDPForTime->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(1);
+    ui::selectPage(onScheduleTabView, ScheduleTab::RunOnce);
     onScheduleTabView->setHidden(false);
     turnOff({dailyButton, weeklyButton});
 }
@@ -169,7 +169,7 @@ void AppDelegate::setOnScheduleRunOnce(QObject * /*sender*/)
 void AppDelegate::setOnScheduleWeekly(QObject * /*sender*/)
 {
     weeklyDatePickerForDate->setDateTime(scheduler().now());
-    onScheduleTabView->setCurrentIndex(2);
+    ui::selectPage(onScheduleTabView, ScheduleTab::Weekly);
     onScheduleTabView->setHidden(false);
     turnOff({runOnceButton, dailyButton});
 }
@@ -193,14 +193,14 @@ QString AppDelegate::getToday()
 
 void AppDelegate::createPlistFileForSchedule()
 {
-    scheduleplistpath = files::dataFile(QStringLiteral("shedule.plist"));
+    scheduleplistpath = files::dataFile(contract::files::schedule);
     dictionaryForSchedulePlist = Dictionary();
     if (files::exists(scheduleplistpath))
         return;
     files::createEmptyFile(scheduleplistpath);
     Dictionary fresh;
-    fresh.set(QStringLiteral("ScheduleType"), QStringLiteral(" "));
-    fresh.set(QStringLiteral("DPValue"), QStringLiteral(" "));
+    fresh.set(contract::store::scheduleType, QStringLiteral(" "));
+    fresh.set(contract::store::dpValue, QStringLiteral(" "));
     plist::writeAtomically(scheduleplistpath, fresh);
 }
 
@@ -211,8 +211,7 @@ void AppDelegate::applySettings(QObject *sender)
     if (!createLaunchedAgentForScheduleHelper())
         unsaved << QStringLiteral("The schedule helper's start at login: \"%1\" could not be written.")
                        .arg(launchagents::folder());
-    const QString helperBundle =
-        bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/Kalu TAVI Schedule Helper.app");
+    const QString helperBundle = bundle::innerPath(contract::scheduleHelper.bundle);
     const QString helperIdentifier = bundle::identifier(helperBundle);
     if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
         services_.workspace.terminateApplication(helperIdentifier);
@@ -229,17 +228,17 @@ void AppDelegate::applySettings(QObject *sender)
     // Stores the schedule in the results store (when it can be read) and in the schedule file.
     const auto store = [&](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
         const bool inStore = updateResultsStore([&](Dictionary &d) {
-            d.set(QStringLiteral("ScheduleType"), type);
-            d.set(QStringLiteral("TimeDifference"),
+            d.set(contract::store::scheduleType, type);
+            d.set(contract::store::timeDifference,
                   QString::asprintf("%lli", static_cast<long long>(timeDifference)));
-            d.set(QStringLiteral("LaunchType"), QStringLiteral("FromHelper"));
+            d.set(contract::store::launchType, QStringLiteral("FromHelper"));
             if (storeDate.isValid())
-                d.set(QStringLiteral("DPValue"), storeDate);
+                d.set(contract::store::dpValue, storeDate);
         });
         if (!inStore)
             unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
-        dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), type);
-        dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), fileDate);
+        dictionaryForSchedulePlist->set(contract::store::scheduleType, type);
+        dictionaryForSchedulePlist->set(contract::store::dpValue, fileDate);
         if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
             unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
     };
@@ -249,10 +248,10 @@ void AppDelegate::applySettings(QObject *sender)
         scheduleType = QStringLiteral(" ");
         timeDifference = 0;
         if (!updateResultsStore(
-                [](Dictionary &d) { d.set(QStringLiteral("ScheduleType"), QStringLiteral(" ")); }))
+                [](Dictionary &d) { d.set(contract::store::scheduleType, QStringLiteral(" ")); }))
             unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
-        dictionaryForSchedulePlist->set(QStringLiteral("ScheduleType"), QStringLiteral(" "));
-        dictionaryForSchedulePlist->set(QStringLiteral("DPValue"), QStringLiteral(" "));
+        dictionaryForSchedulePlist->set(contract::store::scheduleType, QStringLiteral(" "));
+        dictionaryForSchedulePlist->set(contract::store::dpValue, QStringLiteral(" "));
         if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
             unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
     } else if (dailyButton->isChecked()) {
@@ -369,11 +368,11 @@ void consumeTrigger(QHash<QString, files::FileStamp> &stuck, const QString &flag
 
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
-    if (!takeTrigger(files::dataFile(QString::fromLatin1(automation::scheduledFlag))))
+    if (!takeTrigger(files::dataFile(contract::files::autoScheduleFlag)))
         return;
     startScheduledRun();
     // Both flags at once make one run.
-    if (takeTrigger(files::dataFile(QString::fromLatin1(automation::onlineFlag))))
+    if (takeTrigger(files::dataFile(contract::files::onlineFlag)))
         startOnlineRun();
 }
 
@@ -381,16 +380,16 @@ void AppDelegate::checkForScanningOnline()
 {
     if (!files::isDirectory(files::dataDirectory()))
         files::createFolder(files::dataDirectory());
-    if (!takeTrigger(files::dataFile(QString::fromLatin1(automation::onlineFlag))))
+    if (!takeTrigger(files::dataFile(contract::files::onlineFlag)))
         return;
     startOnlineRun();
-    if (takeTrigger(files::dataFile(QString::fromLatin1(automation::scheduledFlag))))
+    if (takeTrigger(files::dataFile(contract::files::autoScheduleFlag)))
         startScheduledRun();
 }
 
 void AppDelegate::startScheduledRun()
 {
-    consumeTrigger(stuckFlags, files::dataFile(QString::fromLatin1(automation::scheduledFlag)));
+    consumeTrigger(stuckFlags, files::dataFile(contract::files::autoScheduleFlag));
     applySender = true;
     popUpAuto = true;
     qInfo("Suspense revealed");
@@ -409,15 +408,13 @@ void AppDelegate::startOnlineRun()
     if (!automaticRunTimer.isPending())
         automaticRunTimer = scheduler().after(0.5, [this] { test(); });
     presentPopUp(popUpOnlineStarted);
-    consumeTrigger(stuckFlags, files::dataFile(QString::fromLatin1(automation::onlineFlag)));
+    consumeTrigger(stuckFlags, files::dataFile(contract::files::onlineFlag));
 }
 
 // --- Pop-ups ---
 
 void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
 {
-    if (!popUp)
-        return;
     const bool wasVisible = popUp->isVisible();
     const Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
@@ -459,8 +456,7 @@ void AppDelegate::closeAllPopUpWindow()
 {
     for (QWidget *popUp :
          {popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted, popUpAutoScheduleCompleted}) {
-        if (popUp)
-            popUp->hide();
+        popUp->hide();
     }
 }
 
@@ -501,14 +497,12 @@ void AppDelegate::mouseExited(int /*trackerId*/)
 
 void AppDelegate::MBoxHover()
 {
-    if (MBox)
-        MBox->setCursor(Qt::PointingHandCursor);
+    MBox->setCursor(Qt::PointingHandCursor);
 }
 
 void AppDelegate::MBoxNormal()
 {
-    if (MBox)
-        MBox->setLineWidth(0);
+    MBox->setLineWidth(0);
 }
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
@@ -519,37 +513,25 @@ void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
 
 void AppDelegate::cloudLoginOnPopUp(QObject * /*sender*/)
 {
-    QFile file(bundle::mainBundlePath() + QStringLiteral("/Contents/MacOS/CloudLoginURL.dat"));
+    QFile file(bundle::innerPath(QStringLiteral("CloudLoginURL.dat")));
     const QString base = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    const auto master = plist::readDictionary(files::dataFile(QStringLiteral("infoMaster.plist")));
-    const auto value = [&master](const char *key) {
-        const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
-        return v.isNull() ? QStringLiteral("(null)") : v;
-    };
-    // The identifiers are query values: encoded, so they cannot change what the address points to.
-    const QString address = QStringLiteral("%1?UID=%2&DID=%3")
-                                .arg(base, QString::fromLatin1(QUrl::toPercentEncoding(value("UID"), "()")),
-                                     QString::fromLatin1(QUrl::toPercentEncoding(value("DID"), "()")));
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(accountLink(base), QUrl::StrictMode);
     if (!base.isEmpty() && url.isValid() && !url.scheme().isEmpty())
         services_.workspace.openUrl(url);
 }
 
 void AppDelegate::updateCloudEvery(QObject * /*sender*/)
 {
-    const int index = cloudControlCB->currentIndex();
-    const QString value =
-        index >= 0 && index < kCloudIntervals.size() ? kCloudIntervals.at(index) : QStringLiteral("5");
+    const QString value = logic::cloudInterval(cloudControlCB->currentIndex());
     qInfo().noquote() << "cloud Control Value=" + value;
-    storeTransactionalValue(QStringLiteral("SOI"), value);
+    storeTransactionalValue(contract::files::keys::soi, value);
 }
 
 bool AppDelegate::storeTransactionalValue(const QString &key, const QString &value)
 {
     // The online agent changes the same file; the lock keeps either from undoing the other's change.
-    return plist::updateLocked(files::dataFile(QString::fromLatin1(automation::transactionalFile)),
-                               [&](Dictionary &info) {
-                                   info.set(key, value);
-                                   return true;
-                               });
+    return plist::updateLocked(files::dataFile(contract::files::infoTransactional), [&](Dictionary &info) {
+        info.set(key, value);
+        return true;
+    });
 }

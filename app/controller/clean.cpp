@@ -1,7 +1,10 @@
 #include "AppDelegate.h"
+#include "Categories.h"
 #include "CleanSupport.h"
 #include "Protocol.h"
 #include "Widgets.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
 #include "platform/Files.h"
 
@@ -39,19 +42,19 @@ void applyItemRule(QLabel *countField, QAbstractButton *checkButton)
     setEnabled(checkButton, something);
 }
 
-QString savedStockText(const std::optional<platform::Dictionary> &stock, const QString &key)
-{
-    return stock ? stock->string(key) : QString();
-}
-
-// "Cancel.txt" lives beside the results store; its existence stops a running application-junk clean.
+// The cancel file lives beside the results store; its existence stops a running application-junk clean.
 QString cancelFilePath(const QString &resultsStorePath)
 {
     const QString store = resultsStorePath.isEmpty() ? platform::files::resultsStorePath() : resultsStorePath;
-    return QFileInfo(store).absolutePath() + QStringLiteral("/Cancel.txt");
+    return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
 }
 
 } // namespace
+
+void AppDelegate::showCleanPage(Category category)
+{
+    selectPage(*categories()[category].cleanPage);
+}
 
 // --- Junk files, trash and application junk ---
 
@@ -61,7 +64,7 @@ void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
         return;
     ui::setText(junkCleanProgresstf, QStringLiteral("Clean Now"));
     ui::setImage(junkCleanImageView, QStringLiteral("Junk Files_60x60"));
-    selectPage(cleantabview, 1);
+    showCleanPage(JunkFiles);
     ui::setText(junkfilessizetf, QStringLiteral("(") + ui::text(JunkFilestf) + QStringLiteral(")"));
     positionHUDWindow();
 }
@@ -71,7 +74,7 @@ void AppDelegate::cleanTrashFiles(QObject * /*sender*/)
     if (hasNothingToDo(TrashFilestf))
         return;
     ui::setImage(trashCleanImageView, QStringLiteral("Trash Files_60x60.png"));
-    selectPage(cleantabview, 4);
+    showCleanPage(TrashFiles);
     ui::setText(trashfiles2counttf, ui::text(TrashFilestf));
     positionHUDWindow();
 }
@@ -83,7 +86,7 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
     if (hasNothingToDo(ApplicationJunkFilestf))
         return;
     ui::setImage(appJunkCleanImageView, QStringLiteral("Program_60x60.png"));
-    selectPage(cleantabview, 5);
+    showCleanPage(ApplicationJunk);
     ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
     positionHUDWindow();
 }
@@ -206,7 +209,7 @@ void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
     if (hasNothingToDo(InternetIssuestf))
         return;
     ui::setImage(internetCleanImageView, QStringLiteral("Internet Issues_90x90.png"));
-    selectPage(cleantabview, 3);
+    showCleanPage(InternetIssues);
     positionHUDWindow();
 }
 
@@ -301,7 +304,7 @@ void AppDelegate::internetCheckButtonToggled()
 {
     const bool anyOn = isChecked(cacheCheckButton) || isChecked(cookiesCheckButton) ||
                        isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
-    selectPage(deselectTabForBrowserjunk, anyOn ? 0 : 1);
+    ui::selectPage(deselectTabForBrowserjunk, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectclickcount = anyOn ? 1 : 0;
     setEnabled(internetIssuesCleanButton, true);
 }
@@ -335,7 +338,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
                                        lastTabsCheckButton, siteIconsAndSignonsCheckButton,
                                        sessionsCheckButton};
     if (deselectclickcount == 1) {
-        selectPage(deselectTabForBrowserjunk, 1);
+        ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Select);
         for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
             setChecked(b, false);
         for (QAbstractButton *b : extras)
@@ -345,7 +348,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
         setEnabled(internetIssuesCleanButton, false);
         return;
     }
-    selectPage(deselectTabForBrowserjunk, 0);
+    ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Deselect);
     applyItemRule(cachecounttf, cacheCheckButton);
     applyItemRule(cookiescounttf, cookiesCheckButton);
     applyItemRule(historycounttf, internethistoryCheckButton);
@@ -362,14 +365,14 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
 
 void AppDelegate::cleanSystemHistoryFiles(QObject * /*sender*/)
 {
-    if (savedStockText(savedStock, QStringLiteral("RecApps Count")) == QLatin1String("0") &&
-        savedStockText(savedStock, QStringLiteral("RecDocs Count")) == QLatin1String("0"))
+    if (stockText(savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
+        stockText(savedStock, contract::store::recDocsCount) == QLatin1String("0"))
         setHidden(deselectTabForSystemHistory, true);
     deselectAllSystemHistoryCleanCheckButtons(nullptr);
     if (hasNothingToDo(SystemHistoryFilestf))
         return;
     ui::setImage(systemHistoryCleanImageView, QStringLiteral("PC History_90x90.png"));
-    selectPage(cleantabview, 6);
+    showCleanPage(SystemHistory);
     positionHUDWindow();
 }
 
@@ -457,7 +460,7 @@ void AppDelegate::systemHistoryCheckButtonToggled()
 {
     const bool anyOn = isChecked(recAppsCheckButton) || isChecked(recDocsCheckButton) ||
                        isChecked(recPlacesCheckButton) || isChecked(recServerListCheckButton);
-    selectPage(deselectTabForSystemHistory, anyOn ? 0 : 1);
+    ui::selectPage(deselectTabForSystemHistory, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectsyshisclickcount = anyOn ? 1 : 0;
 }
 
@@ -486,7 +489,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
     if (!sender)
         deselectsyshisclickcount = 0;
     if (deselectsyshisclickcount == 1) {
-        selectPage(deselectTabForSystemHistory, 1);
+        ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Select);
         for (QAbstractButton *b :
              {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
             setChecked(b, false);
@@ -495,7 +498,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
         setEnabled(systemHistoryCleanButton, false);
         return;
     }
-    selectPage(deselectTabForSystemHistory, 0);
+    ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Deselect);
     applyItemRule(recappscounttf, recAppsCheckButton);
     applyItemRule(recdocscounttf, recDocsCheckButton);
     // Places and servers are never ticked for the user: only cleared when there is nothing left.

@@ -1,8 +1,13 @@
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
+#include "Categories.h"
 #include "Interface.h"
 #include "Widgets.h"
+#include "contract/Identifiers.h"
+#include "logic/StatusLogic.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -27,20 +32,6 @@
 #include <QSystemTrayIcon>
 
 using namespace platform;
-
-namespace {
-const char *const kOnlineAgentIdentifier = "Kalu-Software.OnlineCommunication";
-
-// "SOI" minutes -> item of the cloud interval box.
-int cloudIntervalIndex(const QString &soi)
-{
-    static const QStringList values{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
-                                    QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
-                                    QStringLiteral("60")};
-    const int index = int(values.indexOf(soi));
-    return index < 0 ? 0 : index;
-}
-} // namespace
 
 void AppDelegate::initBOOLValues()
 {
@@ -67,15 +58,14 @@ void AppDelegate::initBOOLValues()
     deselectsyshisclickcount = 1;
     appjunkcleanclickcount = 0;
     sysMemoryUsedPercent = 0;
-    if (cleantabview)
-        cleantabview->setCurrentIndex(0);
+    selectPage(OverlayPage::DoTavi);
 }
 
 void AppDelegate::awakeFromNib()
 {
     if (services_.activate)
         services_.activate();
-    tabview->setCurrentIndex(1);
+    selectPage(MainPage::Home);
     setToolTips();
 
     if (auto list = LoginItems::open())
@@ -90,7 +80,7 @@ void AppDelegate::awakeFromNib()
         // A click on the item opens its menu, as a status-bar item does.
         connect(statusItem, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger && statusMenuForMainMenu)
+                    if (reason == QSystemTrayIcon::Trigger)
                         statusMenuForMainMenu->popup(QCursor::pos());
                 });
         statusItem->show();
@@ -99,104 +89,103 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // 1-3: state, links, the result fields in category order.
+    // Launch values, the link addresses, and the home result fields in category order (the scan's
+    // skip marks them by position).
     initBOOLValues();
     loadURLs();
-    scanTextFieldsArray = {JunkFilestf,      InternetIssuestf,       SystemHistoryFilestf,
-                           TrashFilestf,     ApplicationJunkFilestf, BinaryCutterFilestf,
-                           ExtensionIssuestf};
+    scanTextFieldsArray.clear();
+    for (const CategoryInfo &c : categories())
+        scanTextFieldsArray << this->*c.resultField;
 
-    // 4: to the front, without making the window key.
+    // The window comes to the front without becoming key.
     if (services_.activate)
         services_.activate();
     window->show();
     window->raise();
 
-    // 5: the scrolled home list starts at its top.
-    if (sv && sv->verticalScrollBar())
-        sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
-    if (scroller)
-        scroller->setValue(scroller->minimum());
+    // The scrolled home list starts at its top.
+    sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
+    scroller->setValue(scroller->minimum());
 
-    // 6: the saved selection.
+    // The selection and switches saved in the results store.
     saveStates();
 
-    // 7: the data directory; the cloud interval from "SOI".
+    // The data directory exists from here on; when it was there already, the account poll interval shows
+    // the stored choice.
     if (!files::isDirectory(files::makerFolder()))
         files::createFolder(files::makerFolder());
     const QString dataDirectory = files::dataDirectory();
     if (files::isDirectory(dataDirectory)) {
-        const QString transactional = files::dataFile(QStringLiteral("infoTransactional.plist"));
+        const QString transactional = files::dataFile(contract::files::infoTransactional);
         int index = 0;
         if (files::exists(transactional)) {
             const auto info = plist::readDictionary(transactional);
-            index = cloudIntervalIndex(info ? info->string(QStringLiteral("SOI")) : QString());
+            index = logic::cloudIntervalIndex(info ? info->string(contract::files::keys::soi) : QString());
         }
         cloudControlCB->setCurrentIndex(index);
     } else {
         files::createFolder(dataDirectory);
     }
 
-    // 8: a launch the schedule helper marked. The mark is taken away in the same write, so it counts once.
+    // A launch the schedule helper marked keeps the window in the background. The mark is taken away in
+    // the same write, so it counts once.
     const QString store = files::resultsStorePath();
     if (auto stored = plist::readDictionary(store);
-        stored && stored->string(QStringLiteral("FROM KTSH")) == QLatin1String("FROM KTSH")) {
+        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
         qInfo("Window doesnt come to front");
-        stored->set(QStringLiteral("LaunchType"), QStringLiteral("NotFromHelper"));
-        stored->remove(QStringLiteral("FROM KTSH"));
+        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
+        stored->remove(contract::store::fromHelper);
         plist::writeAtomically(store, *stored);
         windowisclosed = true;
     }
 
-    // 9: the stored schedule.
+    // The schedule's picker shows the stored moment.
     {
         const auto stored = plist::readDictionary(store);
-        scheduleType = stored ? stored->string(QStringLiteral("ScheduleType")) : QString();
+        scheduleType = stored ? stored->string(contract::store::scheduleType) : QString();
         QDateTimeEdit *picker = weeklyDatePickerForDate;
         if (scheduleType == QLatin1String("Daily"))
             picker = onScheduleDailyDatePicker;
         else if (scheduleType == QLatin1String("RunOnce"))
             picker = runOnceDPForTime;
-        const QVariant date = stored ? stored->value(QStringLiteral("DPValue")) : QVariant();
+        const QVariant date = stored ? stored->value(contract::store::dpValue) : QVariant();
         if (picker && date.userType() == QMetaType::QDateTime && date.toDateTime().isValid())
             picker->setDateTime(date.toDateTime().toLocalTime());
     }
 
-    // 10: paths.
+    // Where the suite and the results store are.
     const QString mainBundle = bundle::mainBundlePath();
     bundlePath = QFileInfo(mainBundle).absolutePath();
-    PrivacyCleanerPath = bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app");
+    PrivacyCleanerPath = suiteBundlePath(contract::engine.bundle);
     path = store;
     qInfo().noquote() << "PLIST PATH=" + path;
 
-    // 11: hover tracking over the pop-up boxes.
+    // A pointer over a pop-up keeps it shown.
     const QList<QPair<QFrame *, int>> areas{{popUpOnlineStartedBox, 1},
                                             {popUpOnlineCompletedBox, 2},
                                             {popUpAutoScheduleCompletedBox, 2},
                                             {popUpAutoScheduleStartedBox, 2}};
     for (const auto &[box, id] : areas) {
-        if (!box)
-            continue;
         box->setAttribute(Qt::WA_Hover);
         box->installEventFilter(this);
         trackingAreas.insert(box, id);
     }
 
-    // 12: drive and memory, and the local notification nobody posts.
+    // Drive and memory figures, kept current; the local notification nobody posts.
     getDriveUtilization();
     scheduler().every(5.0, [this] { updateSystemMemoryPercentage(); });
     services_.local.addObserver(this, QStringLiteral("checkFileSize"), QStringLiteral("fileSizeDidChange"),
                                 QString(), [this](const Notification &n) { checkFileSize(n); });
 
-    // 13-16.
+    // The tick image, the first-launch default, the skip control's colour and the skip link text.
     Manimimage = QStringLiteral("check53.png");
     services_.defaults.registerDefault(QStringLiteral("firstLaunch"), true);
     services_.defaults.remove(QStringLiteral("firstLaunch"));
-    if (cancelbutton)
-        cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
+    cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
     setAttributedStringIntextField();
 
-    // 17-18: a first launch is one without a results store.
+    // A first launch (one without a results store) scans at once, with every category but internet
+    // issues ticked and the start at login on.
     const bool firstLaunch = !files::exists(store);
     if (firstLaunch) {
         setAttributesForFirstLaunch();
@@ -211,22 +200,22 @@ void AppDelegate::applicationDidFinishLaunching()
         buttonToggleLoginItem->setChecked(true);
     } else {
         setAttributesForAntiFirstLaunch();
-        tabview->setCurrentIndex(1);
+        selectPage(MainPage::Home);
     }
 
-    // 19-21: the store, the engine.
+    // The results store exists from here on, and the engine runs.
     createPlistFile();
     services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
     if (services_.activate)
         services_.activate();
 
-    // 22-23: the online agent, unless it runs already; its launch agent in any case.
-    if (!services_.workspace.isRunning(QString::fromLatin1(kOnlineAgentIdentifier)))
+    // The online agent runs (started unless it runs already) and has its launch agent.
+    if (!services_.workspace.isRunning(contract::onlineAgent.identifier))
         services_.workspace.launchApplicationAtPath(
-            mainBundle + QStringLiteral("/Contents/MacOS/OnlineCommunication.app"), LaunchDefault);
+            bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
-    // 24-26: the two trigger polls, the login item.
+    // The two trigger polls run for the life of the program; the login item follows the switch.
     timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
     scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
     enableStartUpLaunch();
@@ -255,7 +244,7 @@ void AppDelegate::setAttributesForAntiFirstLaunch()
 void AppDelegate::applicationDidBecomeActive()
 {
     // An online run works in the background: hide without closing, so no alert is shown.
-    if (doTAVIOnCloud && window)
+    if (doTAVIOnCloud)
         window->hide();
 }
 

@@ -3,6 +3,8 @@
 #include "CleanSupport.h"
 #include "Protocol.h"
 #include "Widgets.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
 
 #include "platform/Files.h"
@@ -14,16 +16,9 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace cleaning;
-
-namespace {
-
-QString yesNo(const QAbstractButton *box)
-{
-    return isChecked(box) ? QStringLiteral("YES") : QStringLiteral("NO");
-}
-
-} // namespace
 
 // --- Fix-issues run ---
 
@@ -48,7 +43,7 @@ void AppDelegate::storeOneClickSelection()
 {
     updateResultsStore([this](platform::Dictionary &store) {
         for (const CategoryInfo &c : categories())
-            store.set(QString::fromLatin1(c.checkKey), yesNo(this->*c.checkBox));
+            store.set(c.checkKey, contract::store::yesNo(isChecked(this->*c.checkBox)));
     });
 }
 
@@ -59,13 +54,11 @@ void AppDelegate::fixIssues()
     fixIssuesCount = 0;
     // The stop control of the progress page is disabled and relabelled when a run ends or is cancelled;
     // every new run must be stoppable again.
-    if (canceldoTavicleantf) {
-        if (fixIssuesCancelCaption.isNull())
-            fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
-        ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
-        canceldoTavicleantf->setEnabled(true);
-    }
-    selectPage(cleantabview, 0);
+    if (fixIssuesCancelCaption.isNull())
+        fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
+    ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
+    canceldoTavicleantf->setEnabled(true);
+    selectPage(OverlayPage::DoTavi);
     positionHUDWindow();
     for (const CategoryInfo &c : categories()) {
         if (c.countCopy)
@@ -73,17 +66,17 @@ void AppDelegate::fixIssues()
     }
     storeOneClickSelection();
     postRequest(protocol::plugin);
-    if (isChecked(setJunkCB) || isChecked(setSysHistoryCB) || isChecked(setTrashCB)) {
-        fixIssuesCount += 3;
-        observe(protocol::systemCleanCompleted);
-    }
-    if (isChecked(setInternetCB)) {
-        fixIssuesCount += 1;
-        observe(protocol::browserCleanCompleted);
-    }
-    if (isChecked(setAppJunkCB)) {
-        fixIssuesCount += 1;
-        observe(protocol::recentsCleanCompleted);
+    // Each group the engine reports is awaited once when one of its categories is ticked.
+    for (const protocol::Observation *group :
+         {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
+          &protocol::recentsCleanCompleted}) {
+        const auto &table = categories();
+        if (std::any_of(table.begin(), table.end(), [&](const CategoryInfo &c) {
+                return c.group == group && isChecked(this->*c.checkBox);
+            })) {
+            fixIssuesCount += groupWeight(*group);
+            observe(*group);
+        }
     }
 }
 
@@ -94,9 +87,9 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     cancelFixIssues = true;
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
     if (savedStock)
-        savedStock->set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES"));
+        savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
     updateResultsStore([](platform::Dictionary &store) {
-        store.set(QStringLiteral("doTAVICancelled"), QStringLiteral("YES"));
+        store.set(contract::store::doTAVICancelled, contract::store::yes);
     });
     closeTab(sender);
     ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
@@ -141,7 +134,7 @@ void AppDelegate::systemCleanCompletedNotification(const platform::Notification 
     setChangesBeforeTrashClean();
     setChangesAfterTrashClean();
     setChangesBeforeBrowserClean();
-    fixIssuesGroupReported(3, true);
+    fixIssuesGroupReported(groupWeight(protocol::systemCleanCompleted), true);
     stopObserving(protocol::systemCleanCompleted);
 }
 
@@ -149,7 +142,7 @@ void AppDelegate::browserCleanCompletedNotification(const platform::Notification
 {
     setChangesAfterBrowserClean();
     setChangesBeforeAppJunkClean();
-    fixIssuesGroupReported(1, false);
+    fixIssuesGroupReported(groupWeight(protocol::browserCleanCompleted), false);
     stopObserving(protocol::browserCleanCompleted);
 }
 
@@ -157,22 +150,22 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
 {
     setChangesAfterAppJunkClean();
     setEnabled(canceldoTavicleantf, false);
-    for (QLabel *skip :
-         {skipAppjunkFilestf, skipTrashFilestf, skipSystemHistorytf, skipInternetIssuestf, skipJunkFilestf})
-        ui::setText(skip, QStringLiteral(" "));
+    for (const CategoryInfo &c : categories())
+        if (c.group)
+            ui::setText(this->*c.skipField, QStringLiteral(" "));
     ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
-    fixIssuesGroupReported(1, false);
+    fixIssuesGroupReported(groupWeight(protocol::recentsCleanCompleted), false);
     const QString issuesFixed = logic::issuesFixedText(totalissues);
     if (doTAVIOnCloud) {
-        storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
-        platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
+        platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
         presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, issuesFixed);
         doTAVIOnCloud = false;
     }
     if (popUpAuto) {
         presentPopUp(popUpAutoScheduleCompleted, tottalIssuesFixAuto, issuesFixed);
         popUpAuto = false;
-        selectPage(tabview, 1);
+        selectPage(MainPage::Home);
     }
     stopObserving(protocol::recentsCleanCompleted);
 }
@@ -182,41 +175,28 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
 void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
 {
     hideORUnhideERBoxes();
-    selectPage(cleantabview, 14);
+    selectPage(OverlayPage::Recommendations);
     positionHUDWindow();
 }
 
 void AppDelegate::hideORUnhideERBoxes()
 {
-    struct Entry
-    {
-        QFrame *box;
-        QAbstractButton *label;
-        QLabel *result;
-        bool zeroSizeToo; // the junk size reads "0.00 KB" when nothing was found
-    };
-    const Entry entries[] = {
-        {erJunkBox, erJunkCleantf, JunkFilestf, true},
-        {erBrowserBox, erBrowserCleantf, InternetIssuestf, false},
-        {erSystemHistoryBox, erSystemHistoryCleantf, SystemHistoryFilestf, false},
-        {erAppBox, erAppJunkCleantf, ApplicationJunkFilestf, false},
-        {erTrashBox, erTrashCleantf, TrashFilestf, false},
-        {erBinaryBox, erBinaryJunkCleantf, BinaryCutterFilestf, false},
-        {erExtensionBox, erExtionFilesCleantf, ExtensionIssuestf, false},
-    };
     const bool afterScan = ui::text(scanAgaintf) == QLatin1String("Fix Issues");
-    for (const Entry &e : entries) {
+    for (const CategoryInfo &c : categories()) {
+        QFrame *box = this->*c.recommendationBox;
+        QAbstractButton *label = this->*c.recommendationLabel;
         if (!afterScan) {
-            setHidden(e.box, false);
-            ui::setText(e.label, QStringLiteral("Scan"));
+            setHidden(box, false);
+            ui::setText(label, QStringLiteral("Scan"));
             continue;
         }
-        const QString result = ui::text(e.result);
-        if (result == QLatin1String("0") || (e.zeroSizeToo && result == QLatin1String("0.00 KB"))) {
-            setHidden(e.box, true);
+        // The junk size reads "0.00 KB" when nothing was found.
+        const QString result = ui::text(this->*c.resultField);
+        if (c.index == JunkFiles ? logic::isZeroJunkSize(result) : result == QLatin1String("0")) {
+            setHidden(box, true);
         } else {
-            setHidden(e.box, false);
-            ui::setText(e.label, QStringLiteral("Clean"));
+            setHidden(box, false);
+            ui::setText(label, QStringLiteral("Clean"));
         }
     }
 }

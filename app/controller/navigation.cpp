@@ -2,26 +2,26 @@
 #include "AppDelegate.h"
 
 #include "Widgets.h"
+#include "contract/DataFiles.h"
+#include "contract/Identifiers.h"
 #include "platform/Bundle.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
 #include <QDebug>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QWindow>
 
-using ui::selectPage;
 using ui::setEnabled;
 
 namespace {
 
-const QString toolsFolder = QStringLiteral("/Kalu TAVI.app/Contents/MacOS/");
 // Opened when the online-backup application is not installed.
 const QString onlineBackupLink = QStringLiteral("https://www.example.com/kalu-software/online-backup");
 
@@ -67,7 +67,7 @@ private:
 
 void AppDelegate::loadURLs()
 {
-    const QString file = QStringLiteral("%1/Contents/MacOS/URL.dat").arg(platform::bundle::mainBundlePath());
+    const QString file = platform::bundle::innerPath(QStringLiteral("URL.dat"));
     const std::optional<platform::Dictionary> links = platform::plist::readDictionary(file);
     const auto link = [&links](const char *key) {
         return links ? links->string(QString::fromLatin1(key)) : QString();
@@ -105,22 +105,24 @@ void AppDelegate::Help(QObject * /*sender*/)
 
 void AppDelegate::cloudControl(QObject * /*sender*/)
 {
-    const QString cloudStr = QFileInfo(path).absolutePath() + QStringLiteral("/infoMaster.plist");
-    qInfo().noquote() << QStringLiteral("cloudStr=%1").arg(cloudStr);
-    const std::optional<platform::Dictionary> master = platform::plist::readDictionary(cloudStr);
-    const auto value = [&master](const char *key) {
-        const QString v = master ? master->string(QString::fromLatin1(key)) : QString();
-        return v.isNull() ? QStringLiteral("(null)") : v;
-    };
     if (CloudControlstring.isEmpty())
         return; // no account address: nothing to open
-    // The identifiers are query values: encoded, so they cannot change what the address points to.
-    const auto encoded = [&value](const char *key) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(value(key), "()"));
-    };
-    const QString address = QStringLiteral("%1/clogin.aspx?UID=%2&DID=%3")
-                                .arg(CloudControlstring, encoded("UID"), encoded("DID"));
+    const QString address = accountLink(CloudControlstring + QStringLiteral("/clogin.aspx"));
     services().workspace.openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+QString AppDelegate::accountLink(const QString &address) const
+{
+    const QString master = platform::files::dataFile(contract::files::infoMaster);
+    qInfo().noquote() << QStringLiteral("cloudStr=%1").arg(master);
+    const std::optional<platform::Dictionary> info = platform::plist::readDictionary(master);
+    // The identifiers are query values: encoded, so they cannot change what the address points to.
+    const auto value = [&info](const QString &key) {
+        const QString v = info ? info->string(key) : QString();
+        return QString::fromLatin1(QUrl::toPercentEncoding(v.isNull() ? QStringLiteral("(null)") : v, "()"));
+    };
+    namespace keys = contract::files::keys;
+    return QStringLiteral("%1?UID=%2&DID=%3").arg(address, value(keys::uid), value(keys::did));
 }
 
 void AppDelegate::openFacebookPage(QObject * /*sender*/)
@@ -202,93 +204,108 @@ void AppDelegate::zipApp(QObject * /*sender*/)
 
 void AppDelegate::goToHome(QObject * /*sender*/)
 {
-    selectPage(tabview, 1);
+    selectPage(MainPage::Home);
 }
 
 void AppDelegate::goToManage(QObject * /*sender*/)
 {
-    selectPage(tabview, 2);
+    selectPage(MainPage::Manage);
 }
 
 void AppDelegate::goToOptimize(QObject * /*sender*/)
 {
-    selectPage(tabview, 3);
+    selectPage(MainPage::Optimize);
 }
 
 void AppDelegate::goToRecover(QObject * /*sender*/)
 {
-    selectPage(tabview, 4);
+    selectPage(MainPage::Recover);
 }
 
 void AppDelegate::goToEnhance(QObject * /*sender*/)
 {
-    selectPage(tabview, 5);
+    selectPage(MainPage::Enhance);
 }
 
 void AppDelegate::goToManageAllTools(QObject *sender)
 {
     closeTab(sender);
-    selectPage(tabview, 2);
+    selectPage(MainPage::Manage);
 }
 
 void AppDelegate::goToOptimizeAllTools(QObject *sender)
 {
     closeTab(sender);
-    selectPage(tabview, 3);
+    selectPage(MainPage::Optimize);
 }
 
 void AppDelegate::goToRecoverAllTools(QObject *sender)
 {
     closeTab(sender);
-    selectPage(tabview, 4);
+    selectPage(MainPage::Recover);
 }
 
 void AppDelegate::goToEnhanceAllTools(QObject *sender)
 {
     closeTab(sender);
-    selectPage(tabview, 5);
+    selectPage(MainPage::Enhance);
 }
 
 void AppDelegate::dataWipe(QObject * /*sender*/)
 {
-    selectPage(tabview, 6);
+    selectPage(MainPage::DataWipe);
 }
 
 void AppDelegate::dataWipeMain(QObject * /*sender*/)
 {
-    selectPage(tabview, 6);
+    selectPage(MainPage::DataWipe);
 }
 
 void AppDelegate::fileManager(QObject * /*sender*/)
 {
-    selectPage(tabview, 7);
+    selectPage(MainPage::FileManager);
 }
 
 void AppDelegate::fileManagerMain(QObject * /*sender*/)
 {
-    selectPage(tabview, 7);
+    selectPage(MainPage::FileManager);
 }
 
 void AppDelegate::reapirFiles(QObject * /*sender*/)
 {
-    selectPage(tabview, 8);
+    selectPage(MainPage::RepairFiles);
 }
 
 void AppDelegate::settings(QObject * /*sender*/)
 {
-    selectPage(cleantabview, 7);
+    selectPage(OverlayPage::Settings);
     positionHUDWindow();
 }
 
 void AppDelegate::allTools(QObject * /*sender*/)
 {
-    selectPage(cleantabview, 8);
+    selectPage(OverlayPage::AllTools);
     positionHUDWindow();
+}
+
+void AppDelegate::selectPage(MainPage page)
+{
+    ui::selectPage(tabview, page);
+}
+
+void AppDelegate::selectPage(OverlayPage page)
+{
+    ui::selectPage(cleantabview, page);
 }
 
 void AppDelegate::launchTool(const QString &bundleName, int options)
 {
-    services().workspace.launchApplicationAtPath(bundlePath + toolsFolder + bundleName, options);
+    services().workspace.launchApplicationAtPath(suiteBundlePath(bundleName), options);
+}
+
+QString AppDelegate::suiteBundlePath(const QString &name) const
+{
+    return platform::bundle::innerPath(name, bundlePath + QLatin1Char('/') + contract::frontEnd.bundle);
 }
 
 void AppDelegate::refreshHomeTexts()
@@ -306,8 +323,6 @@ void AppDelegate::refreshHomeTexts()
 
 void AppDelegate::positionHUDWindow()
 {
-    if (!testView || !window)
-        return;
     if (!overlayFollower) {
         // First attachment: a frameless tool window above the main window, which the user cannot drag.
         const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -328,16 +343,14 @@ void AppDelegate::closeTab(QObject * /*sender*/)
     for (QAbstractButton *label : {canceltrashcleantf, cancelsystemhistorycleantf, cancelappjunkcleantf,
                                    canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
-    if (deselectTabForSystemHistory)
-        deselectTabForSystemHistory->show();
+    deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
     if (!scanPerformed) {
         ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
     }
-    if (testView)
-        testView->hide();
+    testView->hide();
     resetIndividualCleanTextValueAndColor();
 }
 
@@ -401,8 +414,7 @@ void AppDelegate::setToolTips()
         {ProcessorUsageHdtf, "Processor Usage"},
     };
     for (const auto &[label, tip] : tips)
-        if (label)
-            label->setToolTip(QString::fromLatin1(tip));
+        label->setToolTip(QString::fromLatin1(tip));
 }
 
 void AppDelegate::gradbuttonaction(QObject * /*sender*/)

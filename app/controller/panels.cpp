@@ -1,7 +1,10 @@
 // The display updates around a clean: before, after, and the idle texts of the clean pages.
 #include "AppDelegate.h"
 
+#include "Categories.h"
+#include "CleanSupport.h"
 #include "Widgets.h"
+#include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
 
 #include <QAbstractButton>
@@ -12,106 +15,67 @@ using ui::setHidden;
 
 namespace {
 
-void setSkipText(QLabel *field, const QString &text)
-{
-    ui::setText(field, text);
-}
-
-QString stockText(const std::optional<platform::Dictionary> &stock, const char *key)
-{
-    return stock ? stock->string(QString::fromLatin1(key)) : QString();
-}
-
-} // namespace
-
-namespace {
-
 enum class Phase { Before, After };
 
 // Whether an update of a category may act at all.
-bool guardHolds(const AppDelegate &d, logic::Category category, Phase phase)
+bool guardHolds(const AppDelegate &d, Category category, Phase phase)
 {
-    const QAbstractButton *box = nullptr;
-    const QLabel *result = nullptr;
-    switch (category) {
-    case logic::Junk:
-        box = d.setJunkCB;
-        result = d.JunkFilestf;
-        break;
-    case logic::Internet:
-        box = d.setInternetCB;
-        result = d.InternetIssuestf;
-        break;
-    case logic::SystemHistory:
-        box = d.setSysHistoryCB;
-        result = d.SystemHistoryFilestf;
-        break;
-    case logic::Trash:
-        box = d.setTrashCB;
-        result = d.TrashFilestf;
-        break;
-    case logic::AppJunk:
-        box = d.setAppJunkCB;
-        result = d.ApplicationJunkFilestf;
-        break;
-    default:
+    const CategoryInfo &c = categories()[category];
+    if (!ui::isChecked(d.*c.checkBox))
         return false;
-    }
-    if (!box || !box->isChecked())
+    const QString shown = ui::text(d.*c.resultField);
+    if (shown == QLatin1String("0") || (category == JunkFiles && logic::isZeroJunkSize(shown)))
         return false;
-    const QString shown = ui::text(result);
-    if (shown == QLatin1String("0") || (category == logic::Junk && shown == QLatin1String("0.00 KB")))
-        return false;
-    if (category == logic::SystemHistory && stockText(d.savedStock, "RecApps Count") == QLatin1String("0") &&
-        stockText(d.savedStock, "RecDocs Count") == QLatin1String("0"))
+    if (category == SystemHistory &&
+        cleaning::stockText(d.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
+        cleaning::stockText(d.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
         return false;
     return phase == Phase::Before || !d.cancelFixIssues;
 }
 
-void markCleaning(AppDelegate &d, QLabel *status, QLabel *skipField)
+// Before a clean: the category's one-click status reads "Cleaning", its skip field offers the skip link.
+void markCleaning(AppDelegate &d, Category category)
 {
-    ui::setTextColor(status, ui::cleanGreen());
-    ui::setText(status, QStringLiteral("Cleaning"));
-    setSkipText(skipField, d.attrString);
+    if (!guardHolds(d, category, Phase::Before))
+        return;
+    const CategoryInfo &c = categories()[category];
+    ui::setTextColor(d.*c.statusLabel, ui::cleanGreen());
+    ui::setText(d.*c.statusLabel, QStringLiteral("Cleaning"));
+    ui::setText(d.*c.skipField, d.attrString);
 }
 
 } // namespace
 
 void AppDelegate::setChangesBeforeJunkClean()
 {
-    if (guardHolds(*this, logic::Junk, Phase::Before))
-        markCleaning(*this, junkfilescountDoTAVItf, skipJunkFilestf);
+    markCleaning(*this, JunkFiles);
 }
 
 void AppDelegate::setChangesBeforeBrowserClean()
 {
-    if (guardHolds(*this, logic::Internet, Phase::Before))
-        markCleaning(*this, internetissuescountDoTAVItf, skipInternetIssuestf);
+    markCleaning(*this, InternetIssues);
 }
 
 void AppDelegate::setChangesBeforeSystemHistoryClean()
 {
-    if (guardHolds(*this, logic::SystemHistory, Phase::Before))
-        markCleaning(*this, syshistorycountDoTAVItf, skipSystemHistorytf);
+    markCleaning(*this, SystemHistory);
 }
 
 void AppDelegate::setChangesBeforeTrashClean()
 {
-    if (guardHolds(*this, logic::Trash, Phase::Before))
-        markCleaning(*this, trashcountDoTAVItf, skipTrashFilestf);
+    markCleaning(*this, TrashFiles);
 }
 
 void AppDelegate::setChangesBeforeAppJunkClean()
 {
-    if (guardHolds(*this, logic::AppJunk, Phase::Before))
-        markCleaning(*this, appjunkfilescountDoTAVItf, skipAppjunkFilestf);
+    markCleaning(*this, ApplicationJunk);
 }
 
 void AppDelegate::setChangesAfterJunkClean()
 {
-    if (!guardHolds(*this, logic::Junk, Phase::After))
+    if (!guardHolds(*this, JunkFiles, Phase::After))
         return;
-    setSkipText(skipJunkFilestf, QStringLiteral(" "));
+    ui::setText(skipJunkFilestf, QStringLiteral(" "));
     ui::setTextColor(junkfilescountDoTAVItf, ui::cleanGreen());
     ui::setText(junkfilescountDoTAVItf, QStringLiteral("Cleaned"));
     ui::setText(JunkFilestf, QStringLiteral("0"));
@@ -122,10 +86,10 @@ void AppDelegate::setChangesAfterJunkClean()
 
 void AppDelegate::setChangesAfterBrowserClean()
 {
-    if (!guardHolds(*this, logic::Internet, Phase::After))
+    if (!guardHolds(*this, InternetIssues, Phase::After))
         return;
     ui::setText(internetissuescountDoTAVItf, QStringLiteral("Cleaned"));
-    setSkipText(skipInternetIssuestf, QStringLiteral(" "));
+    ui::setText(skipInternetIssuestf, QStringLiteral(" "));
     ui::setText(internetissuessizeDoTAVItf, QStringLiteral("0"));
     setHidden(internetIssuesImage, false);
     ui::setText(InternetIssuestf, QStringLiteral("0"));
@@ -134,15 +98,15 @@ void AppDelegate::setChangesAfterBrowserClean()
 
 void AppDelegate::setChangesAfterSystemHistoryClean()
 {
-    if (!guardHolds(*this, logic::SystemHistory, Phase::After))
+    if (!guardHolds(*this, SystemHistory, Phase::After))
         return;
     ui::setTextColor(syshistorycountDoTAVItf, ui::cleanGreen());
     ui::setText(syshistorycountDoTAVItf, QStringLiteral("Cleaned"));
-    setSkipText(skipSystemHistorytf, QStringLiteral(" "));
+    ui::setText(skipSystemHistorytf, QStringLiteral(" "));
 
     // A fix-issues run leaves the recent places and the server list; what is left stays counted.
-    if (stockText(savedStock, "RecServerList Count") == QLatin1String("0") &&
-        stockText(savedStock, "RecPlaces Count") == QLatin1String("0")) {
+    if (cleaning::stockText(savedStock, contract::store::recServerListCount) == QLatin1String("0") &&
+        cleaning::stockText(savedStock, contract::store::recPlacesCount) == QLatin1String("0")) {
         setHidden(systemHistoryImage, false);
         ui::setText(SystemHistoryFilestf, QStringLiteral("0"));
         setHidden(erSystemHistoryBox, true);
@@ -159,10 +123,10 @@ void AppDelegate::setChangesAfterSystemHistoryClean()
 
 void AppDelegate::setChangesAfterTrashClean()
 {
-    if (!guardHolds(*this, logic::Trash, Phase::After))
+    if (!guardHolds(*this, TrashFiles, Phase::After))
         return;
     ui::setText(trashcountDoTAVItf, QStringLiteral("Cleaned"));
-    setSkipText(skipTrashFilestf, QStringLiteral(" "));
+    ui::setText(skipTrashFilestf, QStringLiteral(" "));
     setHidden(trashFilesImage, false);
     ui::setTextColor(TrashFilestf, ui::cleanGreen());
     ui::setText(TrashFilestf, QStringLiteral("0"));
@@ -173,11 +137,11 @@ void AppDelegate::setChangesAfterTrashClean()
 
 void AppDelegate::setChangesAfterAppJunkClean()
 {
-    if (!guardHolds(*this, logic::AppJunk, Phase::After))
+    if (!guardHolds(*this, ApplicationJunk, Phase::After))
         return;
     ui::setTextColor(appjunkfilescountDoTAVItf, ui::cleanGreen());
     ui::setText(appjunkfilescountDoTAVItf, QStringLiteral("Cleaned"));
-    setSkipText(skipAppjunkFilestf, QStringLiteral(" "));
+    ui::setText(skipAppjunkFilestf, QStringLiteral(" "));
     ui::setText(ApplicationJunkFilestf, QStringLiteral("0"));
     setHidden(applicationJunkImage, false);
     ui::setTextColor(appjunkfilessizeDoTAVItf, ui::cleanGreen());
@@ -187,8 +151,11 @@ void AppDelegate::setChangesAfterAppJunkClean()
 
 void AppDelegate::changeTextColor()
 {
-    for (QLabel *field : {JunkFilestf, TrashFilestf, SystemHistoryFilestf, ApplicationJunkFilestf,
-                          InternetIssuestf, cachecounttf, cookiescounttf, historycounttf, dwnldcounttf})
+    // The categories with a clean flow, and the internet items.
+    for (const CategoryInfo &c : categories())
+        if (c.cleanPage)
+            ui::setTextColor(this->*c.resultField, ui::issueRedPrecise());
+    for (QLabel *field : {cachecounttf, cookiescounttf, historycounttf, dwnldcounttf})
         ui::setTextColor(field, ui::issueRedPrecise());
 }
 

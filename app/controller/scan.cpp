@@ -1,9 +1,13 @@
 // Scan sequence, progress texts and the presentation of the results.
 #include "AppDelegate.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 
 #include "Categories.h"
+#include "CleanSupport.h"
 #include "Protocol.h"
 #include "Widgets.h"
+#include "contract/Identifiers.h"
 #include "logic/ScanLogic.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
@@ -18,13 +22,11 @@
 
 #include <memory>
 
-using ui::selectPage;
 using ui::setEnabled;
 using ui::setHidden;
 
 namespace {
 
-const QString engineIdentifier = QStringLiteral("Kalu-Software.KaluSweepAgent");
 constexpr double engineWatchInterval = 0.25;
 constexpr int engineWatchLimit = 240; // a minute of polling; an engine that takes longer is not coming
 constexpr double storeRetryInterval = 1.0;
@@ -32,14 +34,9 @@ constexpr int storeRetryLimit = 30;
 
 void removeOnlineTrigger()
 {
-    const QString flag = platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat"));
+    const QString flag = platform::files::dataFile(contract::files::onlineFlag);
     if (platform::files::exists(flag))
         platform::files::remove(flag);
-}
-
-QString stockText(const std::optional<platform::Dictionary> &stock, const QString &key)
-{
-    return stock ? stock->string(key) : QString();
 }
 
 void showProgressStep(AppDelegate &d, int step)
@@ -77,7 +74,7 @@ void AppDelegate::scanIssues()
     resetOneClickTFs();
     resetAnimations();
     resetIndividualCleanTextValueAndColor();
-    selectPage(tabview, 0);
+    selectPage(MainPage::Scanning);
 
     MAnimtimer = scheduler().after(2.0, [this] { setManageVariables(); });
     EAnimtimer = scheduler().after(3.0, [this] { setEnhanceVariables(); });
@@ -90,7 +87,7 @@ void AppDelegate::launchPCInScanningMode()
     changeScanTexts();
 
     // A request posted while nobody owns the engine's name is lost; remember to say it again.
-    const bool engineListening = services().workspace.isRunning(engineIdentifier);
+    const bool engineListening = services().workspace.isRunning(contract::engine.identifier);
     postRequest(protocol::scan);
     if (!engineListening)
         watchForEngine();
@@ -109,7 +106,7 @@ void AppDelegate::watchForEngine()
     stopWatchingForEngine();
     auto polls = std::make_shared<int>(0);
     engineWatchTimer = scheduler().every(engineWatchInterval, [this, polls] {
-        if (services().workspace.isRunning(engineIdentifier)) {
+        if (services().workspace.isRunning(contract::engine.identifier)) {
             stopWatchingForEngine();
             qInfo().noquote() << "Engine appeared; scan request sent again";
             postRequest(protocol::scan);
@@ -165,7 +162,7 @@ void AppDelegate::skip2(QObject * /*sender*/)
         ui::setText(field, QStringLiteral("Skipped"));
     }
     scheduler().pause(1.0);
-    selectPage(tabview, 1);
+    selectPage(MainPage::Home);
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
 }
@@ -178,14 +175,14 @@ void AppDelegate::skip(QObject * /*sender*/)
     scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
     scheduler().pause(2.0);
-    selectPage(tabview, 1);
+    selectPage(MainPage::Home);
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
     if (doTAVIOnCloud) {
-        storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("3"));
+        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("3"));
         doTAVIOnCloud = false;
     }
-    platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+    platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     addOneClickSettings();
 }
 
@@ -209,12 +206,12 @@ void AppDelegate::selectNextTab()
 {
     isNothingSelected();
     checkValuesOfAllItems();
-    selectPage(tabview, 1);
+    selectPage(MainPage::Home);
     if (!((NothingIsSelected || allValuesZeroOrSkipped) && doTAVIOnCloud))
         return;
     // An online run that found nothing to fix is over.
-    storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
-    platform::files::remove(platform::files::dataFile(QStringLiteral("doTaviOnOnline.dat")));
+    storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
+    platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     doTAVIOnCloud = false;
     presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
 }
@@ -304,30 +301,30 @@ void AppDelegate::presentScanResults(bool skipped)
     savedStock = readResultsStore();
     changeTextColor();
 
-    auto copy = [this](QLabel *field, const char *key) {
-        const QString value = stockText(savedStock, QString::fromLatin1(key));
+    namespace key = contract::store;
+    auto copy = [this](QLabel *field, const QString &key) {
+        const QString value = cleaning::stockText(savedStock, key);
         if (!value.isNull())
             ui::setText(field, value);
     };
-    const auto &table = categories();
-    // The five categories with results, in the order their texts are copied.
-    const CategoryInfo *copied[] = {&table[JunkFiles], &table[TrashFiles], &table[SystemHistory],
-                                    &table[ApplicationJunk], &table[InternetIssues]};
-    for (const CategoryInfo *c : copied)
-        copy(this->*c->resultField, c->resultKey);
-    for (const CategoryInfo *c : copied)
-        copy(this->*c->countCopy, c->resultKey);
-    copy(cachecounttf, "Caches Count");
-    copy(cookiescounttf, "Cookies Count");
-    copy(historycounttf, "InternetHistory Count");
-    copy(dwnldcounttf, "DownloadsHistory Count");
-    copy(recappscounttf, "RecApps Count");
-    copy(recdocscounttf, "RecDocs Count");
-    copy(recplacescounttf, "RecPlaces Count");
-    copy(recserverlistcounttf, "RecServerList Count");
+    // The five categories with results.
+    for (const CategoryInfo &c : categories()) {
+        if (!c.resultKey.isNull()) {
+            copy(this->*c.resultField, c.resultKey);
+            copy(this->*c.countCopy, c.resultKey);
+        }
+    }
+    copy(cachecounttf, key::cachesCount);
+    copy(cookiescounttf, key::cookiesCount);
+    copy(historycounttf, key::internetHistoryCount);
+    copy(dwnldcounttf, key::downloadsHistoryCount);
+    copy(recappscounttf, key::recAppsCount);
+    copy(recdocscounttf, key::recDocsCount);
+    copy(recplacescounttf, key::recPlacesCount);
+    copy(recserverlistcounttf, key::recServerListCount);
 
     if (savedStock) {
-        savedStock->set(QStringLiteral("doTAVICancelled"), QStringLiteral("NO"));
+        savedStock->set(contract::store::doTAVICancelled, contract::store::no);
         platform::plist::writeAtomically(path, *savedStock);
     }
 
@@ -335,17 +332,18 @@ void AppDelegate::presentScanResults(bool skipped)
         if (ui::text(count) == QLatin1String("0"))
             ui::setTextColor(count, ui::cleanGreen());
 
-    copy(junkfilescounttf, "Junk Files Count");
+    copy(junkfilescounttf, key::junkFilesCount);
     addOneClickSettings();
 
-    for (CategoryIndex index : {InternetIssues, JunkFiles, ApplicationJunk, SystemHistory, TrashFiles}) {
-        const CategoryInfo &c = table[index];
+    for (const CategoryInfo &c : categories()) {
+        if (c.resultKey.isNull())
+            continue;
         QLabel *result = this->*c.resultField;
         QLabel *countCopy = this->*c.countCopy;
         QLabel *status = this->*c.statusLabel;
         QFrame *box = this->*c.recommendationBox;
         const QString shown = ui::text(result);
-        const bool isJunk = index == JunkFiles;
+        const bool isJunk = c.index == JunkFiles;
         const bool zero = isJunk ? logic::isZeroJunkSize(shown) : shown == QLatin1String("0");
         if (!zero) {
             setHidden(box, false);
@@ -389,7 +387,7 @@ void AppDelegate::presentScanResults(bool skipped)
         if (allValuesZeroOrSkippedWithCB) {
             // Nothing ticked needs cleaning: the automatic run ends here.
             if (doTAVIOnCloud) {
-                storeTransactionalValue(QStringLiteral("OCS"), QStringLiteral("2"));
+                storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
                 // The online run is over. The home page reports it only when nothing is selected or
                 // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
                 // reported to the account as this one.
@@ -419,10 +417,11 @@ quint64 AppDelegate::getTotalIssues()
     if (allValuesZeroOrSkippedWithCB)
         return 0;
     auto value = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
-    auto stored = [this](const char *key) {
-        return qint64(ui::integerValue(stockText(savedStock, QString::fromLatin1(key))));
+    auto stored = [this](const QString &key) {
+        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
     };
     return logic::issueTotal(value(TrashFilestf), value(ApplicationJunkFilestf), value(SystemHistoryFilestf),
-                             value(InternetIssuestf), stored("Junk Files Count"), stored("RecPlaces Count"),
-                             stored("RecServerList Count"));
+                             value(InternetIssuestf), stored(contract::store::junkFilesCount),
+                             stored(contract::store::recPlacesCount),
+                             stored(contract::store::recServerListCount));
 }

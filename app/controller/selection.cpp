@@ -1,7 +1,9 @@
 // The one-click selection: its boxes, their stored copy, the status labels and the two predicates.
 #include "AppDelegate.h"
+#include "contract/ResultsStore.h"
 
 #include "Categories.h"
+#include "CleanSupport.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
 
@@ -16,11 +18,6 @@ using ui::setChecked;
 using ui::setHidden;
 
 namespace {
-
-QString yesNo(bool on)
-{
-    return on ? QStringLiteral("YES") : QStringLiteral("NO");
-}
 
 logic::SelectionView selectionView(const AppDelegate &d)
 {
@@ -37,18 +34,18 @@ logic::SelectionView selectionView(const AppDelegate &d)
 
 bool AppDelegate::addOneClickSettings()
 {
+    using contract::store::yesNo;
     QList<QPair<QString, QString>> keys{
-        {QStringLiteral("OnOff"), yesNo(isChecked(onOfButton))},
-        {QStringLiteral("RunAtStartUp"), yesNo(isChecked(buttonToggleLoginItem))}};
+        {contract::store::onOff, yesNo(isChecked(onOfButton))},
+        {contract::store::runAtStartUp, yesNo(isChecked(buttonToggleLoginItem))}};
 
     // What a ticked category takes off the total.
-    const auto stockCount = [this](const char *key) {
-        return qint64(
-            ui::integerValue(savedStock ? savedStock->string(QString::fromLatin1(key)) : QString()));
+    const auto stockCount = [this](const QString &key) {
+        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
     };
     const auto fieldCount = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
-    const std::pair<CategoryIndex, qint64> cleanables[] = {
-        {JunkFiles, stockCount("Junk Files Count")},
+    const std::pair<Category, qint64> cleanables[] = {
+        {JunkFiles, stockCount(contract::store::junkFilesCount)},
         {InternetIssues, fieldCount(InternetIssuestf)},
         {SystemHistory, fieldCount(syshistorysizeDoTAVItf)},
         {TrashFiles, fieldCount(trashfilessizeDoTAVItf)},
@@ -58,7 +55,7 @@ bool AppDelegate::addOneClickSettings()
         const CategoryInfo &c = categories()[index];
         const bool on = isChecked(this->*c.checkBox);
         QLabel *status = this->*c.statusLabel;
-        keys.append({QString::fromLatin1(c.checkKey), yesNo(on)});
+        keys.append({c.checkKey, yesNo(on)});
         ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
         ui::setTextColor(status, ui::issueRed());
         if (on)
@@ -66,14 +63,14 @@ bool AppDelegate::addOneClickSettings()
     }
 
     const bool binary = isChecked(setBinaryCB);
-    keys.append({QStringLiteral("binaryFilesCheck"), yesNo(binary)});
+    keys.append({categories()[BinaryCutter].checkKey, yesNo(binary)});
     ui::setText(binarycuttercountDoTAVItf,
                 binary ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
     if (!binary)
         ui::setTextColor(binarycuttercountDoTAVItf, ui::issueRed());
 
     const bool extension = isChecked(setExtensionCB);
-    keys.append({QStringLiteral("extensionFilesCheck"), yesNo(extension)});
+    keys.append({categories()[ExtensionIssues].checkKey, yesNo(extension)});
     ui::setText(extensionissuescountDoTAVItf,
                 extension ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
 
@@ -86,11 +83,10 @@ bool AppDelegate::addOneClickSettings()
 void AppDelegate::saveStates()
 {
     const std::optional<platform::Dictionary> store = readResultsStore();
-    const auto isYes = [&store](const char *key) {
-        return store && store->string(QString::fromLatin1(key)) == QLatin1String("YES");
-    };
+    namespace key = contract::store;
+    const auto isYes = [&store](const QString &key) { return store && store->string(key) == key::yes; };
 
-    if (isYes("OnOff")) {
+    if (isYes(key::onOff)) {
         ui::setImage(onOfButton, QStringLiteral("Scheduling-Off.png"));
         for (QWidget *w : std::initializer_list<QWidget *>{autoMaintenanceIdleBox2, onScheduleBox2,
                                                            autoMaintenanceIdleBox, onScheduleBox})
@@ -107,14 +103,9 @@ void AppDelegate::saveStates()
         setHidden(onScheduleBox2, false);
     }
 
-    setChecked(setBinaryCB, isYes("binaryFilesCheck"));
-    setChecked(setExtensionCB, isYes("extensionFilesCheck"));
-    setChecked(buttonToggleLoginItem, isYes("RunAtStartUp"));
-    setChecked(setJunkCB, isYes("junkFilesCheck"));
-    setChecked(setInternetCB, isYes("InternetIssuesCheck"));
-    setChecked(setSysHistoryCB, isYes("SystemHistoryCheck"));
-    setChecked(setTrashCB, isYes("TrashFilesCheck"));
-    setChecked(setAppJunkCB, isYes("AppsJunkCheck"));
+    setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
+    for (const CategoryInfo &c : categories())
+        setChecked(this->*c.checkBox, isYes(c.checkKey));
 }
 
 void AppDelegate::checkValuesOfAllItems()
@@ -146,9 +137,8 @@ void AppDelegate::resetOneClickTFs()
 
 void AppDelegate::setAllImagesHidden()
 {
-    for (QLabel *image : {junkFilesImage, trashFilesImage, systemHistoryImage, applicationJunkImage,
-                          internetIssuesImage, binaryCutterFilesImage, extensionIssuesImage})
-        setHidden(image, true);
+    for (const CategoryInfo &c : categories())
+        setHidden(this->*c.tickImage, true);
 }
 
 void AppDelegate::oneClickSettings(QObject * /*sender*/)
@@ -158,6 +148,5 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
     ui::setFillColor(setBox1, dark);
     ui::setFillColor(setBox3, dark);
     ui::setFillColor(setBox2, light);
-    if (settingsTabView && settingsTabView->count() > 1)
-        settingsTabView->setCurrentIndex(1);
+    ui::selectPage(settingsTabView, SettingsTab::OneClick);
 }

@@ -32,8 +32,7 @@ void AppDelegate::getSystemMemory()
 {
     const MemoryStatistics stats = measureMemory();
     const quint64 total = stats.totalPages();
-    if (piechart)
-        piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
+    piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
     ui::setText(freeMemtf, sizetext::memory(stats.freePages * stats.pageSize));
     const double used = double(total - stats.freePages) * double(stats.pageSize);
     ui::setText(usedMemtf, sizetext::memory(quint64(float(used))));
@@ -63,8 +62,7 @@ void AppDelegate::getDriveUtilization()
     const long double fraction = volume.totalBytes ? static_cast<long double>(volume.freeBytes) /
                                                          static_cast<long double>(volume.totalBytes)
                                                    : 0;
-    if (piechartfordrive)
-        piechartfordrive->setFraction(float(fraction));
+    piechartfordrive->setFraction(float(fraction));
     ui::setText(freeSpacetf, sizetext::drive(volume.freeBytes));
     ui::setText(usedSpacetf, sizetext::drive(volume.totalBytes - volume.freeBytes));
     ui::setText(warValuetf2, logic::driveUsedPercentText(volume.freeBytes, volume.totalBytes));
@@ -72,21 +70,20 @@ void AppDelegate::getDriveUtilization()
 
 void AppDelegate::systemMemory(QObject * /*sender*/)
 {
-    ui::selectPage(cleantabview, QStringLiteral("SystemMemory"));
+    selectPage(OverlayPage::SystemMemory);
     positionHUDWindow();
     scheduler().every(2.0, [this] { getSystemMemory(); });
 }
 
 void AppDelegate::driveUtilization(QObject * /*sender*/)
 {
-    ui::selectPage(cleantabview, QStringLiteral("DriveUtilization"));
+    selectPage(OverlayPage::DriveUtilization);
     positionHUDWindow();
     scheduler().every(2.0, [this] { getDriveUtilization(); });
 }
 
 void AppDelegate::optimizeSystemMemory(QObject * /*sender*/)
 {
-    services_.workspace.launchApplicationAtPath(
-        bundlePath + QStringLiteral("/Kalu TAVI.app/Contents/MacOS/Kalu RAM Booster2.app"),
-        LaunchWithoutActivation);
+    services_.workspace.launchApplicationAtPath(suiteBundlePath(QStringLiteral("Kalu RAM Booster2.app")),
+                                                LaunchWithoutActivation);
 }

@@ -1,5 +1,17 @@
+// Control -> action: every control of the window layout and the action of AppDelegate it calls. The
+// controls are the uic forms' members, so a control renamed in a .ui file no longer compiles.
+#include "Wiring.h"
+
 #include "AppDelegate.h"
 #include "Interface.h"
+
+#include "ui_MainWindow.h"
+#include "ui_OverlayWindow.h"
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpAutoScheduleStarted.h"
+#include "ui_PopUpOnlineCompleted.h"
+#include "ui_PopUpOnlineStarted.h"
+#include "ui_SettingsPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,232 +24,255 @@ namespace {
 
 using Action = void (AppDelegate::*)(QObject *);
 
-template <typename T> T *findControl(const QList<QWidget *> &roots, const QString &name)
+template <typename Control> struct Binding
 {
-    for (QWidget *root : roots) {
-        if (!root)
-            continue;
-        if (root->objectName() == name)
-            if (auto *self = qobject_cast<T *>(root))
-                return self;
-        if (auto *found = root->findChild<T *>(name))
-            return found;
+    Control *control;
+    Action action;
+    const char *name; // the action's name, "allTools:"
+};
+
+#define BIND(control, action)                                                                                \
+    {                                                                                                        \
+        control, &AppDelegate::action, #action ":"                                                           \
     }
-    return nullptr;
+
+struct Bindings
+{
+    std::vector<Binding<QAbstractButton>> buttons; // buttons pass themselves as the sender
+    // The mode and schedule-type buttons of the settings page: the actions clear the others, and a click on
+    // the chosen one leaves it chosen, as a radio button does.
+    std::vector<Binding<QAbstractButton>> choices;
+    std::vector<Binding<QAction>> menuItems; // menu items pass their action
+};
+
+Bindings bindings(const Interface &ui)
+{
+    const Ui::MainWindow &m = ui.mainForm();
+    const Ui::OverlayWindow &o = ui.overlayForm();
+    const Ui::SettingsPage &s = ui.settingsForm();
+    const Ui::PopUpOnlineStarted &os = ui.onlineStartedForm();
+    const Ui::PopUpOnlineCompleted &oc = ui.onlineCompletedForm();
+    const Ui::PopUpAutoScheduleStarted &as = ui.autoStartedForm();
+    const Ui::PopUpAutoScheduleCompleted &ac = ui.autoCompletedForm();
+    Bindings b;
+    b.buttons = {
+        // Main window: header, navigation rail, scanning and home pages.
+        BIND(m.allToolsButton, allTools),
+        BIND(m.settingsButton, settings),
+        BIND(m.navHomeButton, goToHome),
+        BIND(m.navManageButton, goToManage),
+        BIND(m.navOptimizeButton, goToOptimize),
+        BIND(m.navRecoverButton, goToRecover),
+        BIND(m.navEnhanceButton, goToEnhance),
+        BIND(m.navRecommendationsButton, enhancementReccommendations),
+        BIND(m.navHelpButton, Help),
+        BIND(m.cancelbutton, skip2),
+        BIND(m.scanAgaintf, doTAVIMaintenance),
+        BIND(m.homeCleanJunkButton, cleanJunkFiles),
+        BIND(m.homeCleanInternetButton, cleanInternetIssuesFiles),
+        BIND(m.homeCleanHistoryButton, cleanSystemHistoryFiles),
+        BIND(m.homeCleanTrashButton, cleanTrashFiles),
+        BIND(m.homeCleanAppJunkButton, cleanAppJunkFiles),
+        BIND(m.homeMemoryButton, systemMemory),
+        BIND(m.homeDriveButton, driveUtilization),
+        // Area pages and their tool pages.
+        BIND(m.manageFolderManagerButton, folderManagerApp),
+        BIND(m.manageRemoveDuplicatesButton, removeDuplicatesApp),
+        BIND(m.manageZipButton, zipApp),
+        BIND(m.manageFileManagerButton, fileManagerMain),
+        BIND(m.manageDataWipeButton, dataWipeMain),
+        BIND(m.optimizeMemoryOptimizerButton, memoryOptimizerApp),
+        BIND(m.optimizePowerManagerButton, powerManagerApp),
+        BIND(m.optimizeSystemStatisticsButton, systemStatisticsApp),
+        BIND(m.optimizeSystemMemoryButton, systemMemory),
+        BIND(m.optimizeDriveButton, driveUtilization),
+        BIND(m.recoverRecoverFilesButton, recoverFilesApp),
+        BIND(m.recoverOnlineBackupButton, onlineBackup),
+        BIND(m.recoverRepairFilesButton, reapirFiles),
+        BIND(m.enhancePrivacyCleanerButton, privacyCleanerApp),
+        BIND(m.enhanceFileProtectorButton, fileProtectorApp),
+        BIND(m.enhanceFileEraserButton, fileEraserApp),
+        BIND(m.enhanceRecommendationsButton, enhancementReccommendations),
+        BIND(m.enhanceDataWipeButton, dataWipe),
+        BIND(m.dataWipeFileEraserButton, fileEraserApp),
+        BIND(m.dataWipePrivacyCleanerButton, privacyCleanerApp),
+        BIND(m.dataWipeFileManagerButton, fileManager),
+        BIND(m.dataWipeBackButton, goToEnhance),
+        BIND(m.fileManagerFolderManagerButton, folderManagerApp),
+        BIND(m.fileManagerRemoveDuplicatesButton, removeDuplicatesApp),
+        BIND(m.fileManagerZipButton, zipApp),
+        BIND(m.fileManagerBackButton, goToManage),
+        BIND(m.repairFilesRecoverFilesButton, recoverFilesApp),
+        BIND(m.repairFilesOnlineBackupButton, onlineBackup),
+        BIND(m.repairFilesBackButton, goToRecover),
+        // Overlay: its close controls and the clean pages.
+        BIND(o.overlayCloseButton, closeTab),
+        BIND(o.canceljunkcleantf, performJunkFilesClean),
+        BIND(o.canceltrashcleantf, performTrashFilesClean),
+        BIND(o.cancelappjunkcleantf, performAppJunkFilesClean),
+        BIND(o.internetIssuesCleanButton, performInternetIssuesClean),
+        BIND(o.cancelinternetcleantf, performInternetIssuesClean),
+        BIND(o.cacheCheckButton, cacheCheckButtonPressed),
+        BIND(o.cookiesCheckButton, cookiesCheckButtonPressed),
+        BIND(o.internethistoryCheckButton, internethistoryCheckButtonPressed),
+        BIND(o.downloadshistorycacheCheckButton, downloadsCheckButtonPressed),
+        BIND(o.internetDeselectAllButton, deselectAllInternetCleanCheckButtons),
+        BIND(o.internetSelectAllButton, deselectAllInternetCleanCheckButtons),
+        BIND(o.systemHistoryCleanButton, performSystemHistoryClean),
+        BIND(o.cancelsystemhistorycleantf, performSystemHistoryClean),
+        BIND(o.recAppsCheckButton, recAppsCheckButtonPressed),
+        BIND(o.recDocsCheckButton, recDocsCheckButtonPressed),
+        BIND(o.recPlacesCheckButton, recPlacesCheckButtonPressed),
+        BIND(o.recServerListCheckButton, recServerListCheckButtonPressed),
+        BIND(o.deselectSysHistf, deselectAllSystemHistoryCleanCheckButtons),
+        BIND(o.historySelectAllButton, deselectAllSystemHistoryCleanCheckButtons),
+        // All tools page.
+        BIND(o.allToolsOneClickButton, oneClickFromAllTools),
+        BIND(o.allToolsManageButton, goToManageAllTools),
+        BIND(o.allToolsOptimizeButton, goToOptimizeAllTools),
+        BIND(o.allToolsRecoverButton, goToRecoverAllTools),
+        BIND(o.allToolsEnhanceButton, goToEnhanceAllTools),
+        BIND(o.allToolsFolderManagerButton, folderManagerApp),
+        BIND(o.allToolsRemoveDuplicatesButton, removeDuplicatesApp),
+        BIND(o.allToolsZipButton, zipApp),
+        BIND(o.allToolsMemoryOptimizerButton, memoryOptimizerApp),
+        BIND(o.allToolsPowerManagerButton, powerManagerApp),
+        BIND(o.allToolsSystemStatisticsButton, systemStatisticsApp),
+        BIND(o.allToolsSystemMemoryButton, systemMemory),
+        BIND(o.allToolsDriveButton, driveUtilization),
+        BIND(o.allToolsRecoverFilesButton, recoverFilesApp),
+        BIND(o.allToolsOnlineBackupButton, onlineBackup),
+        BIND(o.allToolsPrivacyCleanerButton, privacyCleanerApp),
+        BIND(o.allToolsFileProtectorButton, fileProtectorApp),
+        BIND(o.allToolsFileEraserButton, fileEraserApp),
+        BIND(o.allToolsRecommendationsButton, enhancementReccommendations),
+        BIND(o.allToolsHelpButton, Help),
+        BIND(o.allToolsFAQButton, FAQ),
+        BIND(o.allToolsSupportButton, support),
+        BIND(o.allToolsAccountButton, cloudControl),
+        BIND(o.allToolsFacebookButton, openFacebookPage),
+        BIND(o.allToolsGooglePlusButton, openGooglePlusPage),
+        BIND(o.allToolsTwitterButton, openTwitterPage),
+        // Memory, drive and recommendations pages.
+        BIND(o.optimizeMemoryButton, optimizeSystemMemory),
+        BIND(o.driveManageButton, goToManageAllTools),
+        BIND(o.erJunkCleantf, cleanJunkFromER),
+        BIND(o.erBrowserCleantf, cleanBrowserFromER),
+        BIND(o.erSystemHistoryCleantf, cleanSystemHistoryFromER),
+        BIND(o.erAppJunkCleantf, cleanAppJunkFromER),
+        BIND(o.erTrashCleantf, cleanTrashFromER),
+        BIND(o.erBinaryJunkCleantf, cleanBinaryCutterFromER),
+        BIND(o.erExtionFilesCleantf, cleanExtensionsFromER),
+        BIND(o.erMemoryButton, optimizeSystemMemoryFromER),
+        BIND(o.erDriveButton, manageFromER),
+        // Settings page.
+        BIND(s.generalTabButton, generalSettings),
+        BIND(s.oneClickTabButton, oneClickSettings),
+        BIND(s.autoTabButton, autoMaintenanceSettings),
+        BIND(s.autoMaintenanceClickHereButton, autoMaintenanceClickHere),
+        BIND(s.buttonToggleLoginItem, toggleLoginItem),
+        BIND(s.onOfButton, onOffAutoMaintenance),
+        BIND(s.settingsCancelButton, closeTab),
+        BIND(s.applyButton, applySettings),
+        // Pop-ups.
+        BIND(os.popUpOnlineStartedCloseButton, closeOnlineStartedPopUp),
+        BIND(oc.popUpOnlineCompletedCloseButton, closeOnlineCompletedPopUp),
+        BIND(as.popUpAutoScheduleStartedCloseButton, closeAutoStartedPopUp),
+        BIND(ac.popUpAutoScheduleCompletedCloseButton, closeAutoCompletedPopUp),
+        BIND(os.popUpOnlineStartedAccountButton, cloudLoginOnPopUp),
+        BIND(oc.popUpOnlineCompletedAccountButton, cloudLoginOnPopUp),
+        BIND(oc.popUpOnlineCompletedLikeButton, faceBookLikeOnPopUp),
+        BIND(ac.popUpAutoScheduleCompletedLikeButton, faceBookLikeOnPopUp),
+    };
+    b.choices = {
+        BIND(s.startAutoIdleButton, startAutoMaintenanceWhenIdle),
+        BIND(s.startAutoOnScheduleButton, onScheduleMaintenance),
+        BIND(s.dailyButton, setOnScheduleDaily),
+        BIND(s.runOnceButton, setOnScheduleRunOnce),
+        BIND(s.weeklyButton, setOnScheduleWeekly),
+    };
+    b.menuItems = {
+        BIND(m.actionOpen, launchApplication),
+        BIND(m.actionScanNow, oneClickMaintenance),
+        BIND(m.actionQuit, quitApplication),
+        BIND(m.actionHelp, Help),
+        BIND(m.actionFAQ, FAQ),
+        BIND(m.actionSupport, support),
+        BIND(m.actionAccount, cloudControl),
+        BIND(m.actionOnlineBackup, onlineBackup),
+        BIND(m.actionFacebook, openFacebookPage),
+        BIND(m.actionGooglePlus, openGooglePlusPage),
+        BIND(m.actionTwitter, openTwitterPage),
+    };
+    return b;
 }
 
-// Control → action. Buttons pass themselves as the sender.
-struct Binding
-{
-    const char *control;
-    Action action;
-};
+#undef BIND
 
-const Binding kButtons[] = {
-    // Main window: header, navigation rail, scanning and home pages.
-    {"allToolsButton", &AppDelegate::allTools},
-    {"settingsButton", &AppDelegate::settings},
-    {"navHomeButton", &AppDelegate::goToHome},
-    {"navManageButton", &AppDelegate::goToManage},
-    {"navOptimizeButton", &AppDelegate::goToOptimize},
-    {"navRecoverButton", &AppDelegate::goToRecover},
-    {"navEnhanceButton", &AppDelegate::goToEnhance},
-    {"navRecommendationsButton", &AppDelegate::enhancementReccommendations},
-    {"navHelpButton", &AppDelegate::Help},
-    {"cancelbutton", &AppDelegate::skip2},
-    {"scanAgaintf", &AppDelegate::doTAVIMaintenance},
-    {"homeCleanJunkButton", &AppDelegate::cleanJunkFiles},
-    {"homeCleanInternetButton", &AppDelegate::cleanInternetIssuesFiles},
-    {"homeCleanHistoryButton", &AppDelegate::cleanSystemHistoryFiles},
-    {"homeCleanTrashButton", &AppDelegate::cleanTrashFiles},
-    {"homeCleanAppJunkButton", &AppDelegate::cleanAppJunkFiles},
-    {"homeMemoryButton", &AppDelegate::systemMemory},
-    {"homeDriveButton", &AppDelegate::driveUtilization},
-    // Area pages and their tool pages.
-    {"manageFolderManagerButton", &AppDelegate::folderManagerApp},
-    {"manageRemoveDuplicatesButton", &AppDelegate::removeDuplicatesApp},
-    {"manageZipButton", &AppDelegate::zipApp},
-    {"manageFileManagerButton", &AppDelegate::fileManagerMain},
-    {"manageDataWipeButton", &AppDelegate::dataWipeMain},
-    {"optimizeMemoryOptimizerButton", &AppDelegate::memoryOptimizerApp},
-    {"optimizePowerManagerButton", &AppDelegate::powerManagerApp},
-    {"optimizeSystemStatisticsButton", &AppDelegate::systemStatisticsApp},
-    {"optimizeSystemMemoryButton", &AppDelegate::systemMemory},
-    {"optimizeDriveButton", &AppDelegate::driveUtilization},
-    {"recoverRecoverFilesButton", &AppDelegate::recoverFilesApp},
-    {"recoverOnlineBackupButton", &AppDelegate::onlineBackup},
-    {"recoverRepairFilesButton", &AppDelegate::reapirFiles},
-    {"enhancePrivacyCleanerButton", &AppDelegate::privacyCleanerApp},
-    {"enhanceFileProtectorButton", &AppDelegate::fileProtectorApp},
-    {"enhanceFileEraserButton", &AppDelegate::fileEraserApp},
-    {"enhanceRecommendationsButton", &AppDelegate::enhancementReccommendations},
-    {"enhanceDataWipeButton", &AppDelegate::dataWipe},
-    {"dataWipeFileEraserButton", &AppDelegate::fileEraserApp},
-    {"dataWipePrivacyCleanerButton", &AppDelegate::privacyCleanerApp},
-    {"dataWipeFileManagerButton", &AppDelegate::fileManager},
-    {"dataWipeBackButton", &AppDelegate::goToEnhance},
-    {"fileManagerFolderManagerButton", &AppDelegate::folderManagerApp},
-    {"fileManagerRemoveDuplicatesButton", &AppDelegate::removeDuplicatesApp},
-    {"fileManagerZipButton", &AppDelegate::zipApp},
-    {"fileManagerBackButton", &AppDelegate::goToManage},
-    {"repairFilesRecoverFilesButton", &AppDelegate::recoverFilesApp},
-    {"repairFilesOnlineBackupButton", &AppDelegate::onlineBackup},
-    {"repairFilesBackButton", &AppDelegate::goToRecover},
-    // Overlay: its close controls and the clean pages.
-    {"overlayCloseButton", &AppDelegate::closeTab},
-    {"canceljunkcleantf", &AppDelegate::performJunkFilesClean},
-    {"canceltrashcleantf", &AppDelegate::performTrashFilesClean},
-    {"cancelappjunkcleantf", &AppDelegate::performAppJunkFilesClean},
-    {"internetIssuesCleanButton", &AppDelegate::performInternetIssuesClean},
-    {"cancelinternetcleantf", &AppDelegate::performInternetIssuesClean},
-    {"cacheCheckButton", &AppDelegate::cacheCheckButtonPressed},
-    {"cookiesCheckButton", &AppDelegate::cookiesCheckButtonPressed},
-    {"internethistoryCheckButton", &AppDelegate::internethistoryCheckButtonPressed},
-    {"downloadshistorycacheCheckButton", &AppDelegate::downloadsCheckButtonPressed},
-    {"internetDeselectAllButton", &AppDelegate::deselectAllInternetCleanCheckButtons},
-    {"internetSelectAllButton", &AppDelegate::deselectAllInternetCleanCheckButtons},
-    {"systemHistoryCleanButton", &AppDelegate::performSystemHistoryClean},
-    {"cancelsystemhistorycleantf", &AppDelegate::performSystemHistoryClean},
-    {"recAppsCheckButton", &AppDelegate::recAppsCheckButtonPressed},
-    {"recDocsCheckButton", &AppDelegate::recDocsCheckButtonPressed},
-    {"recPlacesCheckButton", &AppDelegate::recPlacesCheckButtonPressed},
-    {"recServerListCheckButton", &AppDelegate::recServerListCheckButtonPressed},
-    {"deselectSysHistf", &AppDelegate::deselectAllSystemHistoryCleanCheckButtons},
-    {"historySelectAllButton", &AppDelegate::deselectAllSystemHistoryCleanCheckButtons},
-    // All tools page.
-    {"allToolsOneClickButton", &AppDelegate::oneClickFromAllTools},
-    {"allToolsManageButton", &AppDelegate::goToManageAllTools},
-    {"allToolsOptimizeButton", &AppDelegate::goToOptimizeAllTools},
-    {"allToolsRecoverButton", &AppDelegate::goToRecoverAllTools},
-    {"allToolsEnhanceButton", &AppDelegate::goToEnhanceAllTools},
-    {"allToolsFolderManagerButton", &AppDelegate::folderManagerApp},
-    {"allToolsRemoveDuplicatesButton", &AppDelegate::removeDuplicatesApp},
-    {"allToolsZipButton", &AppDelegate::zipApp},
-    {"allToolsMemoryOptimizerButton", &AppDelegate::memoryOptimizerApp},
-    {"allToolsPowerManagerButton", &AppDelegate::powerManagerApp},
-    {"allToolsSystemStatisticsButton", &AppDelegate::systemStatisticsApp},
-    {"allToolsSystemMemoryButton", &AppDelegate::systemMemory},
-    {"allToolsDriveButton", &AppDelegate::driveUtilization},
-    {"allToolsRecoverFilesButton", &AppDelegate::recoverFilesApp},
-    {"allToolsOnlineBackupButton", &AppDelegate::onlineBackup},
-    {"allToolsPrivacyCleanerButton", &AppDelegate::privacyCleanerApp},
-    {"allToolsFileProtectorButton", &AppDelegate::fileProtectorApp},
-    {"allToolsFileEraserButton", &AppDelegate::fileEraserApp},
-    {"allToolsRecommendationsButton", &AppDelegate::enhancementReccommendations},
-    {"allToolsHelpButton", &AppDelegate::Help},
-    {"allToolsFAQButton", &AppDelegate::FAQ},
-    {"allToolsSupportButton", &AppDelegate::support},
-    {"allToolsAccountButton", &AppDelegate::cloudControl},
-    {"allToolsFacebookButton", &AppDelegate::openFacebookPage},
-    {"allToolsGooglePlusButton", &AppDelegate::openGooglePlusPage},
-    {"allToolsTwitterButton", &AppDelegate::openTwitterPage},
-    // Memory, drive and recommendations pages.
-    {"optimizeMemoryButton", &AppDelegate::optimizeSystemMemory},
-    {"driveManageButton", &AppDelegate::goToManageAllTools},
-    {"erJunkCleantf", &AppDelegate::cleanJunkFromER},
-    {"erBrowserCleantf", &AppDelegate::cleanBrowserFromER},
-    {"erSystemHistoryCleantf", &AppDelegate::cleanSystemHistoryFromER},
-    {"erAppJunkCleantf", &AppDelegate::cleanAppJunkFromER},
-    {"erTrashCleantf", &AppDelegate::cleanTrashFromER},
-    {"erBinaryJunkCleantf", &AppDelegate::cleanBinaryCutterFromER},
-    {"erExtionFilesCleantf", &AppDelegate::cleanExtensionsFromER},
-    {"erMemoryButton", &AppDelegate::optimizeSystemMemoryFromER},
-    {"erDriveButton", &AppDelegate::manageFromER},
-    // Settings page.
-    {"generalTabButton", &AppDelegate::generalSettings},
-    {"oneClickTabButton", &AppDelegate::oneClickSettings},
-    {"autoTabButton", &AppDelegate::autoMaintenanceSettings},
-    {"autoMaintenanceClickHereButton", &AppDelegate::autoMaintenanceClickHere},
-    {"buttonToggleLoginItem", &AppDelegate::toggleLoginItem},
-    {"onOfButton", &AppDelegate::onOffAutoMaintenance},
-    {"settingsCancelButton", &AppDelegate::closeTab},
-    {"applyButton", &AppDelegate::applySettings},
-    // Pop-ups.
-    {"popUpOnlineStartedCloseButton", &AppDelegate::closeOnlineStartedPopUp},
-    {"popUpOnlineCompletedCloseButton", &AppDelegate::closeOnlineCompletedPopUp},
-    {"popUpAutoScheduleStartedCloseButton", &AppDelegate::closeAutoStartedPopUp},
-    {"popUpAutoScheduleCompletedCloseButton", &AppDelegate::closeAutoCompletedPopUp},
-    {"popUpOnlineStartedAccountButton", &AppDelegate::cloudLoginOnPopUp},
-    {"popUpOnlineCompletedAccountButton", &AppDelegate::cloudLoginOnPopUp},
-    {"popUpOnlineCompletedLikeButton", &AppDelegate::faceBookLikeOnPopUp},
-    {"popUpAutoScheduleCompletedLikeButton", &AppDelegate::faceBookLikeOnPopUp},
-};
-
-// The mode and schedule-type buttons of the settings page: the actions clear the others, and a click on the
-// chosen one leaves it chosen, as a radio button does.
-const Binding kChoices[] = {
-    {"startAutoIdleButton", &AppDelegate::startAutoMaintenanceWhenIdle},
-    {"startAutoOnScheduleButton", &AppDelegate::onScheduleMaintenance},
-    {"dailyButton", &AppDelegate::setOnScheduleDaily},
-    {"runOnceButton", &AppDelegate::setOnScheduleRunOnce},
-    {"weeklyButton", &AppDelegate::setOnScheduleWeekly},
-};
-
-const Binding kMenuItems[] = {
-    {"actionOpen", &AppDelegate::launchApplication},
-    {"actionScanNow", &AppDelegate::oneClickMaintenance},
-    {"actionQuit", &AppDelegate::quitApplication},
-    {"actionHelp", &AppDelegate::Help},
-    {"actionFAQ", &AppDelegate::FAQ},
-    {"actionSupport", &AppDelegate::support},
-    {"actionAccount", &AppDelegate::cloudControl},
-    {"actionOnlineBackup", &AppDelegate::onlineBackup},
-    {"actionFacebook", &AppDelegate::openFacebookPage},
-    {"actionGooglePlus", &AppDelegate::openGooglePlusPage},
-    {"actionTwitter", &AppDelegate::openTwitterPage},
-};
+// The name of an action the connections below call themselves; it must exist.
+#define ACTION_NAME(action) (static_cast<void>(&AppDelegate::action), QStringLiteral(#action ":"))
+// Stopping a fix-issues run also tells the engine, unless the run was already stopped.
+const QStringList kStopActions{ACTION_NAME(doTAVIMaintenanceCancel), ACTION_NAME(doTAVIMaintenanceCancel2)};
+const QString kIntervalAction = ACTION_NAME(updateCloudEvery);
+const QString kEscapeAction = ACTION_NAME(closeTab);
+#undef ACTION_NAME
 
 } // namespace
 
+namespace wiring {
+
+QList<Wire> table(const Interface &ui)
+{
+    QList<Wire> wires;
+    const Bindings b = bindings(ui);
+    for (const auto *list : {&b.buttons, &b.choices})
+        for (const auto &binding : *list)
+            wires.append({binding.control->objectName(), {QString::fromLatin1(binding.name)}});
+    for (const auto &binding : b.menuItems)
+        wires.append({binding.control->objectName(), {QString::fromLatin1(binding.name)}});
+    wires.append({ui.overlayForm().canceldoTavicleantf->objectName(), kStopActions});
+    wires.append({ui.settingsForm().cloudControlCB->objectName(), {kIntervalAction}});
+    wires.append({escapeShortcut(), {kEscapeAction}});
+    return wires;
+}
+
+QString escapeShortcut()
+{
+    return QStringLiteral("(shortcut)");
+}
+
+} // namespace wiring
+
 void AppDelegate::connectActions()
 {
-    const QList<QWidget *> roots = interface().roots();
-
-    for (const Binding &binding : kButtons) {
-        auto *button = findControl<QAbstractButton>(roots, QString::fromLatin1(binding.control));
-        if (!button)
-            continue;
-        const Action action = binding.action;
-        connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
-    }
-
-    for (const Binding &binding : kChoices) {
-        auto *button = findControl<QAbstractButton>(roots, QString::fromLatin1(binding.control));
-        if (!button)
-            continue;
-        const Action action = binding.action;
-        connect(button, &QAbstractButton::clicked, this, [this, button, action] {
+    const Bindings b = bindings(interface());
+    for (const auto &[button, action, name] : b.buttons)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button = button, action = action] { (this->*action)(button); });
+    for (const auto &[button, action, name] : b.choices) {
+        connect(button, &QAbstractButton::clicked, this, [this, button = button, action = action] {
             if (!button->isChecked())
                 button->setChecked(true);
             (this->*action)(button);
         });
     }
+    for (const auto &[item, action, name] : b.menuItems)
+        connect(item, &QAction::triggered, this,
+                [this, item = item, action = action] { (this->*action)(item); });
 
-    for (const Binding &binding : kMenuItems) {
-        auto *item = findControl<QAction>(roots, QString::fromLatin1(binding.control));
-        if (!item)
-            continue;
-        const Action action = binding.action;
-        connect(item, &QAction::triggered, this, [this, item, action] { (this->*action)(item); });
-    }
-
-    // Stopping a fix-issues run also tells the engine, unless the run was already stopped.
-    if (auto *stop = findControl<QAbstractButton>(roots, QStringLiteral("canceldoTavicleantf"))) {
-        connect(stop, &QAbstractButton::clicked, this, [this, stop] {
-            const bool running = stop->text() != QStringLiteral("Cancel");
-            doTAVIMaintenanceCancel(stop);
-            if (running)
-                doTAVIMaintenanceCancel2(stop);
-        });
-    }
+    QAbstractButton *stop = interface().overlayForm().canceldoTavicleantf;
+    connect(stop, &QAbstractButton::clicked, this, [this, stop] {
+        const bool running = stop->text() != QStringLiteral("Cancel");
+        doTAVIMaintenanceCancel(stop);
+        if (running)
+            doTAVIMaintenanceCancel2(stop);
+    });
 
     // The interval is stored when the user picks one, not when start-up restores it.
-    if (auto *interval = findControl<QComboBox>(roots, QStringLiteral("cloudControlCB")))
-        connect(interval, &QComboBox::activated, this, [this, interval] { updateCloudEvery(interval); });
+    QComboBox *interval = interface().settingsForm().cloudControlCB;
+    connect(interval, &QComboBox::activated, this, [this, interval] { updateCloudEvery(interval); });
 
     // Escape closes the page shown in the overlay.
-    if (QWidget *overlay = interface().overlayWindow()) {
-        auto *close = new QShortcut(QKeySequence::Cancel, overlay);
-        connect(close, &QShortcut::activated, this, [this, close] { closeTab(close); });
-    }
+    auto *close = new QShortcut(QKeySequence::Cancel, interface().overlayWindow());
+    connect(close, &QShortcut::activated, this, [this, close] { closeTab(close); });
 }

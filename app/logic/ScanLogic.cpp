@@ -45,7 +45,8 @@ bool recentsClear(const SelectionView &v)
 {
     return v.recApps == QLatin1String("0") && v.recDocs == QLatin1String("0");
 }
-constexpr std::array<Category, 5> plainCategories{Internet, Junk, AppJunk, Trash, Binary};
+constexpr std::array<Category, 5> plainCategories{InternetIssues, JunkFiles, ApplicationJunk, TrashFiles,
+                                                  BinaryCutter};
 } // namespace
 
 bool allValuesZeroOrSkipped(const SelectionView &v)
@@ -61,7 +62,7 @@ bool allValuesZeroOrSkippedWithCB(const SelectionView &v)
     for (Category c : plainCategories)
         if (!hasNothingToDo(v.results[c]) && v.ticked[c])
             return false;
-    if (v.ticked[Extension])
+    if (v.ticked[ExtensionIssues])
         return false;
     return hasNothingToDo(v.results[SystemHistory]) || !v.ticked[SystemHistory] || recentsClear(v);
 }

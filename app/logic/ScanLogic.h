@@ -2,6 +2,8 @@
 
 // Pure rules of the scan, its presentation and the one-click selection: no outlets, no files.
 
+#include "logic/Category.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -9,9 +11,6 @@
 #include <array>
 
 namespace logic {
-
-// The issue categories, in the order every page and list uses.
-enum Category { Junk = 0, Internet, SystemHistory, Trash, AppJunk, Binary, Extension, CategoryCount };
 
 // One step of the timed progress walk on the scanning page.
 struct ProgressStep

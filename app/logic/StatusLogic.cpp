@@ -24,4 +24,24 @@ QString driveUsedPercentText(quint64 freeBytes, quint64 totalBytes)
     return used <= 9 ? QStringLiteral("0") + QString::number(used) : QString::number(used);
 }
 
+const QStringList &cloudIntervals()
+{
+    static const QStringList values{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
+                                    QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30"),
+                                    QStringLiteral("60")};
+    return values;
+}
+
+int cloudIntervalIndex(const QString &soi)
+{
+    const int index = int(cloudIntervals().indexOf(soi));
+    return index < 0 ? 0 : index;
+}
+
+QString cloudInterval(int index)
+{
+    return index >= 0 && index < cloudIntervals().size() ? cloudIntervals().at(index)
+                                                         : cloudIntervals().first();
+}
+
 } // namespace logic

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace logic {
@@ -13,5 +14,12 @@ int memoryUsedPercent(quint64 freePages, quint64 totalPages);
 QString memoryWarningText(int usedPercent);
 // Used share of a volume as two digits at least ("07", "75", "100").
 QString driveUsedPercentText(quint64 freeBytes, quint64 totalBytes);
+
+// The choices of the account poll interval ("SOI", in minutes), in the order of its box.
+const QStringList &cloudIntervals();
+// The box item of an interval; the first for an unknown one.
+int cloudIntervalIndex(const QString &soi);
+// The interval of a box item; the first for none.
+QString cloudInterval(int index);
 
 } // namespace logic

@@ -1,6 +1,6 @@
 #include "Identity.h"
 
-#include "platform/AutomationNames.h"
+#include "contract/DataFiles.h"
 #include "platform/FileLock.h"
 #include "platform/PropertyList.h"
 
@@ -12,8 +12,6 @@
 #include <QUuid>
 
 #include <cctype>
-
-namespace names = platform::automation;
 
 namespace identity {
 
@@ -80,9 +78,8 @@ QString randomId()
 Identifiers ensureFiles(const QString &dataDirectory, const QString &machineIdPath)
 {
     QDir().mkpath(dataDirectory);
-    const QString master = dataDirectory + QLatin1Char('/') + QString::fromLatin1(names::masterFile);
-    const QString transactional =
-        dataDirectory + QLatin1Char('/') + QString::fromLatin1(names::transactionalFile);
+    const QString master = dataDirectory + QLatin1Char('/') + contract::files::infoMaster;
+    const QString transactional = dataDirectory + QLatin1Char('/') + contract::files::infoTransactional;
 
     if (!platform::plist::readDictionary(master))
         setAsideUnreadable(master);
@@ -91,30 +88,30 @@ Identifiers ensureFiles(const QString &dataDirectory, const QString &machineIdPa
         master,
         [&](platform::Dictionary &d) {
             bool changed = false;
-            if (d.string(QStringLiteral("UID")).isEmpty()) {
-                d.set(QStringLiteral("UID"), randomId());
+            if (d.string(contract::files::keys::uid).isEmpty()) {
+                d.set(contract::files::keys::uid, randomId());
                 changed = true;
             }
-            if (d.string(QStringLiteral("DID")).isEmpty()) {
+            if (d.string(contract::files::keys::did).isEmpty()) {
                 const auto machine = readMachineId(machineIdPath);
-                d.set(QStringLiteral("DID"), machine ? appSpecificId(*machine) : randomId());
+                d.set(contract::files::keys::did, machine ? appSpecificId(*machine) : randomId());
                 changed = true;
             }
-            ids = {d.string(QStringLiteral("UID")), d.string(QStringLiteral("DID"))};
+            ids = {d.string(contract::files::keys::uid), d.string(contract::files::keys::did)};
             return changed;
         },
         platform::plist::Missing::Create);
     if (ids.uid.isEmpty() || ids.did.isEmpty()) {
         // Not writable: go on with what the file holds, if anything.
         if (const auto d = platform::plist::readDictionary(master))
-            ids = {d->string(QStringLiteral("UID")), d->string(QStringLiteral("DID"))};
+            ids = {d->string(contract::files::keys::uid), d->string(contract::files::keys::did)};
     }
 
     if (!platform::plist::readDictionary(transactional) && setAsideUnreadable(transactional)) {
         platform::plist::updateLocked(
             transactional,
             [](platform::Dictionary &d) {
-                d.set(QStringLiteral("SOI"), QStringLiteral("5"));
+                d.set(contract::files::keys::soi, QStringLiteral("5"));
                 return true;
             },
             platform::plist::Missing::Create);

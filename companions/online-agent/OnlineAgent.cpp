@@ -1,6 +1,7 @@
 #include "OnlineAgent.h"
 
-#include "platform/AutomationNames.h"
+#include "contract/Account.h"
+#include "contract/DataFiles.h"
 #include "platform/FileLock.h"
 #include "platform/PropertyList.h"
 
@@ -13,8 +14,6 @@
 #include <QSettings>
 
 #include <cmath>
-
-namespace names = platform::automation;
 
 namespace {
 const QStringList kIntervals{QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
@@ -40,9 +39,9 @@ QString failureText(QNetworkReply *reply)
     return QStringLiteral("network error %1").arg(int(reply->error()));
 }
 
-QString withPath(const QUrl &base, const char *path)
+QString withPath(const QUrl &base, QLatin1String path)
 {
-    return base.toString(QUrl::FullyEncoded) + QString::fromLatin1(path);
+    return base.toString(QUrl::FullyEncoded) + path;
 }
 } // namespace
 
@@ -103,13 +102,13 @@ double OnlineAgent::retryDelay(int failures, double cap)
 
 QString OnlineAgent::transactionalPath() const
 {
-    return paths_.dataDirectory + QLatin1Char('/') + QString::fromLatin1(names::transactionalFile);
+    return paths_.dataDirectory + QLatin1Char('/') + contract::files::infoTransactional;
 }
 
 double OnlineAgent::intervalSeconds() const
 {
     const auto info = platform::plist::readDictionary(transactionalPath());
-    const QString soi = info ? info->string(QStringLiteral("SOI")) : QString();
+    const QString soi = info ? info->string(contract::files::keys::soi) : QString();
     return (kIntervals.contains(soi) ? soi.toInt() : 5) * 60.0;
 }
 
@@ -117,14 +116,13 @@ std::optional<QUrl> OnlineAgent::endpoint()
 {
     const QSettings settings(paths_.configFile, QSettings::IniFormat);
     QString why;
-    auto url = endpointFrom(settings.value(QString::fromLatin1(names::accountEndpointKey)).toString(), &why);
+    auto url = endpointFrom(settings.value(QString(contract::account::endpointKey)).toString(), &why);
     if (url) {
         loggedEndpointProblem_.clear();
     } else if (why != loggedEndpointProblem_) {
         loggedEndpointProblem_ = why;
-        qInfo().noquote() << "Online account idle:" << why
-                          << "(" + QString::fromLatin1(names::accountEndpointKey) << "in"
-                          << paths_.configFile + ")";
+        qInfo().noquote() << "Online account idle:" << why << "(" + QString(contract::account::endpointKey)
+                          << "in" << paths_.configFile + ")";
     }
     return url;
 }
@@ -154,7 +152,7 @@ void OnlineAgent::consult()
         scheduleConsult(intervalSeconds()); // a setting made later is seen at the next interval
         return;
     }
-    QUrl url(withPath(*base, names::maintenancePath), QUrl::StrictMode);
+    QUrl url(withPath(*base, contract::account::maintenancePath), QUrl::StrictMode);
     url.setQuery(QStringLiteral("uid=") + QString::fromLatin1(QUrl::toPercentEncoding(ids_.uid)) +
                      QStringLiteral("&did=") + QString::fromLatin1(QUrl::toPercentEncoding(ids_.did)),
                  QUrl::StrictMode);
@@ -189,7 +187,7 @@ void OnlineAgent::consultFinished(QNetworkReply *reply)
     }
     consultFailures_ = 0;
     if (*run) {
-        QFile flag(paths_.dataDirectory + QLatin1Char('/') + QString::fromLatin1(names::onlineFlag));
+        QFile flag(paths_.dataDirectory + QLatin1Char('/') + contract::files::onlineFlag);
         if (!flag.exists()) {
             qInfo().noquote() << "Maintenance requested by the online account";
             if (!flag.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -205,7 +203,7 @@ void OnlineAgent::checkOutcome()
     if (reportReply_ || reportRetryTimer_.isPending())
         return;
     const auto info = platform::plist::readDictionary(transactionalPath());
-    const QString outcome = info ? info->string(QStringLiteral("OCS")) : QString();
+    const QString outcome = info ? info->string(contract::files::keys::ocs) : QString();
     if (outcome.isEmpty())
         return;
     const auto base = endpoint();
@@ -215,7 +213,7 @@ void OnlineAgent::checkOutcome()
                                                       {QStringLiteral("did"), ids_.did},
                                                       {QStringLiteral("ocs"), outcome}})
                                 .toJson(QJsonDocument::Compact);
-    QNetworkRequest r = request(QUrl(withPath(*base, names::reportPath), QUrl::StrictMode));
+    QNetworkRequest r = request(QUrl(withPath(*base, contract::account::reportPath), QUrl::StrictMode));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = network_.post(r, body);
     reportReply_ = reply;
@@ -241,9 +239,9 @@ void OnlineAgent::reportFinished(QNetworkReply *reply, const QString &outcome)
     qInfo().noquote() << "Outcome" << outcome << "reported to the online account";
     // Only the outcome just reported goes; one the window stored meanwhile stays for the next report.
     platform::plist::updateLocked(transactionalPath(), [&outcome](platform::Dictionary &d) {
-        if (d.string(QStringLiteral("OCS")) != outcome)
+        if (d.string(contract::files::keys::ocs) != outcome)
             return false;
-        d.remove(QStringLiteral("OCS"));
+        d.remove(contract::files::keys::ocs);
         return true;
     });
     Q_EMIT reported(true);

@@ -2,8 +2,9 @@
 // and reports their outcome.
 #include "OnlineAgent.h"
 
+#include "contract/Account.h"
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
-#include "platform/AutomationNames.h"
 #include "platform/Files.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,15 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::ApplicationIdentity identity(QString::fromLatin1(platform::automation::onlineAgentIdentifier));
+    platform::ApplicationIdentity identity(contract::onlineAgent.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
 
-    const QByteArray machineIdOverride = qgetenv(platform::automation::machineIdFileVariable);
+    const QByteArray machineIdOverride = qgetenv(contract::account::machineIdFileVariable);
     const OnlineAgent::Paths paths{platform::files::dataDirectory(),
                                    QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                        QStringLiteral("/Kalu Software/") +
-                                       QString::fromLatin1(platform::automation::accountConfigFile),
+                                       QString(contract::account::configFile),
                                    machineIdOverride.isEmpty() ? QStringLiteral("/etc/machine-id")
                                                                : QString::fromLocal8Bit(machineIdOverride)};
 

@@ -1,6 +1,8 @@
 #include "ScheduleHelper.h"
 
-#include "platform/AutomationNames.h"
+#include "contract/DataFiles.h"
+#include "contract/Identifiers.h"
+#include "contract/ResultsStore.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
@@ -9,11 +11,10 @@
 #include <QFile>
 
 using namespace platform;
-namespace names = platform::automation;
 
 namespace {
-const QString kType = QStringLiteral("ScheduleType");
-const QString kMoment = QStringLiteral("DPValue");
+const QString kType = contract::store::scheduleType;
+const QString kMoment = contract::store::dpValue;
 const QString kSeenAt = QStringLiteral("SeenAt");
 const QString kLastSlot = QStringLiteral("LastSlot");
 
@@ -46,18 +47,18 @@ void ScheduleHelper::start()
     check();
 }
 
-QString ScheduleHelper::dataFile(const char *name) const
+QString ScheduleHelper::dataFile(QLatin1String name) const
 {
-    return paths_.dataDirectory + QLatin1Char('/') + QString::fromLatin1(name);
+    return paths_.dataDirectory + QLatin1Char('/') + name;
 }
 
 schedule::Schedule ScheduleHelper::readSchedule() const
 {
-    if (const auto file = plist::readDictionary(dataFile(names::scheduleFile)))
+    if (const auto file = plist::readDictionary(dataFile(contract::files::schedule)))
         return schedule::fromDictionary(*file);
     // Without the schedule file the results store still holds a daily or weekly schedule; its run-once
     // moment is not kept up to date there.
-    const auto store = plist::readDictionary(paths_.dataDirectory + QStringLiteral("/plist.plist"));
+    const auto store = plist::readDictionary(dataFile(contract::files::resultsStore));
     const schedule::Schedule stored = store ? schedule::fromDictionary(*store) : schedule::Schedule();
     return stored.kind == schedule::Kind::RunOnce ? schedule::Schedule() : stored;
 }
@@ -65,7 +66,7 @@ schedule::Schedule ScheduleHelper::readSchedule() const
 ScheduleHelper::Record ScheduleHelper::readRecord() const
 {
     Record r;
-    const auto d = plist::readDictionary(dataFile(names::helperRecordFile));
+    const auto d = plist::readDictionary(dataFile(contract::files::scheduleHelperRecord));
     if (!d)
         return r;
     r.seen = schedule::fromDictionary(*d);
@@ -83,7 +84,7 @@ void ScheduleHelper::writeRecord(const Record &r) const
         d.set(kSeenAt, r.seenAt.toUTC());
     if (r.lastSlot.isValid())
         d.set(kLastSlot, r.lastSlot.toUTC());
-    if (!plist::writeAtomically(dataFile(names::helperRecordFile), d))
+    if (!plist::writeAtomically(dataFile(contract::files::scheduleHelperRecord), d))
         qWarning().noquote() << "Could not write the helper's record in" << paths_.dataDirectory;
 }
 
@@ -133,19 +134,18 @@ void ScheduleHelper::check()
 
 void ScheduleHelper::requestRun()
 {
-    if (!workspace_.isRunning(QString::fromLatin1(names::windowIdentifier))) {
+    if (!workspace_.isRunning(contract::frontEnd.identifier)) {
         // The window started for this run stays in the background; it learns so from the mark.
-        const QString store = paths_.dataDirectory + QStringLiteral("/plist.plist");
+        const QString store = dataFile(contract::files::resultsStore);
         if (auto d = plist::readDictionary(store)) {
-            d->set(QString::fromLatin1(names::helperLaunchMark),
-                   QString::fromLatin1(names::helperLaunchMark));
+            d->set(contract::store::fromHelper, contract::store::fromHelper);
             if (!plist::writeAtomically(store, *d))
                 qWarning().noquote() << "Could not mark the launch in the results store";
         }
         if (!workspace_.launchApplicationAtPath(paths_.windowBundle, LaunchWithoutActivation))
             qWarning().noquote() << "Could not start" << paths_.windowBundle;
     }
-    QFile flag(dataFile(names::scheduledFlag));
+    QFile flag(dataFile(contract::files::autoScheduleFlag));
     if (!flag.open(QIODevice::WriteOnly | QIODevice::Append))
         qWarning().noquote() << "Could not create" << flag.fileName() << ":" << flag.errorString();
 }

@@ -60,7 +60,7 @@ private:
     void writeRecord(const Record &record) const;
     void requestRun();
     void arm(const QDateTime &now);
-    QString dataFile(const char *name) const;
+    QString dataFile(QLatin1String name) const;
 
     platform::Scheduler &scheduler_;
     const platform::Clock &clock_;

@@ -3,8 +3,8 @@
 #include "ClockWatch.h"
 #include "ScheduleHelper.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
-#include "platform/AutomationNames.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
@@ -18,8 +18,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::ApplicationIdentity identity(
-        QString::fromLatin1(platform::automation::scheduleHelperIdentifier));
+    platform::ApplicationIdentity identity(contract::scheduleHelper.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
 

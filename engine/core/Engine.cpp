@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "contract/ResultsStore.h"
 #include "engine/core/OpenFiles.h"
 #include "engine/core/SafeFile.h"
 #include "engine/core/Targets.h"
@@ -258,25 +259,26 @@ QList<QPair<QString, QVariant>> ScanResult::storeValues() const
         count(Item::Cache) + count(Item::Cookies) + count(Item::History) + count(Item::Downloads);
     const qint64 history = count(Item::RecentApps) + count(Item::RecentDocs) + count(Item::RecentPlaces) +
                            count(Item::RecentServers);
+    namespace keys = contract::store;
     QVariantList browserList;
     for (const QString &b : browsers)
         browserList << b;
     return {
-        {QStringLiteral("Junk Files"), platform::sizetext::drive(quint64(items.value(Item::Junk).bytes))},
-        {QStringLiteral("Junk Files Count"), text(Item::Junk)},
-        {QStringLiteral("Internet Issues Count"), QString::number(internet)},
-        {QStringLiteral("System History Count"), QString::number(history)},
-        {QStringLiteral("Trash Files Count"), text(Item::Trash)},
-        {QStringLiteral("Application Junks Count"), text(Item::AppJunk)},
-        {QStringLiteral("Caches Count"), text(Item::Cache)},
-        {QStringLiteral("Cookies Count"), text(Item::Cookies)},
-        {QStringLiteral("InternetHistory Count"), text(Item::History)},
-        {QStringLiteral("DownloadsHistory Count"), text(Item::Downloads)},
-        {QStringLiteral("RecApps Count"), text(Item::RecentApps)},
-        {QStringLiteral("RecDocs Count"), text(Item::RecentDocs)},
-        {QStringLiteral("RecPlaces Count"), text(Item::RecentPlaces)},
-        {QStringLiteral("RecServerList Count"), text(Item::RecentServers)},
-        {QStringLiteral("Browser junks"), browserList},
+        {keys::junkFilesSize, platform::sizetext::drive(quint64(items.value(Item::Junk).bytes))},
+        {keys::junkFilesCount, text(Item::Junk)},
+        {keys::internetIssuesCount, QString::number(internet)},
+        {keys::systemHistoryCount, QString::number(history)},
+        {keys::trashFilesCount, text(Item::Trash)},
+        {keys::applicationJunksCount, text(Item::AppJunk)},
+        {keys::cachesCount, text(Item::Cache)},
+        {keys::cookiesCount, text(Item::Cookies)},
+        {keys::internetHistoryCount, text(Item::History)},
+        {keys::downloadsHistoryCount, text(Item::Downloads)},
+        {keys::recAppsCount, text(Item::RecentApps)},
+        {keys::recDocsCount, text(Item::RecentDocs)},
+        {keys::recPlacesCount, text(Item::RecentPlaces)},
+        {keys::recServerListCount, text(Item::RecentServers)},
+        {keys::browserJunks, browserList},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/DataFiles.h"
 #include "engine/core/Walker.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ struct Environment
 
     // The front end's data directory and results store under dataHome.
     QString dataDirectory() const { return dataHome + QStringLiteral("/Kalu Software/Kalu TAVI"); }
-    QString resultsStorePath() const { return dataDirectory() + QStringLiteral("/plist.plist"); }
+    QString resultsStorePath() const { return dataDirectory() + QLatin1Char('/') + contract::files::resultsStore; }
 
     // How a folder at path is opened: below the longest of the home's folders it lies in (the home itself
     // as the system gives it, the XDG homes without following a link at their last component), every

@@ -1,5 +1,7 @@
 #include "engine/core/Items.h"
 
+#include "contract/ResultsStore.h"
+
 namespace engine {
 
 namespace {
@@ -8,21 +10,21 @@ struct ItemInfo
 {
     Item item;
     const char *name;
-    const char *countKey;
+    QLatin1String countKey;
 };
 
 constexpr ItemInfo kItems[] = {
-    {Item::Junk, "junk", "Junk Files Count"},
-    {Item::Trash, "trash", "Trash Files Count"},
-    {Item::AppJunk, "appjunk", "Application Junks Count"},
-    {Item::Cache, "cache", "Caches Count"},
-    {Item::Cookies, "cookies", "Cookies Count"},
-    {Item::History, "history", "InternetHistory Count"},
-    {Item::Downloads, "downloads", "DownloadsHistory Count"},
-    {Item::RecentApps, "recentapps", "RecApps Count"},
-    {Item::RecentDocs, "recentdocs", "RecDocs Count"},
-    {Item::RecentPlaces, "recentplaces", "RecPlaces Count"},
-    {Item::RecentServers, "recentservers", "RecServerList Count"},
+    {Item::Junk, "junk", contract::store::junkFilesCount},
+    {Item::Trash, "trash", contract::store::trashFilesCount},
+    {Item::AppJunk, "appjunk", contract::store::applicationJunksCount},
+    {Item::Cache, "cache", contract::store::cachesCount},
+    {Item::Cookies, "cookies", contract::store::cookiesCount},
+    {Item::History, "history", contract::store::internetHistoryCount},
+    {Item::Downloads, "downloads", contract::store::downloadsHistoryCount},
+    {Item::RecentApps, "recentapps", contract::store::recAppsCount},
+    {Item::RecentDocs, "recentdocs", contract::store::recDocsCount},
+    {Item::RecentPlaces, "recentplaces", contract::store::recPlacesCount},
+    {Item::RecentServers, "recentservers", contract::store::recServerListCount},
 };
 
 const ItemInfo &info(Item item)
@@ -58,7 +60,7 @@ std::optional<Item> itemFromName(const QString &name)
 
 QString itemCountKey(Item item)
 {
-    return QString::fromLatin1(info(item).countKey);
+    return info(item).countKey;
 }
 
 bool isFileItem(Item item)

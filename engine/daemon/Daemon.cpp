@@ -1,5 +1,10 @@
 #include "Daemon.h"
 
+#include "contract/DataFiles.h"
+#include "contract/Notifications.h"
+#include "contract/ResultsStore.h"
+#include "platform/PropertyList.h"
+
 #include <QFile>
 #include <QMetaObject>
 
@@ -11,15 +16,6 @@
 #include <mutex>
 
 namespace {
-
-const QString kRequestObject = QStringLiteral("com.test.net");
-
-QVariantMap fixedUserInfo()
-{
-    return {{QStringLiteral("name"), QStringLiteral("John Doe")},
-            {QStringLiteral("phone"), QStringLiteral("22222222222")},
-            {QStringLiteral("address"), QStringLiteral("Dummy address")}};
-}
 
 void logResult(engine::Item item, const engine::ItemResult &r)
 {
@@ -48,22 +44,22 @@ bool guarded(const char *what, const std::function<void()> &work)
 
 struct SingleItem
 {
-    const char *request;
+    contract::SingleClean exchange;
     engine::Item item;
-    const char *completion;
 };
 
+// Application junk has its own request handler (it can be cancelled).
 const SingleItem kSingleItems[] = {
-    {"Junk Clean Notification", engine::Item::Junk, "JunkCleanCompleted"},
-    {"Trash Clean Notification", engine::Item::Trash, "TrashCleanCompleted"},
-    {"Internet CacheClean Notification", engine::Item::Cache, "CacheCleanCompleted"},
-    {"Internet CookiesClean Notification", engine::Item::Cookies, "CookiesCleanCompleted"},
-    {"Internet HistoryClean Notification", engine::Item::History, "HistoryCleanCompleted"},
-    {"Internet DownloadsClean Notification", engine::Item::Downloads, "DownloadsCleanCompleted"},
-    {"Recent Apps Clean Notification", engine::Item::RecentApps, "RecAppsCleanCompleted"},
-    {"Recent Docs Clean Notification", engine::Item::RecentDocs, "RecDocsCleanCompleted"},
-    {"Recent Places Clean Notification", engine::Item::RecentPlaces, "RecPlacesCleanCompleted"},
-    {"Recent Server List Clean Notification", engine::Item::RecentServers, "RecServerListCleanCompleted"},
+    {contract::cleans::junk, engine::Item::Junk},
+    {contract::cleans::trash, engine::Item::Trash},
+    {contract::cleans::cache, engine::Item::Cache},
+    {contract::cleans::cookies, engine::Item::Cookies},
+    {contract::cleans::history, engine::Item::History},
+    {contract::cleans::downloads, engine::Item::Downloads},
+    {contract::cleans::recentApps, engine::Item::RecentApps},
+    {contract::cleans::recentDocs, engine::Item::RecentDocs},
+    {contract::cleans::recentPlaces, engine::Item::RecentPlaces},
+    {contract::cleans::recentServerList, engine::Item::RecentServers},
 };
 
 } // namespace
@@ -74,18 +70,17 @@ Daemon::Daemon(engine::Environment env, platform::NotificationCenter &center, QO
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
 
-    observe(QStringLiteral("Scan Notification"), kRequestObject, [this] { scan(); });
-    observe(QStringLiteral("Scan Skipped Notification"), QStringLiteral("ScanSkipped"),
-            [this] { ++scanSkips_; });
-    observe(QStringLiteral("Plugin Notification"), kRequestObject, [this] { fixIssues(); });
-    observe(QStringLiteral("Do TAVI Cancel Notification"), QStringLiteral("DoTAVIFixingCancelled"),
-            [this] { ++fixCancels_; });
-    observe(QStringLiteral("App Junk Clean Notification"), kRequestObject, [this] { cleanAppJunk(); });
+    namespace rq = contract::requests;
+    observe(rq::scan.name, rq::scan.object, [this] { scan(); });
+    observe(rq::scanSkipped.name, rq::scanSkipped.object, [this] { ++scanSkips_; });
+    observe(rq::fixIssues.name, rq::fixIssues.object, [this] { fixIssues(); });
+    observe(rq::fixIssuesCancel.name, rq::fixIssuesCancel.object, [this] { ++fixCancels_; });
+    observe(rq::appJunkClean.name, rq::appJunkClean.object, [this] { cleanAppJunk(); });
     for (const SingleItem &s : kSingleItems) {
-        const QString request = QString::fromLatin1(s.request);
-        const QString completion = QString::fromLatin1(s.completion);
+        const QString request = s.exchange.request.name;
+        const QString completion = s.exchange.completion.object;
         const engine::Item item = s.item;
-        observe(request, kRequestObject,
+        observe(request, s.exchange.request.object,
                 [this, item, request, completion] { cleanItem(item, request, completion); });
     }
 }
@@ -117,7 +112,7 @@ void Daemon::enqueue(std::function<void()> job)
 void Daemon::answer(const QString &name, const QString &object)
 {
     QMetaObject::invokeMethod(
-        this, [this, name, object] { center_.post(name, object, fixedUserInfo(), true); },
+        this, [this, name, object] { center_.post(name, object, contract::fixedUserInfo(), true); },
         Qt::QueuedConnection);
 }
 
@@ -127,19 +122,19 @@ void Daemon::scan()
     enqueue([this, skips] {
         engine::RunControl control;
         control.stop = [this, skips] { return quitting_.load() || scanSkips_.load() != skips; };
-        const QString name = QStringLiteral("Scan Notification");
+        using namespace contract::completions;
         engine::ScanResult result;
         const bool scanned = guarded("scan", [&] {
             result = engine_.scan(control, [&](engine::ScanPhase phase) {
                 switch (phase) {
                 case engine::ScanPhase::System:
-                    answer(name, QStringLiteral("SystemScanCompleted"));
+                    answer(systemScan.name, systemScan.object);
                     break;
                 case engine::ScanPhase::Browser:
-                    answer(name, QStringLiteral("BrowserScanCompleted"));
+                    answer(browserScan.name, browserScan.object);
                     break;
                 case engine::ScanPhase::Recents:
-                    answer(name, QStringLiteral("RecentsScanCompleted"));
+                    answer(recentsScan.name, recentsScan.object);
                     break;
                 }
             });
@@ -166,7 +161,7 @@ void Daemon::scan()
             qWarning().noquote() << note;
         if (!written)
             qCritical().noquote() << "results store not written, scan completion posted without it:" << error;
-        answer(QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"));
+        answer(allScan.name, allScan.object);
     });
 }
 
@@ -184,25 +179,23 @@ void Daemon::fixIssues()
                 [&] { store = engine::readResultsStore(engine_.environment().resultsStorePath(), &reason); });
         if (!store && !reason.isEmpty())
             qWarning().noquote() << "results store:" << reason << "- nothing selected";
-        auto ticked = [&](const char *key) {
-            return store && store->string(QString::fromLatin1(key)) == QLatin1String("YES");
-        };
+        auto ticked = [&](QLatin1String key) { return store && store->string(key) == contract::store::yes; };
         using engine::Item;
+        namespace keys = contract::store;
         QList<Item> system, browser, apps;
-        if (ticked("junkFilesCheck"))
+        if (ticked(keys::junkFilesCheck))
             system << Item::Junk;
-        if (ticked("TrashFilesCheck"))
+        if (ticked(keys::trashFilesCheck))
             system << Item::Trash;
-        if (ticked("SystemHistoryCheck"))
+        if (ticked(keys::systemHistoryCheck))
             system << Item::RecentApps << Item::RecentDocs;
-        if (ticked("InternetIssuesCheck"))
+        if (ticked(keys::internetIssuesCheck))
             browser << Item::Cache << Item::Cookies << Item::History << Item::Downloads;
-        if (ticked("AppsJunkCheck"))
+        if (ticked(keys::appsJunkCheck))
             apps << Item::AppJunk;
-        const QString name = QStringLiteral("Plugin Notification");
-        const std::pair<const QList<Item> *, const char *> groups[] = {{&system, "SystemCleanCompleted"},
-                                                                       {&browser, "BrowserCleanCompleted"},
-                                                                       {&apps, "RecentsCleanCompleted"}};
+        using namespace contract::completions;
+        const std::pair<const QList<Item> *, contract::Message> groups[] = {
+            {&system, systemClean}, {&browser, browserClean}, {&apps, recentsClean}};
         for (const auto &[items, completion] : groups) {
             if (!items->isEmpty() && !control.stop()) {
                 guarded("clean", [&] {
@@ -211,7 +204,7 @@ void Daemon::fixIssues()
                         logResult(it.key(), it.value());
                 });
             }
-            answer(name, QString::fromLatin1(completion));
+            answer(completion.name, completion.object);
         }
     });
 }
@@ -229,9 +222,9 @@ void Daemon::cleanItem(engine::Item item, const QString &name, const QString &co
 void Daemon::cleanAppJunk()
 {
     enqueue([this] {
-        const QByteArray cancelFile =
-            QFile::encodeName(engine_.environment().dataDirectory() + QStringLiteral("/Cancel.txt"));
-        // "Cancel.txt" is looked for between files, at most every two milliseconds.
+        const QByteArray cancelFile = QFile::encodeName(engine_.environment().dataDirectory() +
+                                                        QLatin1Char('/') + contract::files::cancelAppJunk);
+        // The cancel file is looked for between files, at most every two milliseconds.
         auto last = std::chrono::steady_clock::time_point();
         std::atomic<bool> cancelled{false};
         std::mutex m;
@@ -256,9 +249,9 @@ void Daemon::cleanAppJunk()
                           engine_.clean({engine::Item::AppJunk}, control).value(engine::Item::AppJunk));
             });
         }
-        if (cancelledBefore || cancelled)
-            answer(QStringLiteral("App Junk Clean Cancelled"), QStringLiteral("AppJunkCleanCancelled"));
-        else
-            answer(QStringLiteral("App Junk Clean Notification"), QStringLiteral("AppJunkCleanCompleted"));
+        const contract::Message done = cancelledBefore || cancelled
+                                           ? contract::completions::appJunkCleanCancelled
+                                           : contract::completions::appJunkClean;
+        answer(done.name, done.object);
     });
 }

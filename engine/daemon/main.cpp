@@ -1,11 +1,12 @@
 #include "CommandLine.h"
 #include "Daemon.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Application.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QTimer>
 
 namespace {
 
@@ -15,18 +16,17 @@ int runDaemon(int argc, char **argv)
     // Observing before claiming the name: whoever sees the name can post requests at once.
     platform::DBusNotificationCenter center;
     Daemon daemon(engine::Environment::fromProcess(), center);
-    platform::ApplicationIdentity identity(QStringLiteral("Kalu-Software.KaluSweepAgent"));
+    platform::ApplicationIdentity identity(contract::engine.identifier);
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
         return 0;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &daemon, &Daemon::shutDown);
     // The session's bus going away means the session ended: so does the service.
-    QTimer busWatch;
+    platform::QtScheduler scheduler;
     if (center.isConnected()) {
-        QObject::connect(&busWatch, &QTimer::timeout, &app, [] {
+        scheduler.every(2.0, [] {
             if (!QDBusConnection::sessionBus().isConnected())
                 QCoreApplication::quit();
         });
-        busWatch.start(2000);
     }
     return app.exec();
 }

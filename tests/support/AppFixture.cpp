@@ -1,18 +1,19 @@
 #include "AppFixture.h"
 
+#include "contract/Identifiers.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 
 #include <QDir>
 
 namespace {
-void writeInfo(const QString &bundle, const QString &identifier, const QString &executable)
+void writeInfo(const QString &bundle, const contract::Program &program)
 {
     QDir().mkpath(bundle + "/Contents/MacOS");
     platform::Dictionary info;
-    info.set("CFBundleIdentifier", identifier);
-    info.set("CFBundleExecutable", executable);
-    info.set("CFBundleName", executable);
+    info.set("CFBundleIdentifier", program.identifier);
+    info.set("CFBundleExecutable", program.name);
+    info.set("CFBundleName", program.name);
     platform::plist::writeAtomically(bundle + "/Contents/Info.plist", info);
 }
 } // namespace
@@ -20,11 +21,10 @@ void writeInfo(const QString &bundle, const QString &identifier, const QString &
 AppFixture::AppFixture()
 {
     const QString macos = mainBundle() + "/Contents/MacOS";
-    writeInfo(mainBundle(), "Kalu-Software.KaluTAVI", "Kalu TAVI");
-    writeInfo(macos + "/Kalu Sweep Agent.app", "Kalu-Software.KaluSweepAgent", "Kalu Sweep Agent");
-    writeInfo(macos + "/OnlineCommunication.app", "Kalu-Software.OnlineCommunication", "OnlineCommunication");
-    writeInfo(macos + "/Kalu TAVI Schedule Helper.app", "Kalu-Software.KaluTAVIScheduleHelper",
-              "Kalu TAVI Schedule Helper");
+    writeInfo(mainBundle(), contract::frontEnd);
+    for (const contract::Program &program :
+         {contract::engine, contract::onlineAgent, contract::scheduleHelper})
+        writeInfo(platform::bundle::innerPath(program.bundle, mainBundle()), program);
     platform::bundle::setMainBundlePathForTesting(mainBundle());
 
     defaults = std::make_unique<platform::UserDefaults>();
@@ -48,7 +48,7 @@ QString AppFixture::suiteFolder() const
 
 QString AppFixture::mainBundle() const
 {
-    return suiteFolder() + "/Kalu TAVI.app";
+    return suiteFolder() + "/" + contract::frontEnd.bundle;
 }
 
 void AppFixture::launch()

@@ -1,5 +1,6 @@
 #include "support/FakeEngine.h"
 
+#include "contract/Notifications.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -75,34 +76,22 @@ void FakeEngine::heard(const Rule &rule, const platform::Notification &request)
 
 void FakeEngine::answerLikeTheEngine(const platform::Dictionary &scanResults, double step)
 {
-    const QString scan = QStringLiteral("Scan Notification");
-    answer(scan, {{scan, QStringLiteral("SystemScanCompleted"), step, std::nullopt},
-                  {scan, QStringLiteral("BrowserScanCompleted"), 2 * step, std::nullopt},
-                  {scan, QStringLiteral("RecentsScanCompleted"), 3 * step, std::nullopt},
-                  {QStringLiteral("All Scan Completed Notification"), QStringLiteral("AllScanCompleted"),
-                   4 * step, scanResults}});
-    const QString plugin = QStringLiteral("Plugin Notification");
-    answer(plugin, {{plugin, QStringLiteral("SystemCleanCompleted"), step, std::nullopt},
-                    {plugin, QStringLiteral("BrowserCleanCompleted"), 2 * step, std::nullopt},
-                    {plugin, QStringLiteral("RecentsCleanCompleted"), 3 * step, std::nullopt}});
-    const QPair<const char *, const char *> singles[] = {
-        {"Junk Clean Notification", "JunkCleanCompleted"},
-        {"Trash Clean Notification", "TrashCleanCompleted"},
-        {"App Junk Clean Notification", "AppJunkCleanCompleted"},
-        {"Internet CacheClean Notification", "CacheCleanCompleted"},
-        {"Internet CookiesClean Notification", "CookiesCleanCompleted"},
-        {"Internet HistoryClean Notification", "HistoryCleanCompleted"},
-        {"Internet DownloadsClean Notification", "DownloadsCleanCompleted"},
-        {"Recent Apps Clean Notification", "RecAppsCleanCompleted"},
-        {"Recent Docs Clean Notification", "RecDocsCleanCompleted"},
-        {"Recent Places Clean Notification", "RecPlacesCleanCompleted"},
-        {"Recent Server List Clean Notification", "RecServerListCleanCompleted"},
+    using namespace contract;
+    const auto reply = [](const Message &m, double delay, std::optional<platform::Dictionary> writes = {}) {
+        return Answer{m.name, m.object, delay, std::move(writes)};
     };
-    for (const auto &[request, completion] : singles)
-        answer(QString::fromLatin1(request),
-               {{QString::fromLatin1(request), QString::fromLatin1(completion), step, std::nullopt}});
-    answer(QStringLiteral("Scan Skipped Notification"), {}, QStringLiteral("ScanSkipped"));
-    answer(QStringLiteral("Do TAVI Cancel Notification"), {}, QStringLiteral("DoTAVIFixingCancelled"));
+    answer(requests::scan.name,
+           {reply(completions::systemScan, step), reply(completions::browserScan, 2 * step),
+            reply(completions::recentsScan, 3 * step), reply(completions::allScan, 4 * step, scanResults)},
+           requests::scan.object);
+    answer(requests::fixIssues.name,
+           {reply(completions::systemClean, step), reply(completions::browserClean, 2 * step),
+            reply(completions::recentsClean, 3 * step)},
+           requests::fixIssues.object);
+    for (const SingleClean &clean : singleCleans)
+        answer(clean.request.name, {reply(clean.completion, step)}, clean.request.object);
+    answer(requests::scanSkipped.name, {}, requests::scanSkipped.object);
+    answer(requests::fixIssuesCancel.name, {}, requests::fixIssuesCancel.object);
 }
 
 void FakeEngine::setListening(bool listening)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/Notifications.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
@@ -34,9 +35,9 @@ public:
     // Answers the request name/object with these completions (replacing earlier answers for it). An empty
     // list only records the request.
     void answer(const QString &request, QList<Answer> answers,
-                const QString &object = QStringLiteral("com.test.net"));
+                const QString &object = contract::requestObject);
     // Stops hearing a request.
-    void ignore(const QString &request, const QString &object = QStringLiteral("com.test.net"));
+    void ignore(const QString &request, const QString &object = contract::requestObject);
     // Answers every request as the engine does: a scan reports its three parts and then all scans, writing
     // scanResults first; a fix-issues run reports the system, browser and recents groups in that order; every
     // single-item clean reports its completion; skip and cancel are only recorded. Steps are `step` apart.

@@ -63,9 +63,9 @@ RealEngine::~RealEngine()
 {
     if (process_.state() == QProcess::NotRunning)
         return;
-    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QString::fromLatin1(busName), QStringLiteral("/com/KaluTAVI/Application"),
-        QStringLiteral("com.KaluTAVI.Application"), QStringLiteral("Terminate")));
+    QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QString::fromLatin1(busName), contract::bus::applicationPath,
+                                       contract::bus::applicationInterface, QStringLiteral("Terminate")));
     if (!process_.waitForFinished(5000)) {
         process_.kill();
         process_.waitForFinished(2000);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contract/Identifiers.h"
+
 #include "TempHome.h"
 
 #include <QProcess>
@@ -52,7 +54,7 @@ QProcessEnvironment fixtureEnvironment(const TempHome &home);
 class RealEngine
 {
 public:
-    static constexpr const char *busName = "Kalu-Software.KaluSweepAgent";
+    static constexpr const char *busName = contract::engine.identifier.latin1();
     // The engine in a suite tree: <suite>/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/...
     static QString executable(const QString &suiteFolder);
     static bool isOnBus();

@@ -4,7 +4,7 @@
 
 int main(int argc, char **argv)
 {
-    // Test discovery runs the binary at build time, where there is no display.
+    // Test discovery runs the binary without the tests' environment, and may have no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -232,6 +232,12 @@ TEST_F(Panels, ToolsAndLinks)
     app().cloudControl(nullptr);
     ASSERT_FALSE(f.workspace.opened.isEmpty());
     EXPECT_EQ(f.workspace.opened.last().toString(), "https://account.example/clogin.aspx?UID=u1&DID=d1");
+    // The identifiers are query values: they cannot add parameters of their own.
+    master.set("DID", "d 1&x=2");
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoMaster.plist", master);
+    app().cloudControl(nullptr);
+    EXPECT_EQ(f.workspace.opened.last().toString(QUrl::FullyEncoded),
+              "https://account.example/clogin.aspx?UID=u1&DID=d%201%26x%3D2");
 
     platform::Dictionary links;
     links.set("Twitter", "https://twitter.example/kalu");

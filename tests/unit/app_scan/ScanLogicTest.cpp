@@ -32,31 +32,32 @@ TEST(SelectionPredicates, Table)
         {"all zero, all ticked but extension",
          [](SelectionView &v) {
              v.ticked.fill(true);
-             v.ticked[Extension] = false;
+             v.ticked[ExtensionIssues] = false;
          },
          true, true},
         {"all zero, extension ticked", [](SelectionView &v) { v.ticked.fill(true); }, true, false},
         {"skipped counts as nothing to do",
          [](SelectionView &v) {
-             v.results[Trash] = "skipped";
-             v.ticked[Trash] = true;
+             v.results[TrashFiles] = "skipped";
+             v.ticked[TrashFiles] = true;
          },
          true, true},
-        {"Skipped with a capital is work", [](SelectionView &v) { v.results[Trash] = "Skipped"; }, false,
+        {"Skipped with a capital is work", [](SelectionView &v) { v.results[TrashFiles] = "Skipped"; }, false,
          true},
-        {"00 is not zero", [](SelectionView &v) { v.results[Internet] = "00"; }, false, true},
-        {"unticked work", [](SelectionView &v) { v.results[Junk] = "12.00 MB"; }, false, true},
+        {"00 is not zero", [](SelectionView &v) { v.results[InternetIssues] = "00"; }, false, true},
+        {"unticked work", [](SelectionView &v) { v.results[JunkFiles] = "12.00 MB"; }, false, true},
         {"ticked work",
          [](SelectionView &v) {
-             v.results[Junk] = "12.00 MB";
-             v.ticked[Junk] = true;
+             v.results[JunkFiles] = "12.00 MB";
+             v.ticked[JunkFiles] = true;
          },
          false, false},
-        {"extension count never counts", [](SelectionView &v) { v.results[Extension] = "9"; }, true, true},
+        {"extension count never counts", [](SelectionView &v) { v.results[ExtensionIssues] = "9"; }, true,
+         true},
         {"only binary ticked with a count",
          [](SelectionView &v) {
-             v.results[Binary] = "4";
-             v.ticked[Binary] = true;
+             v.results[BinaryCutter] = "4";
+             v.ticked[BinaryCutter] = true;
          },
          false, false},
         {"history with recent counts zero",
@@ -86,7 +87,7 @@ TEST(SelectionPredicates, NothingSelectedTellsTheTruthEachTime)
 {
     std::array<bool, CategoryCount> boxes{};
     EXPECT_TRUE(nothingSelected(boxes));
-    boxes[Binary] = true;
+    boxes[BinaryCutter] = true;
     EXPECT_FALSE(nothingSelected(boxes));
 }
 

@@ -17,6 +17,17 @@
 
 using platform::Dictionary;
 
+// The private steps these tests drive directly.
+struct AppDelegateTestAccess
+{
+    static void relaunchScheduleHelper(AppDelegate &app, const QString &bundle, int attempts)
+    {
+        app.relaunchScheduleHelper(bundle, attempts);
+    }
+    static void presentPopUp(AppDelegate &app, QWidget *popUp) { app.presentPopUp(popUp); }
+    static auto &stuckFlags(AppDelegate &app) { return app.stuckFlags; }
+};
+
 namespace {
 class Automation : public ::testing::Test
 {
@@ -303,7 +314,7 @@ TEST_F(Automation, ASecondApplyReplacesTheWaitingHelperRelaunch)
     f.workspace.launches.clear();
     // An earlier Apply's relaunch waits for the old helper to let go of its name...
     f.workspace.running << helper;
-    f.app->relaunchScheduleHelper(bundle, 50);
+    AppDelegateTestAccess::relaunchScheduleHelper(*f.app, bundle, 50);
     f.advance(0.15);
     // ...when the next Apply asks it to quit and starts the helper itself.
     f.app->applySettings(nullptr);
@@ -315,9 +326,9 @@ TEST_F(Automation, ASecondApplyReplacesTheWaitingHelperRelaunch)
 
 TEST_F(Automation, ANewPopUpGetsItsFullTimeBeforeHiding)
 {
-    f.app->presentPopUp(f.app->popUpAutoScheduleStarted);
+    AppDelegateTestAccess::presentPopUp(*f.app, f.app->popUpAutoScheduleStarted);
     f.advance(5.0);
-    f.app->presentPopUp(f.app->popUpOnlineStarted);
+    AppDelegateTestAccess::presentPopUp(*f.app, f.app->popUpOnlineStarted);
     f.advance(3.0); // the first pop-up's timer would have hidden it here
     EXPECT_TRUE(f.app->popUpOnlineStarted->isVisible());
     f.advance(4.5);
@@ -362,7 +373,7 @@ TEST_F(Automation, AStuckFlagCountsOnceButANewRequestAtItsPathCounts)
 {
     const QString path = f.home.write(flag("autoSchedule.dat"));
     // As if its deletion had failed: the flag as it is now was already taken.
-    f.app->stuckFlags.insert(path, *platform::files::stamp(path));
+    AppDelegateTestAccess::stuckFlags(*f.app).insert(path, *platform::files::stamp(path));
     f.advance(3.0);
     EXPECT_FALSE(f.app->popUpAuto);
     EXPECT_TRUE(QFileInfo::exists(path));

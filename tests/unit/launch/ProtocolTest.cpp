@@ -68,7 +68,7 @@ TEST(Categories, EveryCategoryHasItsOutletsInOrder)
         for (QWidget *w : outlets)
             EXPECT_NE(w, nullptr) << c.progressText;
         EXPECT_EQ(c.countCopy == nullptr, i >= BinaryCutter);
-        EXPECT_EQ(c.cleanPage < 0, i >= BinaryCutter);
+        EXPECT_EQ(!c.cleanPage.has_value(), i >= BinaryCutter);
     }
     EXPECT_EQ(QString(table[JunkFiles].resultKey), "Junk Files");
     EXPECT_EQ(table[TrashFiles].group, &protocol::systemCleanCompleted);

@@ -1,6 +1,8 @@
 #include "Interface.h"
+#include "Pages.h"
 #include "PieChart.h"
 #include "Widgets.h"
+#include "Wiring.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -34,7 +37,7 @@ std::map<QString, QString> declaredOutlets()
     std::map<QString, QString> outlets;
     QFile file(QStringLiteral(TAVI_SOURCE_DIR "/app/Outlets.def"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    static const QRegularExpression line(QStringLiteral(R"(^OUTLET\((\w+),\s*(\w+)\))"),
+    static const QRegularExpression line(QStringLiteral(R"(^OUTLET(?:_WINDOW)?\((\w+),\s*(\w+),)"),
                                          QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
         const auto match = it.next();
@@ -43,20 +46,16 @@ std::map<QString, QString> declaredOutlets()
     return outlets;
 }
 
-// The outlets the layout must carry: the shared list when it is there, else the declared ones.
+// The outlets the layout must carry (outlets.txt beside this test, one name a line), independent of what
+// the controller declares.
 QStringList requiredOutlets()
 {
-    QFile shared(QStringLiteral("/work/shared/outlets.txt"));
-    if (shared.open(QIODevice::ReadOnly)) {
-        QStringList names;
-        for (const QByteArray &line : shared.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                names << QString::fromUtf8(line.trimmed());
-        return names;
-    }
+    QFile list(QStringLiteral(TAVI_SOURCE_DIR "/tests/unit/layout/outlets.txt"));
+    EXPECT_TRUE(list.open(QIODevice::ReadOnly));
     QStringList names;
-    for (const auto &[name, cls] : declaredOutlets())
-        names << name;
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            names << QString::fromUtf8(line.trimmed());
     return names;
 }
 
@@ -139,60 +138,64 @@ TEST_F(LayoutTest, PagesSitAtTheIndexesTheControllerSelects)
     struct Case
     {
         const char *stack;
-        int index; // -1: the page is found by its objectName
-        const char *page;
+        int index;
+        const char *page;  // the page's objectName, where the controller relies on it
         const char *holds; // an object on that page
     };
     const Case cases[] = {
-        {"tabview", 0, nullptr, "SCANNING"},
-        {"tabview", 0, nullptr, "cancelbutton"},
-        {"tabview", 1, nullptr, "scanTF"},
-        {"tabview", 1, nullptr, "JunkFilestf"},
-        {"tabview", 2, nullptr, "manageFolderManagerButton"},
-        {"tabview", 3, nullptr, "optimizeMemoryOptimizerButton"},
-        {"tabview", 4, nullptr, "recoverRecoverFilesButton"},
-        {"tabview", 5, nullptr, "enhancePrivacyCleanerButton"},
-        {"tabview", 6, nullptr, "dataWipeFileEraserButton"},
-        {"tabview", 7, nullptr, "fileManagerZipButton"},
-        {"tabview", 8, nullptr, "repairFilesRecoverFilesButton"},
-        {"cleantabview", 0, nullptr, "canceldoTavicleantf"},
-        {"cleantabview", 0, nullptr, "skiExtensionIssuestf"},
-        {"cleantabview", 1, nullptr, "junkCleanImageView"},
-        {"cleantabview", 3, nullptr, "internetIssuesCleanButton"},
-        {"cleantabview", 4, nullptr, "trashfiles2counttf"},
-        {"cleantabview", 5, nullptr, "appjunkfilescounttf"},
-        {"cleantabview", 6, nullptr, "systemHistoryCleanButton"},
-        {"cleantabview", 7, nullptr, "settingsTabView"},
-        {"cleantabview", 8, nullptr, "allToolsOneClickButton"},
-        {"cleantabview", 14, nullptr, "erJunkBox"},
-        {"cleantabview", -1, "SystemMemory", "piechart"},
-        {"cleantabview", -1, "DriveUtilization", "piechartfordrive"},
-        {"settingsTabView", 0, nullptr, "buttonToggleLoginItem"},
-        {"settingsTabView", 0, nullptr, "cloudControlCB"},
-        {"settingsTabView", 1, nullptr, "setJunkCB"},
-        {"settingsTabView", 2, nullptr, "onOfButton"},
-        {"onScheduleTabView", 0, nullptr, "onScheduleDailyDatePicker"},
-        {"onScheduleTabView", 1, nullptr, "runOnceDPForDate"},
-        {"onScheduleTabView", 1, nullptr, "runOnceDPForTime"},
-        {"onScheduleTabView", 2, nullptr, "weeklyCB"},
-        {"onScheduleTabView", 2, nullptr, "weeklyDatePickerForDate"},
-        {"deselectTabForBrowserjunk", 0, nullptr, "internetDeselectAllButton"},
-        {"deselectTabForBrowserjunk", 1, nullptr, "internetSelectAllButton"},
-        {"deselectTabForSystemHistory", 0, nullptr, "deselectSysHistf"},
-        {"deselectTabForSystemHistory", 1, nullptr, "historySelectAllButton"},
+        {"tabview", int(MainPage::Scanning), nullptr, "SCANNING"},
+        {"tabview", int(MainPage::Scanning), nullptr, "cancelbutton"},
+        {"tabview", int(MainPage::Home), nullptr, "scanTF"},
+        {"tabview", int(MainPage::Home), nullptr, "JunkFilestf"},
+        {"tabview", int(MainPage::Manage), nullptr, "manageFolderManagerButton"},
+        {"tabview", int(MainPage::Optimize), nullptr, "optimizeMemoryOptimizerButton"},
+        {"tabview", int(MainPage::Recover), nullptr, "recoverRecoverFilesButton"},
+        {"tabview", int(MainPage::Enhance), nullptr, "enhancePrivacyCleanerButton"},
+        {"tabview", int(MainPage::DataWipe), nullptr, "dataWipeFileEraserButton"},
+        {"tabview", int(MainPage::FileManager), nullptr, "fileManagerZipButton"},
+        {"tabview", int(MainPage::RepairFiles), nullptr, "repairFilesRecoverFilesButton"},
+        {"cleantabview", int(OverlayPage::DoTavi), nullptr, "canceldoTavicleantf"},
+        {"cleantabview", int(OverlayPage::DoTavi), nullptr, "skiExtensionIssuestf"},
+        {"cleantabview", int(OverlayPage::JunkClean), nullptr, "junkCleanImageView"},
+        {"cleantabview", int(OverlayPage::InternetClean), nullptr, "internetIssuesCleanButton"},
+        {"cleantabview", int(OverlayPage::TrashClean), nullptr, "trashfiles2counttf"},
+        {"cleantabview", int(OverlayPage::AppJunkClean), nullptr, "appjunkfilescounttf"},
+        {"cleantabview", int(OverlayPage::SystemHistoryClean), nullptr, "systemHistoryCleanButton"},
+        {"cleantabview", int(OverlayPage::Settings), nullptr, "settingsTabView"},
+        {"cleantabview", int(OverlayPage::AllTools), nullptr, "allToolsOneClickButton"},
+        {"cleantabview", int(OverlayPage::Recommendations), nullptr, "erJunkBox"},
+        {"cleantabview", int(OverlayPage::SystemMemory), "SystemMemory", "piechart"},
+        {"cleantabview", int(OverlayPage::DriveUtilization), "DriveUtilization", "piechartfordrive"},
+        {"settingsTabView", int(SettingsTab::General), nullptr, "buttonToggleLoginItem"},
+        {"settingsTabView", int(SettingsTab::General), nullptr, "cloudControlCB"},
+        {"settingsTabView", int(SettingsTab::OneClick), nullptr, "setJunkCB"},
+        {"settingsTabView", int(SettingsTab::AutoMaintenance), nullptr, "onOfButton"},
+        {"onScheduleTabView", int(ScheduleTab::Daily), nullptr, "onScheduleDailyDatePicker"},
+        {"onScheduleTabView", int(ScheduleTab::RunOnce), nullptr, "runOnceDPForDate"},
+        {"onScheduleTabView", int(ScheduleTab::RunOnce), nullptr, "runOnceDPForTime"},
+        {"onScheduleTabView", int(ScheduleTab::Weekly), nullptr, "weeklyCB"},
+        {"onScheduleTabView", int(ScheduleTab::Weekly), nullptr, "weeklyDatePickerForDate"},
+        {"deselectTabForBrowserjunk", int(SelectAllTab::Deselect), nullptr, "internetDeselectAllButton"},
+        {"deselectTabForBrowserjunk", int(SelectAllTab::Select), nullptr, "internetSelectAllButton"},
+        {"deselectTabForSystemHistory", int(SelectAllTab::Deselect), nullptr, "deselectSysHistf"},
+        {"deselectTabForSystemHistory", int(SelectAllTab::Select), nullptr, "historySelectAllButton"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.stack) + " " + c.holds);
         auto *stack = qobject_cast<QStackedWidget *>(named(ui, QString::fromLatin1(c.stack)));
         ASSERT_NE(stack, nullptr);
-        QWidget *page =
-            c.index >= 0 ? stack->widget(c.index) : stack->findChild<QWidget *>(QString::fromLatin1(c.page));
+        QWidget *page = stack->widget(c.index);
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->parentWidget(), stack);
+        if (c.page) {
+            EXPECT_EQ(page->objectName(), c.page);
+        }
         EXPECT_NE(page->findChild<QObject *>(QString::fromLatin1(c.holds)), nullptr);
     }
-    EXPECT_EQ(qobject_cast<QStackedWidget *>(named(ui, QStringLiteral("tabview")))->count(), 9);
-    EXPECT_GE(qobject_cast<QStackedWidget *>(named(ui, QStringLiteral("cleantabview")))->count(), 15);
+    EXPECT_EQ(qobject_cast<QStackedWidget *>(named(ui, QStringLiteral("tabview")))->count(),
+              int(MainPage::RepairFiles) + 1);
+    EXPECT_EQ(qobject_cast<QStackedWidget *>(named(ui, QStringLiteral("cleantabview")))->count(),
+              int(OverlayPage::Recommendations) + 1);
 }
 
 TEST_F(LayoutTest, ImagesResolveUnderTheNamesTheProgramUses)
@@ -409,6 +412,70 @@ TEST_F(WiringTest, EveryControlCallsAnAction)
     }
 }
 
+// The control -> action table of the README says exactly what the controls are wired to.
+TEST_F(WiringTest, ReadmeTableIsTheWiring)
+{
+    QFile readme(QStringLiteral(TAVI_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("### Control → action"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n#"), start + 1);
+    const QStringList lines = text.mid(start, end < 0 ? -1 : end - start).split(QLatin1Char('\n'));
+
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    const auto quotedIn = [](const QString &cell) {
+        QStringList found;
+        for (auto it = quoted.globalMatch(cell); it.hasNext();)
+            found << it.next().captured(1);
+        return found;
+    };
+    std::map<QString, QSet<QString>> documented;
+    int rows = 0;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (!line.startsWith(QLatin1Char('|')) || cells.size() < 7)
+            continue;
+        QStringList controls = quotedIn(cells[4]);
+        if (cells[4].trimmed() == QLatin1String("(shortcut)"))
+            controls = {wiring::escapeShortcut()};
+        const QStringList actions = quotedIn(cells[5]);
+        if (controls.isEmpty())
+            continue; // the heading and its rule
+        ++rows;
+        SCOPED_TRACE(line.toStdString());
+        if (controls.size() == actions.size()) {
+            for (int i = 0; i < controls.size(); ++i)
+                documented[controls[i]] << actions[i];
+        } else {
+            ASSERT_EQ(controls.size(), 1) << "each control needs its action";
+            for (const QString &action : actions)
+                documented[controls.first()] << action;
+        }
+    }
+    EXPECT_GT(rows, 130);
+
+    std::map<QString, QSet<QString>> wired;
+    for (const wiring::Wire &wire : wiring::table(*fx.interface))
+        for (const QString &action : wire.actions)
+            wired[wire.control] << action;
+    const auto describe = [](const std::map<QString, QSet<QString>> &table) {
+        QStringList out;
+        for (const auto &[control, actions] : table) {
+            QStringList sorted(actions.begin(), actions.end());
+            sorted.sort();
+            out << control + QStringLiteral(" -> ") + sorted.join(QStringLiteral(", "));
+        }
+        return out;
+    };
+    const QStringList inReadme = describe(documented);
+    const QStringList inWiring = describe(wired);
+    for (const QString &entry : inReadme)
+        EXPECT_TRUE(inWiring.contains(entry)) << "the README says " << entry.toStdString();
+    for (const QString &entry : inWiring)
+        EXPECT_TRUE(inReadme.contains(entry)) << "wired, not in the README: " << entry.toStdString();
+}
+
 TEST_F(WiringTest, NavigationControlsSelectTheirPages)
 {
     const struct
@@ -417,12 +484,17 @@ TEST_F(WiringTest, NavigationControlsSelectTheirPages)
         const char *stack;
         int index;
     } cases[] = {
-        {"navManageButton", "tabview", 2},          {"navOptimizeButton", "tabview", 3},
-        {"navRecoverButton", "tabview", 4},         {"navEnhanceButton", "tabview", 5},
-        {"manageDataWipeButton", "tabview", 6},     {"manageFileManagerButton", "tabview", 7},
-        {"recoverRepairFilesButton", "tabview", 8}, {"navHomeButton", "tabview", 1},
-        {"settingsButton", "cleantabview", 7},      {"allToolsButton", "cleantabview", 8},
-        {"allToolsEnhanceButton", "tabview", 5},
+        {"navManageButton", "tabview", int(MainPage::Manage)},
+        {"navOptimizeButton", "tabview", int(MainPage::Optimize)},
+        {"navRecoverButton", "tabview", int(MainPage::Recover)},
+        {"navEnhanceButton", "tabview", int(MainPage::Enhance)},
+        {"manageDataWipeButton", "tabview", int(MainPage::DataWipe)},
+        {"manageFileManagerButton", "tabview", int(MainPage::FileManager)},
+        {"recoverRepairFilesButton", "tabview", int(MainPage::RepairFiles)},
+        {"navHomeButton", "tabview", int(MainPage::Home)},
+        {"settingsButton", "cleantabview", int(OverlayPage::Settings)},
+        {"allToolsButton", "cleantabview", int(OverlayPage::AllTools)},
+        {"allToolsEnhanceButton", "tabview", int(MainPage::Enhance)},
     };
     fx.interface->mainWindow()->show();
     for (const auto &c : cases) {

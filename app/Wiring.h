@@ -1,0 +1,24 @@
+#pragma once
+
+// The controls of the window layout and the actions they call, as names: what the control -> action table
+// of the README lists (wired in controller/wiring.cpp).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Interface;
+
+namespace wiring {
+
+struct Wire
+{
+    QString control;     // objectName, or escapeShortcut()
+    QStringList actions; // "allTools:", in the order they are called
+};
+
+QList<Wire> table(const Interface &ui);
+// The name of the overlay's Escape key, which has no objectName.
+QString escapeShortcut();
+
+} // namespace wiring

@@ -1,0 +1,13 @@
+#pragma once
+
+// The seven issue categories, in the order every page, list and the category table (Categories.h) use.
+enum Category {
+    JunkFiles,
+    InternetIssues,
+    SystemHistory,
+    TrashFiles,
+    ApplicationJunk,
+    BinaryCutter,
+    ExtensionIssues,
+    CategoryCount
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// The online account the online agent consults: where its address is set, and the two requests it makes.
+
+#include <QLatin1String>
+
+namespace contract::account {
+
+// In $XDG_CONFIG_HOME/Kalu Software (INI); the account's base address is the setting endpointKey.
+inline constexpr QLatin1String configFile{"OnlineCommunication.conf"};
+inline constexpr QLatin1String endpointKey{"Account/Endpoint"};
+// GET <endpoint>/v1/maintenance?uid=&did= -> {"run": bool}; POST <endpoint>/v1/report {"uid","did","ocs"}.
+inline constexpr QLatin1String maintenancePath{"/v1/maintenance"};
+inline constexpr QLatin1String reportPath{"/v1/report"};
+// Replaces /etc/machine-id for the device identifier (tests and sandboxes).
+inline constexpr const char *machineIdFileVariable = "KALU_TAVI_MACHINE_ID_FILE";
+
+} // namespace contract::account

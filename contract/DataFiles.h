@@ -1,0 +1,33 @@
+#pragma once
+
+// Files in the data directory ($XDG_DATA_HOME/Kalu Software/Kalu TAVI) that more than one program reads or
+// writes, and the keys of the two online files.
+
+#include <QLatin1String>
+
+namespace contract::files {
+
+inline constexpr QLatin1String resultsStore{"plist.plist"};
+// Its existence stops a running application-junk clean.
+inline constexpr QLatin1String cancelAppJunk{"Cancel.txt"};
+// Left by the schedule helper when a saved schedule comes due.
+inline constexpr QLatin1String autoScheduleFlag{"autoSchedule.dat"};
+// Left by the online agent when the online account asks for a run.
+inline constexpr QLatin1String onlineFlag{"doTaviOnOnline.dat"};
+// The saved schedule the schedule helper watches.
+inline constexpr QLatin1String schedule{"shedule.plist"};
+inline constexpr QLatin1String infoTransactional{"infoTransactional.plist"};
+inline constexpr QLatin1String infoMaster{"infoMaster.plist"};
+// Advisory lock beside a file that two programs change: "<file>.lock".
+inline constexpr QLatin1String lockSuffix{".lock"};
+// The schedule helper's own record of the schedule it saw and the last slot it ran.
+inline constexpr QLatin1String scheduleHelperRecord{"scheduleHelperLastRun.plist"};
+
+namespace keys {
+inline constexpr QLatin1String soi{"SOI"}; // infoTransactional: the account poll interval in minutes
+inline constexpr QLatin1String ocs{"OCS"}; // infoTransactional: how the last online run ended
+inline constexpr QLatin1String uid{"UID"}; // infoMaster
+inline constexpr QLatin1String did{"DID"}; // infoMaster
+} // namespace keys
+
+} // namespace contract::files
