@@ -59,7 +59,11 @@ echo "$version"
 engine="/usr/lib/kalu-tavi/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/Kalu Sweep Agent"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS "$engine" --help | grep -q -- "--preview"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS kalu-sweep-agent --version
-man -w kalu-tavi kalu-sweep-agent >/dev/null
+if [ -e /usr/share/man/man1/kalu-tavi.1.gz ] || ! grep -qs 'path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+  man -w kalu-tavi kalu-sweep-agent >/dev/null
+else
+  echo "(this system's dpkg leaves out man pages; not checked)"
+fi
 
 echo "== purge"
 purge
