@@ -18,6 +18,10 @@ if [ "${1:-}" != "--inside" ]; then
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/kalu-frontend-bench.XXXXXX")
   trap 'rm -rf "$WORK"' EXIT
   unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
+  # Set before the bus starts: services it activates (accessibility, dconf) write into this home too.
+  export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" XDG_CACHE_HOME="$WORK/home/.cache" \
+    XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   xvfb-run -a -s "-screen 0 1280x800x24" \
     dbus-run-session -- "$0" --inside "$SUITE" "$RUNS" "$WORK" "$ARTIFACTS"
   exit
@@ -30,14 +34,10 @@ BUS_NAMES=(Kalu-Software.KaluTAVI Kalu-Software.KaluSweepAgent Kalu-Software.Kal
 TICKS=$(getconf CLK_TCK)
 
 # The throwaway home. The engine the window starts inherits these.
-export HOME="$WORK/home"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_RUNTIME_DIR="$WORK/runtime"
 export KALU_SWEEP_TMP="$WORK/tmp" KALU_SWEEP_VAR_TMP="$WORK/vartmp" KALU_SWEEP_VAR_CRASH="$WORK/crash"
 export KALU_SWEEP_MOUNTS=
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$KALU_SWEEP_TMP" \
-  "$KALU_SWEEP_VAR_TMP" "$KALU_SWEEP_VAR_CRASH"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$KALU_SWEEP_TMP" "$KALU_SWEEP_VAR_TMP" "$KALU_SWEEP_VAR_CRASH"
 
 # A home with something in every area: 5,000 cache files, a trash, a Firefox profile with history,
 # recently used documents and application logs.

@@ -13,7 +13,8 @@ fi
 source "$TOP/scripts/common.sh"
 install_packages desktop-file-utils appstream lintian
 
-DEB="$("$TOP/scripts/package.sh" | tail -1)"
+"$TOP/scripts/package.sh"
+DEB="$(ls "${TAVI_PACKAGE_BUILD_DIR:-$TOP/build-package}"/package/kalu-tavi_*.deb)"
 echo "package: $DEB"
 work="$(mktemp -d)"
 
