@@ -20,7 +20,7 @@ int runProgram(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
-    QApplication::setDesktopFileName(QStringLiteral("kalu-tavi"));
+    QApplication::setDesktopFileName(QStringLiteral("com.kalusoftware.KaluTAVI"));
     // Closing the window leaves the program in the status bar.
     QApplication::setQuitOnLastWindowClosed(false);
 

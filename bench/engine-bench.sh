@@ -30,33 +30,7 @@ PY
 PROFILE="$HOME/.mozilla/firefox/bench.default-release"
 mkdir -p "$PROFILE"
 echo 'user_pref("browser.startup.page", 1);' > "$PROFILE/prefs.js"
-python3 - "$PROFILE/places.sqlite" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.executescript("""
-CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
-  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
-  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT, foreign_count INTEGER DEFAULT 0 NOT NULL,
-  url_hash INTEGER DEFAULT 0 NOT NULL, origin_id INTEGER, recalc_frecency INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER, visit_date INTEGER,
-  visit_type INTEGER, session INTEGER);
-CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
-CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL, parent INTEGER,
-  title LONGVARCHAR);
-CREATE TABLE moz_anno_attributes (id INTEGER PRIMARY KEY, name VARCHAR(32) UNIQUE NOT NULL);
-CREATE TABLE moz_annos (id INTEGER PRIMARY KEY, place_id INTEGER NOT NULL, anno_attribute_id INTEGER,
-  content LONGVARCHAR);
-CREATE TABLE moz_inputhistory (place_id INTEGER NOT NULL, input LONGVARCHAR NOT NULL, use_count INTEGER,
-  PRIMARY KEY (place_id, input));
-CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL);
-""")
-db.executemany("INSERT INTO moz_places (id, url, visit_count, last_visit_date) VALUES (?, ?, 4, 1)",
-               ((i, "https://site%d.example/page" % i) for i in range(1, 25001)))
-db.executemany("INSERT INTO moz_historyvisits (place_id, visit_date, visit_type) VALUES (?, ?, 1)",
-               ((1 + i % 25000, 1700000000000000 + i) for i in range(100000)))
-db.executemany("INSERT INTO moz_bookmarks (type, fk, parent) VALUES (1, ?, 3)", ((i,) for i in range(1, 501)))
-db.commit()
-PY
+python3 "$(dirname "$0")/places-fixture.py" "$PROFILE/places.sqlite" 25000 100000 500
 cp "$PROFILE/places.sqlite" "$WORK/places.pristine"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
