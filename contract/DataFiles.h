@@ -18,6 +18,9 @@ inline constexpr QLatin1String onlineFlag{"doTaviOnOnline.dat"};
 inline constexpr QLatin1String schedule{"shedule.plist"};
 inline constexpr QLatin1String infoTransactional{"infoTransactional.plist"};
 inline constexpr QLatin1String infoMaster{"infoMaster.plist"};
+// What the engine found at its last scan and did at its last clean, location by location (JSON).
+inline constexpr QLatin1String scanDetails{"scanDetails.json"};
+inline constexpr QLatin1String cleanDetails{"cleanDetails.json"};
 // Advisory lock beside a file that two programs change: "<file>.lock".
 inline constexpr QLatin1String lockSuffix{".lock"};
 // The schedule helper's own record of the schedule it saw and the last slot it ran.
@@ -31,3 +34,10 @@ inline constexpr QLatin1String did{"DID"}; // infoMaster
 } // namespace keys
 
 } // namespace contract::files
+
+// Files in the maker's folder of the configuration home ($XDG_CONFIG_HOME/Kalu Software).
+namespace contract::config {
+inline constexpr QLatin1String makerFolder{"Kalu Software"};
+// Paths the user keeps out of every clean: one absolute path a line, "~/" allowed, "#" comments.
+inline constexpr QLatin1String keepList{"keep-list"};
+} // namespace contract::config
