@@ -214,15 +214,55 @@ private:
     std::optional<OpenFiles> openFiles_;
 };
 
-ItemResult fromTrash(const TrashResult &trash, const QStringList &refused)
+// Counts or empties each trash on its own, so that the report says where each item was.
+ItemResult eachTrash(const QList<TrashFolder> &trashes, const QStringList &refused,
+                     const std::function<TrashResult(const TrashFolder &)> &work)
 {
     ItemResult result;
-    result.count = trash.items;
-    result.skippedCount = trash.skipped + refused.size();
+    result.skippedCount = refused.size();
     appendSkipped(result, refused);
-    appendSkipped(result, trash.skippedDetails);
-    result.stopped = trash.stopped;
+    for (const TrashFolder &folder : trashes) {
+        const TrashResult trash = work(folder);
+        result.count += trash.items;
+        result.skippedCount += trash.skipped;
+        appendSkipped(result, trash.skippedDetails);
+        TargetDetail detail;
+        detail.path = folder.path;
+        detail.count = trash.items;
+        detail.skipped = trash.skipped;
+        result.details << detail;
+        if (trash.stopped) {
+            result.stopped = true;
+            break;
+        }
+    }
     return result;
+}
+
+TargetDetail profileDetail(const BrowserProfile &profile, qint64 count, qint64 skipped)
+{
+    TargetDetail detail;
+    detail.path = profile.profilePath;
+    detail.count = count;
+    detail.skipped = skipped;
+    if (profile.inUse)
+        detail.note = QStringLiteral("in use: ") + profile.inUseReason;
+    return detail;
+}
+
+// The recent-history entries of one item, file by file.
+QList<TargetDetail> recentDetails(const RecentCounts &counts, Item item)
+{
+    QList<TargetDetail> details;
+    for (const RecentSource &source : counts.sources) {
+        if (source.item != item)
+            continue;
+        TargetDetail detail;
+        detail.path = source.path;
+        detail.count = source.count;
+        details << detail;
+    }
+    return details;
 }
 
 // What the environment refused: a home that cannot be used makes every item skipped; an XDG value
@@ -250,7 +290,36 @@ void addStore(ItemResult &result, const StoreCleanResult &store)
     result.errors << store.errors;
 }
 
+// Cleans one recent-history item; what each file lost is its count before less its count after.
+void cleanRecents(const Environment &env, Item item, ItemResult &result,
+                  const std::function<StoreCleanResult(const Environment &)> &clean)
+{
+    const QList<TargetDetail> before = recentDetails(countRecents(env), item);
+    addStore(result, clean(env));
+    const QList<TargetDetail> after = recentDetails(countRecents(env), item);
+    qint64 listed = 0;
+    for (TargetDetail detail : before) {
+        for (const TargetDetail &left : after)
+            if (left.path == detail.path)
+                detail.count -= left.count;
+        detail.count = std::clamp<qint64>(detail.count, 0, result.count - listed);
+        listed += detail.count;
+        if (detail.count > 0)
+            result.details << detail;
+    }
+}
+
 } // namespace
+
+QStringList KeepListState::notes() const
+{
+    QStringList lines;
+    if (!refusal.isEmpty())
+        lines << file + QStringLiteral(": ") + refusal + QStringLiteral("; nothing is kept");
+    for (const platform::keeplist::Refused &r : refused)
+        lines << QStringLiteral("%1 line %2 ignored (%3): %4").arg(file).arg(r.line).arg(r.reason, r.text);
+    return lines;
+}
 
 QList<QPair<QString, QVariant>> ScanResult::storeValues() const
 {
@@ -307,7 +376,8 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     {
         QStringList refused;
         const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-        result.items[Item::Trash] = fromTrash(countTrash(trashes), refused);
+        result.items[Item::Trash] =
+            eachTrash(trashes, refused, [](const TrashFolder &folder) { return countTrash({folder}); });
     }
     result.items[Item::AppJunk] = run.files(Item::AppJunk, false);
     if (!done(ScanPhase::System))
@@ -319,13 +389,18 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
         if (run.stopped())
             break;
         const StoreCounts counts = countStores(profile);
-        result.items[Item::Cookies].count += counts.cookies;
-        result.items[Item::History].count += counts.history;
-        result.items[Item::Downloads].count += counts.downloads;
         // An unreadable store is reported once, under the cookies.
-        ItemResult &cookies = result.items[Item::Cookies];
-        cookies.skippedCount += counts.skipped.size();
-        appendSkipped(cookies, counts.skipped);
+        const std::pair<Item, qint64> found[] = {{Item::Cookies, counts.cookies},
+                                                 {Item::History, counts.history},
+                                                 {Item::Downloads, counts.downloads}};
+        for (const auto &[item, n] : found) {
+            ItemResult &r = result.items[item];
+            const qint64 skipped = item == Item::Cookies ? counts.skipped.size() : 0;
+            r.count += n;
+            r.skippedCount += skipped;
+            r.details << profileDetail(profile, n, skipped);
+        }
+        appendSkipped(result.items[Item::Cookies], counts.skipped);
     }
     if (!done(ScanPhase::Browser))
         return finish();
@@ -335,15 +410,21 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     result.items[Item::RecentDocs].count = recents.docs;
     result.items[Item::RecentPlaces].count = recents.places;
     result.items[Item::RecentServers].count = recents.servers;
+    for (Item item : {Item::RecentApps, Item::RecentDocs, Item::RecentPlaces, Item::RecentServers})
+        result.items[item].details = recentDetails(recents, item);
     result.items[Item::RecentApps].skippedCount = recents.skipped.size();
     appendSkipped(result.items[Item::RecentApps], recents.skipped);
     done(ScanPhase::Recents);
     return finish();
 }
 
-QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl &control) const
+QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl &control,
+                                     KeepListState *keepList) const
 {
     QMap<Item, ItemResult> results;
+    const KeepListState keep;
+    if (keepList)
+        *keepList = keep;
     Run run(env_, control);
     // The file items, in scan order: an item left out counts its hard links before a later one.
     const Item fileItems[] = {Item::Junk, Item::AppJunk, Item::Cache};
@@ -376,7 +457,9 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             o.keptEntries = &run.plan().keptEntries;
             QStringList refused;
             const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-            result = fromTrash(emptyTrash(trashes, o, env_.now), refused);
+            const qint64 now = env_.now;
+            result = eachTrash(trashes, refused,
+                               [&](const TrashFolder &folder) { return emptyTrash({folder}, o, now); });
             break;
         }
         case Item::Cookies:
@@ -387,22 +470,28 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
                     result.stopped = true;
                     break;
                 }
-                addStore(result, item == Item::Cookies   ? cleanCookies(profile)
-                                 : item == Item::History ? cleanHistory(profile)
-                                                         : cleanDownloads(profile));
+                ItemResult one;
+                addStore(one, item == Item::Cookies   ? cleanCookies(profile)
+                              : item == Item::History ? cleanHistory(profile)
+                                                      : cleanDownloads(profile));
+                result.count += one.count;
+                result.skippedCount += one.skippedCount;
+                appendSkipped(result, one.skipped);
+                result.errors << one.errors;
+                result.details << profileDetail(profile, one.count, one.skippedCount);
             }
             break;
         case Item::RecentApps:
-            addStore(result, cleanRecentApps(env_));
+            cleanRecents(env_, item, result, cleanRecentApps);
             break;
         case Item::RecentDocs:
-            addStore(result, cleanRecentDocs(env_));
+            cleanRecents(env_, item, result, cleanRecentDocs);
             break;
         case Item::RecentPlaces:
-            addStore(result, cleanRecentPlaces(env_));
+            cleanRecents(env_, item, result, cleanRecentPlaces);
             break;
         case Item::RecentServers:
-            addStore(result, cleanRecentServers(env_));
+            cleanRecents(env_, item, result, cleanRecentServers);
             break;
         }
     }
@@ -462,6 +551,34 @@ bool keepAside(int dirfd, const QByteArray &name, const safefile::ReadResult &st
 }
 
 } // namespace
+
+bool writeDataFile(const Environment &env, const QString &name, const QByteArray &bytes, QString *error)
+{
+    const QString folderPath = env.dataDirectory();
+    QDir().mkpath(folderPath);
+    const Folder folder{
+        open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0) {
+        if (error)
+            *error = folderPath + QStringLiteral(": ") + safefile::errnoText();
+        return false;
+    }
+    const QByteArray file = QFile::encodeName(name);
+    // Whatever stands at the name is replaced itself; once more when it changed between the look and the
+    // rename (another writer at the same moment).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st;
+        std::optional<struct stat> present;
+        if (fstatat(folder.fd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            present = st;
+        QString why;
+        if (safefile::replace(folder.fd, file.constData(), bytes, present, &why, 0644))
+            return true;
+        if (error)
+            *error = folderPath + QLatin1Char('/') + name + QStringLiteral(": ") + why;
+    }
+    return false;
+}
 
 std::optional<platform::Dictionary> readResultsStore(const QString &path, QString *reason)
 {

@@ -3,6 +3,7 @@
 #include "engine/core/Environment.h"
 #include "engine/core/Items.h"
 #include "engine/core/Walker.h"
+#include "platform/KeepList.h"
 #include "platform/PropertyList.h"
 
 #include <QList>
@@ -43,9 +44,22 @@ struct ItemResult
     bool clean() const { return skippedCount == 0 && skipped.isEmpty() && errors.isEmpty(); }
 };
 
+// The keep-list as a run read it.
+struct KeepListState
+{
+    QString file;
+    QStringList paths;                          // kept, whether they exist or not
+    QList<platform::keeplist::Refused> refused; // lines ignored
+    QString refusal; // why the file itself was not read (a link, a FIFO, too large)
+
+    // One line each for a refused file and each refused line.
+    QStringList notes() const;
+};
+
 struct ScanResult
 {
     QMap<Item, ItemResult> items;
+    KeepListState keepList;
     QStringList browsers; // browsers found, each once
     bool stopped = false;
 
@@ -80,7 +94,9 @@ public:
 
     // Cleans the items, in the order given, against one fresh view of the home. What each removes is what
     // a scan of that moment counts for it; a running browser's profile is left alone and reported.
-    QMap<Item, ItemResult> clean(const QList<Item> &items, const RunControl &control = {}) const;
+    // *keepList receives the keep-list the clean honoured.
+    QMap<Item, ItemResult> clean(const QList<Item> &items, const RunControl &control = {},
+                                 KeepListState *keepList = nullptr) const;
 
 private:
     Environment env_;
@@ -95,6 +111,10 @@ private:
 // replaced or kept; *error why nothing was written.
 bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>> &values,
                        QString *error = nullptr, QStringList *notes = nullptr);
+// Replaces the data directory's file name (scanDetails.json, cleanDetails.json) with bytes: a new file
+// renamed over the old one, so a reader sees the old file or the new one, never a part.
+bool writeDataFile(const Environment &env, const QString &name, const QByteArray &bytes,
+                   QString *error = nullptr);
 // The results store as a dictionary; no value when missing, empty or refused as above (*reason says why).
 std::optional<platform::Dictionary> readResultsStore(const QString &path, QString *reason = nullptr);
 

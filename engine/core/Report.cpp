@@ -10,14 +10,45 @@ namespace engine {
 
 namespace {
 
-QJsonObject itemJson(const ItemResult &result, Item item, const char *countName)
+// "path: reason" as the engine reports a skipped entry.
+QJsonObject skippedJson(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QLatin1String(": "));
+    QJsonObject o;
+    o.insert(QStringLiteral("path"), colon < 0 ? line : line.left(colon));
+    o.insert(QStringLiteral("reason"), colon < 0 ? QString() : line.mid(colon + 2));
+    return o;
+}
+
+QJsonObject itemJson(const ItemResult &result, RunKind kind)
 {
     QJsonObject o;
-    o.insert(QLatin1String(countName), double(result.count));
-    if (isFileItem(item))
-        o.insert(QStringLiteral("bytes"), double(result.bytes));
+    o.insert(QStringLiteral("count"), double(result.count));
+    o.insert(QStringLiteral("bytes"), double(result.bytes));
+    if (kind == RunKind::Clean) {
+        o.insert(QStringLiteral("removed"), double(result.count));
+        o.insert(QStringLiteral("freedBytes"), double(result.bytes));
+    }
+    QJsonArray locations;
+    for (const TargetDetail &d : result.details) {
+        QJsonObject t;
+        t.insert(QStringLiteral("path"), d.path);
+        t.insert(QStringLiteral("count"), double(d.count));
+        t.insert(QStringLiteral("bytes"), double(d.bytes));
+        if (d.skipped)
+            t.insert(QStringLiteral("skippedCount"), double(d.skipped));
+        if (!d.note.isEmpty())
+            t.insert(QStringLiteral("note"), d.note);
+        locations.append(t);
+    }
+    o.insert(QStringLiteral("locations"), locations);
+    QJsonArray skipped;
+    for (const QString &line : result.skipped)
+        skipped.append(skippedJson(line));
+    o.insert(QStringLiteral("skipped"), skipped);
     o.insert(QStringLiteral("skippedCount"), double(result.skippedCount));
-    o.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(result.skipped));
+    if (result.stopped)
+        o.insert(QStringLiteral("stopped"), true);
     if (!result.errors.isEmpty())
         o.insert(QStringLiteral("errors"), QJsonArray::fromStringList(result.errors));
     if (!result.notes.isEmpty())
@@ -25,30 +56,53 @@ QJsonObject itemJson(const ItemResult &result, Item item, const char *countName)
     return o;
 }
 
-QJsonArray targetsJson(const ItemResult &result)
+QJsonObject keepListJson(const KeepListState &keep)
 {
-    QJsonArray targets;
-    for (const TargetDetail &d : result.details) {
-        QJsonObject t;
-        t.insert(QStringLiteral("path"), d.path);
-        t.insert(QStringLiteral("files"), double(d.count));
-        t.insert(QStringLiteral("bytes"), double(d.bytes));
-        t.insert(QStringLiteral("skipped"), double(d.skipped));
-        if (!d.note.isEmpty())
-            t.insert(QStringLiteral("note"), d.note);
-        targets.append(t);
+    QJsonArray refused;
+    for (const platform::keeplist::Refused &r : keep.refused) {
+        QJsonObject line;
+        line.insert(QStringLiteral("line"), r.line);
+        line.insert(QStringLiteral("text"), r.text);
+        line.insert(QStringLiteral("reason"), r.reason);
+        refused.append(line);
     }
-    return targets;
+    QJsonObject o;
+    o.insert(QStringLiteral("file"), keep.file);
+    o.insert(QStringLiteral("paths"), QJsonArray::fromStringList(keep.paths));
+    o.insert(QStringLiteral("refused"), refused);
+    if (!keep.refusal.isEmpty())
+        o.insert(QStringLiteral("refusal"), keep.refusal);
+    return o;
 }
 
-void appendDetails(QByteArray &out, const ItemResult &result, bool withTargets)
+void appendKeepList(QByteArray &out, const KeepListState &keep, bool verbose)
+{
+    if (!verbose)
+        return;
+    for (const QString &path : keep.paths)
+        out += "kept: " + path.toUtf8() + '\n';
+    for (const QString &line : keep.notes())
+        out += "note: " + line.toUtf8() + '\n';
+}
+
+QJsonObject withKeepListNotes(QJsonObject o, const KeepListState &keep)
+{
+    o.insert(QStringLiteral("kept"), QJsonArray::fromStringList(keep.paths));
+    if (!keep.notes().isEmpty())
+        o.insert(QStringLiteral("notes"), QJsonArray::fromStringList(keep.notes()));
+    return o;
+}
+
+void appendDetails(QByteArray &out, Item item, const ItemResult &result, bool withTargets)
 {
     if (withTargets) {
         for (const QString &line : result.notes)
             out += "    note: " + line.toUtf8() + '\n';
         for (const TargetDetail &d : result.details) {
-            out += "    " + d.path.toUtf8() + "  " + QByteArray::number(d.count) + " files, " +
-                   platform::sizetext::drive(quint64(d.bytes)).toUtf8();
+            out += "    " + d.path.toUtf8() + "  " + QByteArray::number(d.count) + ' ' +
+                   unitOf(item, d.count).toUtf8();
+            if (isFileItem(item))
+                out += ", " + platform::sizetext::drive(quint64(d.bytes)).toUtf8();
             if (d.skipped)
                 out += ", " + QByteArray::number(d.skipped) + " skipped";
             if (!d.note.isEmpty())
@@ -100,6 +154,9 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
                                  : value.toString();
         out += key.leftJustified(width + 2).toUtf8() + text.toUtf8() + '\n';
     }
+    if (verbose && (!scan.keepList.paths.isEmpty() || !scan.keepList.notes().isEmpty()))
+        out += '\n';
+    appendKeepList(out, scan.keepList, verbose);
     bool anySkipped = false;
     for (Item item : allItems()) {
         const ItemResult result = scan.items.value(item);
@@ -115,7 +172,7 @@ QByteArray previewTable(const ScanResult &scan, bool verbose)
         if (isFileItem(item))
             out += ", " + platform::sizetext::drive(quint64(result.bytes)).toUtf8();
         out += '\n';
-        appendDetails(out, result, verbose);
+        appendDetails(out, item, result, verbose);
     }
     return out;
 }
@@ -126,22 +183,17 @@ QByteArray previewJson(const ScanResult &scan, bool verbose)
     for (const auto &[key, value] : scan.storeValues())
         o.insert(key, QJsonValue::fromVariant(value));
     if (verbose) {
-        QJsonObject details;
-        for (Item item : allItems()) {
-            const ItemResult result = scan.items.value(item);
-            QJsonObject d = itemJson(result, item, "count");
-            if (isFileItem(item))
-                d.insert(QStringLiteral("targets"), targetsJson(result));
-            details.insert(itemName(item), d);
-        }
-        o.insert(QStringLiteral("details"), details);
+        o.insert(QStringLiteral("details"), runDetails(RunKind::Scan, allItems(), scan.items, scan.keepList));
+        o = withKeepListNotes(o, scan.keepList);
     }
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-QByteArray cleanTable(const QList<Item> &order, const QMap<Item, ItemResult> &results, bool verbose)
+QByteArray cleanTable(const QList<Item> &order, const QMap<Item, ItemResult> &results,
+                      const KeepListState &keepList, bool verbose)
 {
     QByteArray out;
+    appendKeepList(out, keepList, verbose);
     for (Item item : order) {
         const ItemResult result = results.value(item);
         out += itemName(item).toUtf8() + ": removed " + QByteArray::number(result.count) + ' ' +
@@ -153,22 +205,43 @@ QByteArray cleanTable(const QList<Item> &order, const QMap<Item, ItemResult> &re
         if (result.stopped)
             out += ", stopped";
         out += '\n';
-        appendDetails(out, result, verbose);
+        appendDetails(out, item, result, verbose);
     }
     return out;
 }
 
-QByteArray cleanJson(const QList<Item> &order, const QMap<Item, ItemResult> &results, bool verbose)
+QByteArray cleanJson(const QList<Item> &order, const QMap<Item, ItemResult> &results,
+                     const KeepListState &keepList, bool verbose)
 {
     QJsonObject o;
     for (Item item : order) {
-        const ItemResult result = results.value(item);
-        QJsonObject d = itemJson(result, item, "removed");
-        if (verbose && isFileItem(item))
-            d.insert(QStringLiteral("targets"), targetsJson(result));
+        QJsonObject d = itemJson(results.value(item), RunKind::Clean);
+        if (!verbose)
+            d.remove(QStringLiteral("locations"));
         o.insert(itemName(item), d);
     }
+    if (verbose)
+        o = withKeepListNotes(o, keepList);
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject runDetails(RunKind kind, const QList<Item> &order, const QMap<Item, ItemResult> &results,
+                       const KeepListState &keepList, const QDateTime &time)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("kind"),
+             kind == RunKind::Scan ? QStringLiteral("scan") : QStringLiteral("clean"));
+    o.insert(QStringLiteral("time"), time.toUTC().toString(Qt::ISODate));
+    o.insert(QStringLiteral("keepList"), keepListJson(keepList));
+    for (Item item : order)
+        o.insert(itemName(item), itemJson(results.value(item), kind));
+    return o;
+}
+
+QByteArray detailsFile(RunKind kind, const QList<Item> &order, const QMap<Item, ItemResult> &results,
+                       const KeepListState &keepList)
+{
+    return QJsonDocument(runDetails(kind, order, results, keepList)).toJson(QJsonDocument::Indented);
 }
 
 } // namespace engine

@@ -151,13 +151,15 @@ int runCommandLine(int argc, char **argv)
         if (items.contains(item))
             order << item;
     QMap<engine::Item, engine::ItemResult> results;
+    engine::KeepListState keepList;
     {
         Progress progress("Cleaning");
         engine::RunControl control;
         control.progress = &progress.counter;
-        results = engine.clean(order, control);
+        results = engine.clean(order, control, &keepList);
     }
-    print(json ? engine::cleanJson(order, results, verbose) : engine::cleanTable(order, results, verbose));
+    print(json ? engine::cleanJson(order, results, keepList, verbose)
+               : engine::cleanTable(order, results, keepList, verbose));
     for (const engine::ItemResult &r : results)
         if (!r.clean())
             return 1;

@@ -3,6 +3,7 @@
 #include "contract/DataFiles.h"
 #include "contract/Notifications.h"
 #include "contract/ResultsStore.h"
+#include "engine/core/Report.h"
 #include "platform/PropertyList.h"
 
 #include <QFile>
@@ -61,6 +62,45 @@ const SingleItem kSingleItems[] = {
     {contract::cleans::recentPlaces, engine::Item::RecentPlaces},
     {contract::cleans::recentServerList, engine::Item::RecentServers},
 };
+
+// Writes what the run found or did, location by location, for the front end's details and its freed line.
+void writeDetails(const engine::Environment &env, engine::RunKind kind, const QList<engine::Item> &order,
+                  const QMap<engine::Item, engine::ItemResult> &results,
+                  const engine::KeepListState &keepList)
+{
+    const QString name =
+        kind == engine::RunKind::Scan ? contract::files::scanDetails : contract::files::cleanDetails;
+    guarded("details", [&] {
+        QString error;
+        if (!engine::writeDataFile(env, name, engine::detailsFile(kind, order, results, keepList), &error))
+            qWarning().noquote() << "details not written:" << error;
+    });
+}
+
+// One clean of the items, logged, and its details written; the answer is the caller's.
+void cleanAndReport(const engine::Engine &engine, const QList<engine::Item> &items,
+                    const engine::RunControl &control, QMap<engine::Item, engine::ItemResult> *all = nullptr)
+{
+    engine::KeepListState keepList;
+    QMap<engine::Item, engine::ItemResult> results;
+    const bool done = guarded("clean", [&] { results = engine.clean(items, control, &keepList); });
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        logResult(it.key(), it.value());
+    if (!done)
+        return;
+    QList<engine::Item> order = items;
+    if (all) {
+        // The one-click run's groups together: the file says what the whole run did.
+        for (auto it = results.cbegin(); it != results.cend(); ++it)
+            all->insert(it.key(), it.value());
+        results = *all;
+        order.clear();
+        for (engine::Item item : engine::allItems())
+            if (all->contains(item))
+                order << item;
+    }
+    writeDetails(engine.environment(), engine::RunKind::Clean, order, results, keepList);
+}
 
 } // namespace
 
@@ -161,6 +201,10 @@ void Daemon::scan()
             qWarning().noquote() << note;
         if (!written)
             qCritical().noquote() << "results store not written, scan completion posted without it:" << error;
+        // Before the completion: the front end reads it as soon as the scan is said to be done.
+        if (scanned)
+            writeDetails(engine_.environment(), engine::RunKind::Scan, engine::allItems(), result.items,
+                         result.keepList);
         answer(allScan.name, allScan.object);
     });
 }
@@ -196,14 +240,10 @@ void Daemon::fixIssues()
         using namespace contract::completions;
         const std::pair<const QList<Item> *, contract::Message> groups[] = {
             {&system, systemClean}, {&browser, browserClean}, {&apps, recentsClean}};
+        QMap<Item, engine::ItemResult> all;
         for (const auto &[items, completion] : groups) {
-            if (!items->isEmpty() && !control.stop()) {
-                guarded("clean", [&] {
-                    const auto results = engine_.clean(*items, control);
-                    for (auto it = results.cbegin(); it != results.cend(); ++it)
-                        logResult(it.key(), it.value());
-                });
-            }
+            if (!items->isEmpty() && !control.stop())
+                cleanAndReport(engine_, *items, control, &all);
             answer(completion.name, completion.object);
         }
     });
@@ -214,7 +254,7 @@ void Daemon::cleanItem(engine::Item item, const QString &name, const QString &co
     enqueue([this, item, name, completion] {
         engine::RunControl control;
         control.stop = [this] { return quitting_.load(); };
-        guarded("clean", [&] { logResult(item, engine_.clean({item}, control).value(item)); });
+        cleanAndReport(engine_, {item}, control);
         answer(name, completion);
     });
 }
@@ -243,12 +283,8 @@ void Daemon::cleanAppJunk()
             return cancelled.load();
         };
         const bool cancelledBefore = access(cancelFile.constData(), F_OK) == 0;
-        if (!cancelledBefore) {
-            guarded("clean", [&] {
-                logResult(engine::Item::AppJunk,
-                          engine_.clean({engine::Item::AppJunk}, control).value(engine::Item::AppJunk));
-            });
-        }
+        if (!cancelledBefore)
+            cleanAndReport(engine_, {engine::Item::AppJunk}, control);
         const contract::Message done = cancelledBefore || cancelled
                                            ? contract::completions::appJunkCleanCancelled
                                            : contract::completions::appJunkClean;

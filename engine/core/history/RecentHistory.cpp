@@ -221,18 +221,34 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
 RecentCounts countRecents(const Environment &env)
 {
     RecentCounts counts;
+    auto from = [&](Item item, const QString &path, qint64 n) {
+        if (n <= 0)
+            return;
+        (item == Item::RecentApps     ? counts.apps
+         : item == Item::RecentDocs   ? counts.docs
+         : item == Item::RecentPlaces ? counts.places
+                                      : counts.servers) += n;
+        for (RecentSource &s : counts.sources) {
+            if (s.item == item && s.path == path) {
+                s.count += n;
+                return;
+            }
+        }
+        counts.sources << RecentSource{item, path, n};
+    };
     xml::Document recent;
-    if (loadList(recentlyUsed(env), &recent, counts.skipped)) {
+    const XmlList bookmarks = recentlyUsed(env);
+    if (loadList(bookmarks, &recent, counts.skipped)) {
         for (const xml::Entry &e : recent.entries) {
             switch (classify(e)) {
             case Kind::Doc:
-                ++counts.docs;
+                from(Item::RecentDocs, bookmarks.path, 1);
                 break;
             case Kind::Place:
-                ++counts.places;
+                from(Item::RecentPlaces, bookmarks.path, 1);
                 break;
             case Kind::Server:
-                ++counts.servers;
+                from(Item::RecentServers, bookmarks.path, 1);
                 break;
             case Kind::Other:
                 break;
@@ -240,19 +256,21 @@ RecentCounts countRecents(const Environment &env)
         }
     }
     for (const XmlList &list : serverLists(env))
-        counts.servers += countList(list, everyEntry, counts.skipped);
-    counts.apps += countList(applicationState(env), everyEntry, counts.skipped);
+        from(Item::RecentServers, list.path, countList(list, everyEntry, counts.skipped));
+    const XmlList apps = applicationState(env);
+    from(Item::RecentApps, apps.path, countList(apps, everyEntry, counts.skipped));
     SqliteDatabase db;
     if (openStore(db, kdeActivityDatabase(env), counts.skipped, SqliteDatabase::Access::Read)) {
         qint64 n = 0;
         QString error;
         if (countKdeApplications(db, &n, &error))
-            counts.apps += n;
+            from(Item::RecentApps, kdeActivityDatabase(env), n);
         else
             counts.skipped << kdeActivityDatabase(env) + QStringLiteral(": ") + error;
     }
+    const QString kdeDocuments = kdeRecentDocuments(env);
     forEachRecentDocument(env, counts.skipped, [&](int, const char *) {
-        ++counts.docs;
+        from(Item::RecentDocs, kdeDocuments, 1);
         return true;
     });
     return counts;

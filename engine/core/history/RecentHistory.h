@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Environment.h"
+#include "engine/core/Items.h"
 #include "engine/core/browsers/Browsers.h"
 
 #include <QStringList>
@@ -10,10 +11,19 @@
 // sidebar bookmarks (gtk-3.0/bookmarks) are the user's own and never touched.
 namespace engine {
 
+// How many entries of one item one file (or folder) holds.
+struct RecentSource
+{
+    Item item;
+    QString path;
+    qint64 count = 0;
+};
+
 struct RecentCounts
 {
     qint64 apps = 0, docs = 0, places = 0, servers = 0;
-    QStringList skipped; // stores that could not be read, each "path: reason"; missing ones are empty
+    QList<RecentSource> sources; // where the counts come from; those of an item add up to its count
+    QStringList skipped;         // stores that could not be read, each "path: reason"; missing ones are empty
     qint64 total() const { return apps + docs + places + servers; }
 };
 

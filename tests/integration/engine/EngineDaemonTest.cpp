@@ -12,6 +12,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -74,8 +77,15 @@ protected:
         for (const char *name : answerNames) {
             center.addObserver(this, "record", QString::fromLatin1(name), QString(),
                                [this](const platform::Notification &n) {
-                                   if (n.object != kRequest)
-                                       answers << n;
+                                   if (n.object == kRequest)
+                                       return;
+                                   answers << n;
+                                   // What the front end finds the moment the answer arrives.
+                                   const bool scan = n.object == QLatin1String("AllScanCompleted");
+                                   QFile file(home.dataDirectory() +
+                                              (scan ? "/scanDetails.json" : "/cleanDetails.json"));
+                                   detailsAtAnswer[n.object] =
+                                       file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
                                });
         }
         start(daemon);
@@ -173,6 +183,7 @@ protected:
     platform::DBusNotificationCenter center;
     QProcess daemon;
     QList<platform::Notification> answers;
+    QMap<QString, QByteArray> detailsAtAnswer; // by the answer's object
 };
 
 } // namespace
@@ -208,6 +219,14 @@ TEST_F(EngineDaemon, ScanWritesItsKeysKeepsTheFrontEndsAndAnswersInOrder)
     EXPECT_EQ(store->string("Caches Count"), "0");
     EXPECT_FALSE(store->string("Junk Files").isEmpty());
     EXPECT_TRUE(store->contains("Browser junks"));
+
+    // The details were there when the scan was said to be done, and say what the store says.
+    const QJsonObject details = QJsonDocument::fromJson(detailsAtAnswer.value("AllScanCompleted")).object();
+    EXPECT_EQ(details.value("kind").toString(), "scan");
+    EXPECT_EQ(details.value("junk").toObject().value("count").toInt(), 2);
+    EXPECT_EQ(details.value("junk").toObject().value("locations").toArray().first().toObject().value("path"),
+              home.absolute(".cache"));
+    EXPECT_EQ(details.value("trash").toObject().value("count").toInt(), 1);
 }
 
 TEST_F(EngineDaemon, ZeroByteStoreGetsTheEnginesKeys)
@@ -245,6 +264,17 @@ TEST_F(EngineDaemon, FixIssuesCleansOnlyTheTickedGroupsAndAnswersEachGroupOnceIn
     EXPECT_TRUE(exists(".config/Code/Cache"));
     EXPECT_TRUE(exists(".local/share/Trash/files/kept.txt"));
     EXPECT_TRUE(exists(".cache/mozilla/firefox/p.default/cache2/entries/E"));
+
+    // Each group's answer finds the run so far: the first the system group, the last the whole run.
+    const QJsonObject first = QJsonDocument::fromJson(detailsAtAnswer.value("SystemCleanCompleted")).object();
+    EXPECT_EQ(first.value("kind").toString(), "clean");
+    EXPECT_EQ(first.value("junk").toObject().value("removed").toInt(), 1);
+    EXPECT_FALSE(first.contains("appjunk"));
+    const QJsonObject last = QJsonDocument::fromJson(detailsAtAnswer.value("RecentsCleanCompleted")).object();
+    EXPECT_EQ(last.value("junk").toObject().value("removed").toInt(), 1);
+    EXPECT_EQ(last.value("appjunk").toObject().value("removed").toInt(), 1);
+    EXPECT_GT(last.value("appjunk").toObject().value("freedBytes").toDouble(), 0);
+    EXPECT_FALSE(last.contains("trash"));
 }
 
 TEST_F(EngineDaemon, FixIssuesWithoutASelectionCleansNothingAndStillAnswers)

@@ -2,12 +2,21 @@
 #include "EngineFixture.h"
 #include "StoreFixtures.h"
 
+#include "engine/core/Report.h"
 #include "platform/SizeText.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QDir>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using engine::Item;
 
@@ -334,4 +343,146 @@ TEST(EngineCounts, SizeTextFollowsDecimalUnits)
     };
     for (const auto &[bytes, text] : cases)
         EXPECT_EQ(platform::sizetext::drive(bytes), text) << bytes;
+}
+
+namespace {
+
+// The item's object of a details file, with its locations' sums.
+struct ItemDetails
+{
+    QJsonObject o;
+    qint64 locationCount = 0, locationBytes = 0;
+    explicit ItemDetails(const QJsonObject &details, Item item)
+        : o(details.value(engine::itemName(item)).toObject())
+    {
+        for (const QJsonValue &v : o.value("locations").toArray()) {
+            locationCount += qint64(v.toObject().value("count").toDouble());
+            locationBytes += qint64(v.toObject().value("bytes").toDouble());
+        }
+    }
+    qint64 value(const char *key) const { return qint64(o.value(key).toDouble()); }
+};
+
+QJsonObject noteOf(const QJsonObject &item, const QString &path)
+{
+    for (const QJsonValue &v : item.value("locations").toArray())
+        if (v.toObject().value("path").toString() == path)
+            return v.toObject();
+    return {};
+}
+
+} // namespace
+
+TEST(EngineDetails, EachItemCountsWhatTheStoreGetsWhereItWasFoundAndWhatACleanFreed)
+{
+    FullHome f;
+    fixtures::symlink(fixtures::hostName() + "-" + QString::number(getpid()),
+                      f.path(".config/chromium/SingletonLock"));
+    const engine::ScanResult scan = f.scan();
+    const QByteArray file =
+        engine::detailsFile(engine::RunKind::Scan, engine::allItems(), scan.items, scan.keepList);
+    const QJsonObject details = QJsonDocument::fromJson(file).object();
+    EXPECT_EQ(details.value("kind").toString(), "scan");
+    EXPECT_TRUE(QDateTime::fromString(details.value("time").toString(), Qt::ISODate).isValid());
+    for (Item item : engine::allItems()) {
+        SCOPED_TRACE(engine::itemName(item).toStdString());
+        const ItemDetails d(details, item);
+        ASSERT_FALSE(d.o.isEmpty());
+        EXPECT_EQ(QString::number(d.value("count")), storeValue(scan, engine::itemCountKey(item)));
+        EXPECT_GT(d.value("count"), 0);
+        EXPECT_EQ(d.locationCount, d.value("count"));
+        EXPECT_EQ(d.locationBytes, d.value("bytes"));
+        EXPECT_FALSE(d.o.contains("removed"));
+    }
+    const ItemDetails junk(details, Item::Junk);
+    EXPECT_EQ(platform::sizetext::drive(quint64(junk.value("bytes"))), storeValue(scan, "Junk Files"));
+    EXPECT_EQ(junk.value("bytes"), scan.items.value(Item::Junk).bytes);
+    EXPECT_EQ(noteOf(junk.o, f.path(".thumbnails")).value("count").toInt(), 1);
+
+    // The running browser's profile: counted where it is, with why it will be left alone.
+    const QString chromium = f.path(".config/chromium/Default");
+    EXPECT_TRUE(noteOf(ItemDetails(details, Item::Cookies).o, chromium)
+                    .value("note")
+                    .toString()
+                    .startsWith("in use: Chromium is running"));
+    EXPECT_EQ(noteOf(ItemDetails(details, Item::Cookies).o, chromium).value("count").toInt(), 2);
+    EXPECT_EQ(noteOf(ItemDetails(details, Item::RecentDocs).o, f.home.dataHome() + "/recently-used.xbel")
+                  .value("count")
+                  .toInt(),
+              1);
+
+    // A clean of some items has those only, each with what it removed and freed.
+    const QList<Item> some = {Item::Junk, Item::Trash, Item::Cache, Item::RecentServers};
+    const auto cleaned = f.engine().clean(some);
+    const QJsonObject after =
+        QJsonDocument::fromJson(engine::detailsFile(engine::RunKind::Clean, some, cleaned, {})).object();
+    EXPECT_EQ(after.value("kind").toString(), "clean");
+    for (Item item : engine::allItems()) {
+        SCOPED_TRACE(engine::itemName(item).toStdString());
+        const ItemDetails d(after, item);
+        if (!some.contains(item)) {
+            EXPECT_TRUE(d.o.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(d.value("removed"), cleaned.value(item).count);
+        EXPECT_EQ(d.value("freedBytes"), cleaned.value(item).bytes);
+        EXPECT_EQ(d.locationCount, d.value("removed"));
+        EXPECT_EQ(d.locationBytes, d.value("freedBytes"));
+    }
+    EXPECT_EQ(ItemDetails(after, Item::Cache).value("removed"), 2); // Chromium's were left
+    const QJsonArray skipped = ItemDetails(after, Item::Cache).o.value("skipped").toArray();
+    ASSERT_FALSE(skipped.isEmpty());
+    EXPECT_TRUE(skipped.first().toObject().value("path").toString().startsWith(f.path(".")));
+    EXPECT_TRUE(skipped.first().toObject().value("reason").toString().startsWith("in use"));
+    EXPECT_EQ(ItemDetails(after, Item::Cache).value("skippedCount"), 3);
+    EXPECT_GT(ItemDetails(after, Item::Junk).value("freedBytes"), 0);
+}
+
+// A reader polling while the files are rewritten again and again finds the old file or the new one,
+// never a part of either.
+TEST(EngineDetails, ReaderNeverSeesATornFile)
+{
+    EngineFixture f;
+    engine::ScanResult small, large;
+    engine::ItemResult big;
+    for (int i = 0; i < 2000; ++i)
+        big.details << engine::TargetDetail{f.path(".cache/app%1").arg(i), i, i * 4096};
+    large.items[Item::Junk] = big;
+    const QByteArray files[] = {
+        engine::detailsFile(engine::RunKind::Scan, engine::allItems(), small.items, {}),
+        engine::detailsFile(engine::RunKind::Scan, engine::allItems(), large.items, {})};
+    const QString path = f.env.dataDirectory() + "/scanDetails.json";
+    ASSERT_TRUE(engine::writeDataFile(f.env, "scanDetails.json", files[0]));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                ++torn; // the name is never missing once written
+                continue;
+            }
+            const QByteArray bytes = file.readAll();
+            ++reads;
+            if (bytes != files[0] && bytes != files[1])
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(engine::writeDataFile(f.env, "scanDetails.json", files[i % 2]));
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+
+    // A link in the file's place is replaced, never written through.
+    const QString outside = f.home.write("outside.txt", "mine");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(outside, path));
+    ASSERT_TRUE(engine::writeDataFile(f.env, "scanDetails.json", files[0]));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    QFile o(outside);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), "mine");
 }

@@ -344,7 +344,7 @@ TEST(EngineSafety, RootThatIsALinkIsRefusedAndReported)
 
         const auto results = f.engine().clean({c.item});
         EXPECT_TRUE(results.value(c.item).skipped.contains(expected));
-        EXPECT_TRUE(engine::cleanTable({c.item}, results, true).contains(expected.toUtf8()));
+        EXPECT_TRUE(engine::cleanTable({c.item}, results, {}, true).contains(expected.toUtf8()));
         for (const char *name : {"precious.txt", "Cache/precious.txt", "files/precious.txt"})
             EXPECT_TRUE(f.exists(outside + '/' + name)) << name;
         EXPECT_TRUE(QFileInfo(root + c.root).isSymLink());
