@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kMaxSkippedLines = 50;
 constexpr time_t kTmpAge = 24 * 60 * 60;
+const QString kKeptNote = QStringLiteral("kept (keep-list)");
+// A list of paths typed by hand; a file far larger is not one.
+constexpr qint64 kMaxKeepListSize = 1024 * 1024;
 
 void appendSkipped(ItemResult &result, const QStringList &lines)
 {
@@ -39,15 +42,30 @@ void appendSkipped(ItemResult &result, const QStringList &lines)
             result.skipped << line;
 }
 
+// A profile on the keep-list, or in a kept folder, keeps all its data.
+QList<BrowserProfile> keptProfiles(QList<BrowserProfile> profiles, const KeptPaths &kept)
+{
+    for (BrowserProfile &profile : profiles) {
+        struct stat st;
+        profile.kept = kept.covers(profile.profilePath) ||
+                       (lstat(QFile::encodeName(profile.profilePath).constData(), &st) == 0 &&
+                        kept.contains({st.st_dev, st.st_ino}));
+    }
+    return profiles;
+}
+
 // One scan or clean: a single view of the targets and one hard-link set, so a file counts once.
 class Run
 {
 public:
-    Run(const Environment &env, const RunControl &control)
-        : env_(env), control_(control), profiles_(findBrowserProfiles(env)),
-          plan_(env, profiles_, &control.hook)
+    Run(const Environment &env, const RunControl &control, const KeepListState &keepList)
+        : env_(env), control_(control), kept_(KeptPaths::fromPaths(keepList.paths)),
+          profiles_(keptProfiles(findBrowserProfiles(env), kept_)),
+          plan_(env, profiles_, &control.hook, &kept_)
     {
     }
+
+    const FileIdSet *kept() const { return &kept_.ids; }
 
     const QList<BrowserProfile> &profiles() const { return profiles_; }
     const TargetPlan &plan() const { return plan_; }
@@ -61,7 +79,7 @@ public:
     {
         auto &kept = elsewhere_[cleaned];
         kept = std::make_unique<LinkSet>();
-        TargetPlan plan(env_, profiles_, &control_.hook);
+        TargetPlan plan(env_, profiles_, &control_.hook, &kept_);
         for (int i = 0; i < plan.targets.size(); ++i) {
             const Target &t = plan.targets[i];
             if (before.contains(t.item) && t.dir.isOpen() && !(t.inUse && t.item == Item::Junk))
@@ -78,6 +96,11 @@ public:
                 continue;
             TargetDetail detail;
             detail.path = t.path;
+            if (t.kept) {
+                detail.note = kKeptNote;
+                result.details << detail;
+                continue;
+            }
             // A root that is a link, a bind mount, protected or unreadable is neither counted nor cleaned.
             if (!t.refusal.isEmpty()) {
                 ++result.skippedCount;
@@ -126,6 +149,7 @@ private:
         o.remove = remove;
         o.exclude = &plan.exclude;
         o.keptEntries = &plan.keptEntries;
+        o.kept = &kept_.ids;
         o.links = links;
         o.progress = control_.progress;
         o.hook = control_.hook;
@@ -192,7 +216,7 @@ private:
             if (fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
                 if (remove) {
                     stats = removeEntry(dir.fd, name.constData(), t.path, o);
-                } else if (links->firstSight(st, false)) {
+                } else if (!kept_.contains({st.st_dev, st.st_ino}) && links->firstSight(st, false)) {
                     stats.files = 1;
                     stats.bytes = qint64(st.st_blocks) * 512;
                 }
@@ -206,6 +230,7 @@ private:
 
     const Environment &env_;
     const RunControl &control_;
+    KeptPaths kept_;
     QList<BrowserProfile> profiles_;
     TargetPlan plan_;
     LinkSet links_;
@@ -245,7 +270,9 @@ TargetDetail profileDetail(const BrowserProfile &profile, qint64 count, qint64 s
     detail.path = profile.profilePath;
     detail.count = count;
     detail.skipped = skipped;
-    if (profile.inUse)
+    if (profile.kept)
+        detail.note = kKeptNote;
+    else if (profile.inUse)
         detail.note = QStringLiteral("in use: ") + profile.inUseReason;
     return detail;
 }
@@ -309,6 +336,28 @@ void cleanRecents(const Environment &env, Item item, ItemResult &result,
     }
 }
 
+// The keep-list of the engine's own configuration home, read like every file of the user's: never
+// through a link, never a FIFO, never beyond the size cap.
+KeepListState readKeepList(const Environment &env)
+{
+    KeepListState state;
+    if (env.configHome.isEmpty())
+        return state;
+    state.file = env.configHome + QLatin1Char('/') + contract::config::makerFolder + QLatin1Char('/') +
+                 contract::config::keepList;
+    safefile::Options options;
+    options.maxSize = kMaxKeepListSize;
+    const safefile::ReadResult read = safefile::read(state.file, options);
+    if (read.status == safefile::Status::Refused) {
+        state.refusal = read.reason;
+    } else if (read.ok()) {
+        const platform::keeplist::List list = platform::keeplist::parse(read.bytes, env.home);
+        state.paths = list.paths;
+        state.refused = list.refused;
+    }
+    return state;
+}
+
 } // namespace
 
 QStringList KeepListState::notes() const
@@ -356,7 +405,8 @@ Engine::Engine(Environment env) : env_(std::move(env)) {}
 ScanResult Engine::scan(const RunControl &control, const std::function<void(ScanPhase)> &phaseDone) const
 {
     ScanResult result;
-    Run run(env_, control);
+    result.keepList = readKeepList(env_);
+    Run run(env_, control, result.keepList);
     auto finish = [&] {
         for (Item item : allItems())
             addEnvironment(env_, item, result.items[item]);
@@ -376,8 +426,9 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     {
         QStringList refused;
         const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-        result.items[Item::Trash] =
-            eachTrash(trashes, refused, [](const TrashFolder &folder) { return countTrash({folder}); });
+        const FileIdSet *kept = run.kept();
+        result.items[Item::Trash] = eachTrash(
+            trashes, refused, [kept](const TrashFolder &folder) { return countTrash({folder}, kept); });
     }
     result.items[Item::AppJunk] = run.files(Item::AppJunk, false);
     if (!done(ScanPhase::System))
@@ -388,6 +439,11 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     for (const BrowserProfile &profile : run.profiles()) {
         if (run.stopped())
             break;
+        if (profile.kept) {
+            for (Item item : {Item::Cookies, Item::History, Item::Downloads})
+                result.items[item].details << profileDetail(profile, 0, 0);
+            continue;
+        }
         const StoreCounts counts = countStores(profile);
         // An unreadable store is reported once, under the cookies.
         const std::pair<Item, qint64> found[] = {{Item::Cookies, counts.cookies},
@@ -422,10 +478,10 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
                                      KeepListState *keepList) const
 {
     QMap<Item, ItemResult> results;
-    const KeepListState keep;
+    const KeepListState keep = readKeepList(env_);
     if (keepList)
         *keepList = keep;
-    Run run(env_, control);
+    Run run(env_, control, keep);
     // The file items, in scan order: an item left out counts its hard links before a later one.
     const Item fileItems[] = {Item::Junk, Item::AppJunk, Item::Cache};
     QList<Item> leftOut;
@@ -455,6 +511,7 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             o.threads = control.threads;
             o.exclude = &run.plan().exclude;
             o.keptEntries = &run.plan().keptEntries;
+            o.kept = run.kept();
             QStringList refused;
             const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
             const qint64 now = env_.now;
@@ -469,6 +526,10 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
                 if (run.stopped()) {
                     result.stopped = true;
                     break;
+                }
+                if (profile.kept) {
+                    result.details << profileDetail(profile, 0, 0);
+                    continue;
                 }
                 ItemResult one;
                 addStore(one, item == Item::Cookies   ? cleanCookies(profile)

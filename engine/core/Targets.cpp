@@ -111,7 +111,29 @@ const QStringList &cacheKeepList()
     return list;
 }
 
-TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook)
+KeptPaths KeptPaths::fromPaths(const QStringList &paths)
+{
+    KeptPaths kept;
+    kept.paths = paths;
+    for (const QString &path : paths) {
+        struct stat st;
+        if (lstat(QFile::encodeName(path).constData(), &st) == 0)
+            kept.ids.insert({st.st_dev, st.st_ino});
+    }
+    return kept;
+}
+
+bool KeptPaths::covers(const QString &path) const
+{
+    for (const QString &kept : paths)
+        if (path == kept || path.startsWith(kept.endsWith(QLatin1Char('/')) ? kept : kept + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook,
+                       const KeptPaths *kept)
+    : kept_(kept)
 {
     const QStringList browserRoots = browserConfigRoots(env);
     const RootRules rules = env.userRules(hook);
@@ -156,11 +178,19 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         addRoot(t, env.rootPath(path), rules);
     };
 
+    // Kept folders are protected wherever they lie; kept files are left by every walk.
+    if (kept) {
+        for (const FileId &id : kept->ids)
+            if (!contains(exclude, id))
+                exclude.push_back(id);
+    }
+
     for (const BrowserProfile &profile : profiles) {
         for (const QString &folder : profile.cacheFolders) {
             Target t;
             t.item = Item::Cache;
             t.path = folder;
+            t.kept = profile.kept;
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
             addRoot(t, env.rootPath(folder), rules);
@@ -169,8 +199,9 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
 
     // A running browser's profile folder in the cache home is not junk while it runs: a target of its
     // own, so the junk walk never enters it, that the run reports as left alone.
+    // A kept profile's folder there is the profile's too.
     for (const BrowserProfile &profile : profiles) {
-        if (!profile.inUse)
+        if (!profile.inUse && !profile.kept)
             continue;
         for (const QString &folder : profile.cacheHomeFolders) {
             if (!folder.startsWith(env.cacheHome + QLatin1Char('/')))
@@ -178,7 +209,8 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             Target t;
             t.item = Item::Junk;
             t.path = folder;
-            t.inUse = true;
+            t.kept = profile.kept;
+            t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
             addRoot(t, env.rootPath(folder), rules);
         }
@@ -203,6 +235,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.kind = Target::Kind::File;
             t.fileName = QString::fromLatin1(name);
             t.path = env.home + QLatin1Char('/') + t.fileName;
+            t.kept = kept && (kept->covers(t.path) || kept->contains({st.st_dev, st.st_ino}));
             t.dir = dir;
             add(t);
         }
@@ -287,6 +320,17 @@ void TargetPlan::protect(const RootPath &root, const RootRules &rules, bool mayB
 void TargetPlan::addRoot(Target target, const RootPath &root, const RootRules &rules)
 {
     target.dir = openRoot(root, rules, &target.refusal);
+    const bool exists = target.dir.isOpen() || !target.refusal.isEmpty();
+    // A kept root is reported, never walked; protected so that no other walk enters it.
+    if (exists && (target.kept || (kept_ && (kept_->covers(target.path) ||
+                                             (target.dir.isOpen() && kept_->contains(target.dir.id)))))) {
+        closeDir(target.dir);
+        target.kept = true;
+        target.refusal.clear();
+        protect(root, rules);
+        targets << target;
+        return;
+    }
     if (target.dir.isOpen() && contains(protected_, target.dir.id)) {
         closeDir(target.dir);
         target.refusal = QStringLiteral("a protected folder (the home, an XDG home, a browser's profile or "
@@ -336,7 +380,7 @@ TargetPlan::~TargetPlan()
 
 TargetPlan::TargetPlan(TargetPlan &&other) noexcept
     : targets(std::move(other.targets)), exclude(std::move(other.exclude)),
-      keptEntries(std::move(other.keptEntries)), protected_(std::move(other.protected_))
+      keptEntries(std::move(other.keptEntries)), protected_(std::move(other.protected_)), kept_(other.kept_)
 {
     other.targets.clear();
 }
@@ -347,6 +391,7 @@ TargetPlan &TargetPlan::operator=(TargetPlan &&other) noexcept
         closeAll();
         targets = std::move(other.targets);
         exclude = std::move(other.exclude);
+        kept_ = other.kept_;
         keptEntries = std::move(other.keptEntries);
         protected_ = std::move(other.protected_);
         other.targets.clear();

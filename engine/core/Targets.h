@@ -16,6 +16,19 @@ namespace engine {
 // Caches in $XDG_CACHE_HOME whose loss costs the user state, not only time; never counted or cleaned.
 const QStringList &cacheKeepList();
 
+// What the keep-list keeps, as one run sees it: the paths, and by device and inode those that exist.
+struct KeptPaths
+{
+    QStringList paths;
+    FileIdSet ids;
+
+    // The paths' entries as they are now; a link is kept itself, never followed at its last component.
+    static KeptPaths fromPaths(const QStringList &paths);
+    // Whether path is a kept path or lies below one.
+    bool covers(const QString &path) const;
+    bool contains(FileId id) const { return !ids.empty() && ids.count(id); }
+};
+
 // One place whose files belong to one item.
 struct Target
 {
@@ -31,6 +44,7 @@ struct Target
     OpenedDir dir; // the opened folder (for File: the folder holding the entry)
     QString fileName;
     bool inUse = false; // a cache of a running browser's profile
+    bool kept = false;  // kept by the user: neither counted nor cleaned, not opened
     QString inUseReason;
     QString
         refusal; // why the folder is not cleaned (a link, a bind mount, protected, unreadable); not opened
@@ -43,7 +57,9 @@ class TargetPlan
 public:
     TargetPlan() = default;
     // hook: for tests, called right before each root component is opened.
-    TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook = nullptr);
+    // kept: what the keep-list keeps; a target at or below a kept path is kept, a kept folder is protected.
+    TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook = nullptr,
+               const KeptPaths *kept = nullptr);
     ~TargetPlan();
     TargetPlan(TargetPlan &&other) noexcept;
     TargetPlan &operator=(TargetPlan &&other) noexcept;
@@ -71,6 +87,7 @@ private:
 
     // The protected folders that no target may have as its root.
     std::vector<FileId> protected_;
+    const KeptPaths *kept_ = nullptr;
 };
 
 } // namespace engine

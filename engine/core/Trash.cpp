@@ -190,6 +190,13 @@ UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, Tras
     return fd;
 }
 
+bool isKeptItem(int filesFd, const std::string &name, const FileIdSet *kept)
+{
+    struct stat st;
+    return kept && !kept->empty() && fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           kept->count({st.st_dev, st.st_ino});
+}
+
 // Removes the .trashinfo files of info/ whose item is gone from files/, once they are old enough.
 void dropOrphanedInfo(const TrashFolder &folder, int filesFd, int infoFd, qint64 now, TrashResult &result)
 {
@@ -282,14 +289,16 @@ QList<TrashFolder> findTrashFolders(const Environment &env, QStringList *refused
     return found;
 }
 
-TrashResult countTrash(const QList<TrashFolder> &folders)
+TrashResult countTrash(const QList<TrashFolder> &folders, const FileIdSet *kept)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
         const UniqueFd trash = openTrash(folder, result);
         const UniqueFd files = openPart(folder, trash.get(), "files", result);
-        if (files)
-            result.items += qint64(entryNames(files.get()).size());
+        if (!files)
+            continue;
+        for (const std::string &name : entryNames(files.get()))
+            result.items += !isKeptItem(files.get(), name, kept);
     }
     return result;
 }
@@ -310,6 +319,8 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
                 result.stopped = true;
                 break;
             }
+            if (isKeptItem(files.get(), name, options.kept))
+                continue;
             const QString path = folder.path + QStringLiteral("/files/") + QFile::decodeName(name.c_str());
             const WalkStats stats = removeEntry(files.get(), name.c_str(), path, options);
             if (stats.skipped > 0 || stats.stopped) {

@@ -31,9 +31,10 @@ struct TrashResult
     bool stopped = false;
 };
 
-// The items (entries of files/) of the trash folders.
-TrashResult countTrash(const QList<TrashFolder> &folders);
-// Removes every item with its .trashinfo and its directorysizes line; an item not removed completely keeps
+// The items (entries of files/) of the trash folders, less those the user keeps.
+TrashResult countTrash(const QList<TrashFolder> &folders, const FileIdSet *kept = nullptr);
+// Removes every item with its .trashinfo and its directorysizes line, except those in options.kept (they
+// keep both); an item not removed completely keeps
 // both. Leftover .trashinfo files without an item (a run killed half-way, two cleans at once) go too, once
 // they are older than a minute (a file being trashed gets its info first); they are not items and are not
 // counted. now: the moment their age is measured from (0: the clock).

@@ -135,6 +135,11 @@ bool holdsKept(const WalkOptions &o, FileId id)
                                         [&](const KeptEntry &k) { return k.parent == id; });
 }
 
+bool isKeptByUser(const WalkOptions &o, const struct stat &st)
+{
+    return o.kept && !o.kept->empty() && o.kept->count({st.st_dev, st.st_ino});
+}
+
 bool isExcluded(const WalkOptions &o, FileId id)
 {
     return o.exclude && std::find(o.exclude->begin(), o.exclude->end(), id) != o.exclude->end();
@@ -303,6 +308,8 @@ private:
                     skip(dir, name, errno);
                     continue;
                 }
+                if (isKeptByUser(o_, st))
+                    continue;
                 if (S_ISDIR(st.st_mode)) {
                     if (st.st_dev != rootDev_) {
                         skip(dir, name, EXDEV);
@@ -686,6 +693,8 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     };
     if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return skipped(errno);
+    if (isKeptByUser(options, st))
+        return stats;
     struct stat parentSt;
     if (fstat(dirfd, &parentSt) != 0)
         return skipped(errno);

@@ -27,6 +27,8 @@ struct FileIdHash
     size_t operator()(const FileId &id) const noexcept { return size_t(id.ino) * 1000003u ^ size_t(id.dev); }
 };
 
+using FileIdSet = std::unordered_set<FileId, FileIdHash>;
+
 // Files with more than one link seen so far in a run, so that each is counted once.
 class LinkSet
 {
@@ -129,6 +131,8 @@ struct WalkOptions
     std::function<bool(const struct stat &)> folderFilter;
     const std::vector<FileId> *exclude = nullptr; // folders never entered or removed: the protected set
     const std::vector<KeptEntry> *keptEntries = nullptr;
+    // What the user keeps (the keep-list), files and folders: never counted, entered or removed.
+    const FileIdSet *kept = nullptr;
     LinkSet *links = nullptr;
     // With remove: files (hard links) counted under another item, left in place.
     LinkSet *keep = nullptr;
@@ -143,7 +147,8 @@ struct WalkOptions
 WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options);
 
 // Removes the entry name of dirfd completely, a folder with everything in it. The entry's file system is the
-// limit. Counts what it removed; skipped > 0 means the entry is (partly) still there.
+// limit. An entry the user keeps is neither removed nor counted. Counts what it removed; skipped > 0 means
+// the entry is (partly) still there.
 WalkStats removeEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options);
 
 int defaultWalkThreads();

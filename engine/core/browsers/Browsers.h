@@ -28,6 +28,7 @@ struct BrowserProfile
     QStringList cacheHomeFolders;
     bool inUse = false;
     QString inUseReason; // why the profile counts as in use, for the log and the command line
+    bool kept = false;   // on the keep-list: none of its data is counted or cleaned
 };
 
 // Every profile of every supported browser, in a stable order (browser by browser, then by profile

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -185,4 +186,32 @@ TEST(CommandLine, EveryRefusedFileIsReportedWithExitStatusOne)
         EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(c.reason)) << c.name << "\n" << r.out.toStdString();
     }
+}
+
+// The command line honours the keep-list of the home it is given, shows it under --verbose, and writes
+// no details file.
+TEST(CommandLine, KeptPathsAreShownUnderVerboseAndLeftByTheClean)
+{
+    TempHome home;
+    home.write(".cache/a/kept/one", "1");
+    home.write(".cache/a/gone", "2");
+    home.write(".config/Kalu Software/keep-list", "~/.cache/a/kept\nnot absolute\n");
+    const QString kept = home.absolute(".cache/a/kept");
+
+    const Outcome preview = runEngine(home, {"--preview", "--verbose"});
+    EXPECT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    EXPECT_TRUE(preview.out.contains("kept: " + kept.toUtf8() + '\n')) << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.contains("line 2 ignored")) << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.contains("Junk Files Count         1\n")) << preview.out.toStdString();
+    EXPECT_FALSE(runEngine(home, {"--preview"}).out.contains("kept: "));
+
+    const Outcome clean = runEngine(home, {"--clean", "junk", "--json", "--verbose"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(clean.out).object();
+    EXPECT_EQ(o.value("junk").toObject().value("removed").toInt(), 1);
+    EXPECT_EQ(o.value("kept").toArray().first().toString(), kept);
+    EXPECT_TRUE(QFileInfo::exists(kept + "/one"));
+    EXPECT_FALSE(QFileInfo::exists(home.absolute(".cache/a/gone")));
+    EXPECT_FALSE(QFileInfo::exists(home.dataDirectory() + "/cleanDetails.json"));
+    EXPECT_FALSE(QFileInfo::exists(home.dataDirectory() + "/scanDetails.json"));
 }
