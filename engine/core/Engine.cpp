@@ -461,7 +461,9 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     if (!done(ScanPhase::Browser))
         return finish();
 
-    const RecentCounts recents = countRecents(env_);
+    Environment kept = env_;
+    kept.kept = result.keepList.paths;
+    const RecentCounts recents = countRecents(kept);
     result.items[Item::RecentApps].count = recents.apps;
     result.items[Item::RecentDocs].count = recents.docs;
     result.items[Item::RecentPlaces].count = recents.places;
@@ -479,6 +481,8 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
 {
     QMap<Item, ItemResult> results;
     const KeepListState keep = readKeepList(env_);
+    Environment env = env_;
+    env.kept = keep.paths;
     if (keepList)
         *keepList = keep;
     Run run(env_, control, keep);
@@ -543,16 +547,16 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             }
             break;
         case Item::RecentApps:
-            cleanRecents(env_, item, result, cleanRecentApps);
+            cleanRecents(env, item, result, cleanRecentApps);
             break;
         case Item::RecentDocs:
-            cleanRecents(env_, item, result, cleanRecentDocs);
+            cleanRecents(env, item, result, cleanRecentDocs);
             break;
         case Item::RecentPlaces:
-            cleanRecents(env_, item, result, cleanRecentPlaces);
+            cleanRecents(env, item, result, cleanRecentPlaces);
             break;
         case Item::RecentServers:
-            cleanRecents(env_, item, result, cleanRecentServers);
+            cleanRecents(env, item, result, cleanRecentServers);
             break;
         }
     }

@@ -17,6 +17,15 @@
 
 namespace engine {
 
+bool liesIn(const QString &path, const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        if (path == folder ||
+            path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
 namespace {
 
 // Trees of the system that no XDG home may be (or lie in), unless they hold the home itself.

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// Whether path is one of folders or lies below one.
+bool liesIn(const QString &path, const QStringList &folders);
+
 // Where the engine looks. Built from the process environment in the programs; tests build their own
 // with a temporary home and stand-ins for the system folders.
 struct Environment
@@ -29,6 +32,11 @@ struct Environment
     // so tests move this forward instead.
     qint64 now = 0;
 
+    // The keep-list's paths for one run: the history files and folders there are neither read for a
+    // count nor rewritten.
+    QStringList kept;
+    bool keeps(const QString &path) const { return liesIn(path, kept); }
+
     // Why no home is looked at (a HOME that is no usable folder); every item reports it as skipped.
     QString homeRefusal;
     // An XDG value refused, with the reason and the default used instead, keyed by the variable's name.
@@ -36,7 +44,10 @@ struct Environment
 
     // The front end's data directory and results store under dataHome.
     QString dataDirectory() const { return dataHome + QStringLiteral("/Kalu Software/Kalu TAVI"); }
-    QString resultsStorePath() const { return dataDirectory() + QLatin1Char('/') + contract::files::resultsStore; }
+    QString resultsStorePath() const
+    {
+        return dataDirectory() + QLatin1Char('/') + contract::files::resultsStore;
+    }
 
     // How a folder at path is opened: below the longest of the home's folders it lies in (the home itself
     // as the system gives it, the XDG homes without following a link at their last component), every

@@ -125,10 +125,7 @@ KeptPaths KeptPaths::fromPaths(const QStringList &paths)
 
 bool KeptPaths::covers(const QString &path) const
 {
-    for (const QString &kept : paths)
-        if (path == kept || path.startsWith(kept.endsWith(QLatin1Char('/')) ? kept : kept + QLatin1Char('/')))
-            return true;
-    return false;
+    return liesIn(path, paths);
 }
 
 TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook,

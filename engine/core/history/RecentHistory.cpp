@@ -46,23 +46,30 @@ struct XmlList
     QString path;
     QString root;
     QString entry;
+    bool kept = false; // on the keep-list: neither counted nor rewritten
 };
 
 XmlList recentlyUsed(const Environment &env)
 {
-    return {env.dataHome + QStringLiteral("/recently-used.xbel"), kXbelRoot, kBookmark};
+    const QString path = env.dataHome + QStringLiteral("/recently-used.xbel");
+    return {path, kXbelRoot, kBookmark, env.keeps(path)};
 }
 
 QList<XmlList> serverLists(const Environment &env)
 {
-    return {{env.configHome + QStringLiteral("/gtk-3.0/servers"), kXbelRoot, kBookmark},
-            {env.configHome + QStringLiteral("/gtk-4.0/servers"), kXbelRoot, kBookmark}};
+    QList<XmlList> lists;
+    for (const char *version : {"gtk-3.0", "gtk-4.0"}) {
+        const QString path =
+            env.configHome + QLatin1Char('/') + QLatin1String(version) + QStringLiteral("/servers");
+        lists.append({path, kXbelRoot, kBookmark, env.keeps(path)});
+    }
+    return lists;
 }
 
 XmlList applicationState(const Environment &env)
 {
-    return {env.dataHome + QStringLiteral("/gnome-shell/application_state"),
-            QStringLiteral("application-state"), QStringLiteral("application")};
+    const QString path = env.dataHome + QStringLiteral("/gnome-shell/application_state");
+    return {path, QStringLiteral("application-state"), QStringLiteral("application"), env.keeps(path)};
 }
 
 QString kdeActivityDatabase(const Environment &env)
@@ -79,6 +86,8 @@ using EntryFilter = std::function<bool(const xml::Entry &)>;
 
 bool loadList(const XmlList &list, xml::Document *doc, QStringList &skipped, xml::Use use = xml::Use::Count)
 {
+    if (list.kept)
+        return false;
     QString reason;
     switch (xml::load(list.path, list.root, list.entry, doc, &reason, use)) {
     case xml::Load::Ok:
@@ -188,6 +197,8 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
                            const std::function<bool(int, const char *)> &visit)
 {
     const QString folder = kdeRecentDocuments(env);
+    if (env.keeps(folder))
+        return;
     const int fd =
         open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -210,6 +221,8 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
         struct stat st;
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        if (!env.kept.isEmpty() && env.keeps(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)))
             continue;
         if (!visit(fd, entry->d_name))
             return;
@@ -260,7 +273,8 @@ RecentCounts countRecents(const Environment &env)
     const XmlList apps = applicationState(env);
     from(Item::RecentApps, apps.path, countList(apps, everyEntry, counts.skipped));
     SqliteDatabase db;
-    if (openStore(db, kdeActivityDatabase(env), counts.skipped, SqliteDatabase::Access::Read)) {
+    if (!env.keeps(kdeActivityDatabase(env)) &&
+        openStore(db, kdeActivityDatabase(env), counts.skipped, SqliteDatabase::Access::Read)) {
         qint64 n = 0;
         QString error;
         if (countKdeApplications(db, &n, &error))
@@ -281,7 +295,7 @@ StoreCleanResult cleanRecentApps(const Environment &env)
     StoreCleanResult result;
     cleanList(applicationState(env), everyEntry, result);
     SqliteDatabase db;
-    if (openStore(db, kdeActivityDatabase(env), result.skipped))
+    if (!env.keeps(kdeActivityDatabase(env)) && openStore(db, kdeActivityDatabase(env), result.skipped))
         countAndClean(
             db, kdeActivityDatabase(env),
             [&](qint64 *n, QString *e) { return countKdeApplications(db, n, e); },

@@ -172,3 +172,26 @@ TEST(EngineKeepList, KeepListThatIsNoRegularFileIsRefusedAndReported)
         EXPECT_TRUE(engine::previewTable(scan, true).contains("nothing is kept"));
     }
 }
+
+// The desktop's history lists are files too: a kept one is neither read for a count nor rewritten.
+TEST(EngineKeepList, KeptHistoryFileIsNeitherCountedNorRewritten)
+{
+    KeptHome f;
+    const QByteArray xbel =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n"
+        "  <bookmark href=\"file:///home/u/report.odt\" added=\"2024-01-01T00:00:00Z\"/>\n</xbel>\n";
+    const QString recent = f.home.write(f.home.dataHome() + "/recently-used.xbel", xbel);
+    f.home.write(f.home.configHome() + "/gtk-3.0/servers", xbel);
+    f.keep("~/.local/share/recently-used.xbel\n");
+
+    const engine::ScanResult scan = f.scan();
+    EXPECT_EQ(scan.count(Item::RecentDocs), 0);
+    EXPECT_EQ(scan.count(Item::RecentServers), 1); // the servers list is not kept
+
+    const auto cleaned = f.engine().clean({Item::RecentDocs, Item::RecentServers});
+    EXPECT_EQ(cleaned.value(Item::RecentDocs).count, 0);
+    EXPECT_EQ(cleaned.value(Item::RecentServers).count, 1);
+    QFile file(recent);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), xbel);
+}
