@@ -66,6 +66,7 @@ public:
     }
 
     const FileIdSet *kept() const { return &kept_.ids; }
+    const KeptPaths &keptPaths() const { return kept_; }
 
     const QList<BrowserProfile> &profiles() const { return profiles_; }
     const TargetPlan &plan() const { return plan_; }
@@ -238,6 +239,24 @@ private:
     std::map<Item, std::unique_ptr<LinkSet>> elsewhere_;
     std::optional<OpenFiles> openFiles_;
 };
+
+// A trash item that holds a kept path is kept whole: a part of it could no longer be restored.
+FileIdSet keptInTrash(const KeptPaths &kept, const QList<TrashFolder> &trashes)
+{
+    FileIdSet ids = kept.ids;
+    for (const TrashFolder &trash : trashes) {
+        const QString files = trash.path + QStringLiteral("/files/");
+        for (const QString &path : kept.paths) {
+            if (!path.startsWith(files) || path.size() == files.size())
+                continue;
+            const QString item = files + path.mid(files.size()).section(QLatin1Char('/'), 0, 0);
+            struct stat st;
+            if (lstat(QFile::encodeName(item).constData(), &st) == 0)
+                ids.insert({st.st_dev, st.st_ino});
+        }
+    }
+    return ids;
+}
 
 // Counts or empties each trash on its own, so that the report says where each item was.
 ItemResult eachTrash(const QList<TrashFolder> &trashes, const QStringList &refused,
@@ -426,9 +445,9 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     {
         QStringList refused;
         const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-        const FileIdSet *kept = run.kept();
+        const FileIdSet kept = keptInTrash(run.keptPaths(), trashes);
         result.items[Item::Trash] = eachTrash(
-            trashes, refused, [kept](const TrashFolder &folder) { return countTrash({folder}, kept); });
+            trashes, refused, [&kept](const TrashFolder &folder) { return countTrash({folder}, &kept); });
     }
     result.items[Item::AppJunk] = run.files(Item::AppJunk, false);
     if (!done(ScanPhase::System))
@@ -515,9 +534,10 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             o.threads = control.threads;
             o.exclude = &run.plan().exclude;
             o.keptEntries = &run.plan().keptEntries;
-            o.kept = run.kept();
             QStringList refused;
             const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
+            const FileIdSet kept = keptInTrash(run.keptPaths(), trashes);
+            o.kept = &kept;
             const qint64 now = env_.now;
             result = eachTrash(trashes, refused,
                                [&](const TrashFolder &folder) { return emptyTrash({folder}, o, now); });

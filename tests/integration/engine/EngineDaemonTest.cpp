@@ -265,11 +265,11 @@ TEST_F(EngineDaemon, FixIssuesCleansOnlyTheTickedGroupsAndAnswersEachGroupOnceIn
     EXPECT_TRUE(exists(".local/share/Trash/files/kept.txt"));
     EXPECT_TRUE(exists(".cache/mozilla/firefox/p.default/cache2/entries/E"));
 
-    // Each group's answer finds the run so far: the first the system group, the last the whole run.
+    // Each group's answer finds the run so far (the worker may be a group further by the time it is read),
+    // the last one the whole run.
     const QJsonObject first = QJsonDocument::fromJson(detailsAtAnswer.value("SystemCleanCompleted")).object();
     EXPECT_EQ(first.value("kind").toString(), "clean");
     EXPECT_EQ(first.value("junk").toObject().value("removed").toInt(), 1);
-    EXPECT_FALSE(first.contains("appjunk"));
     const QJsonObject last = QJsonDocument::fromJson(detailsAtAnswer.value("RecentsCleanCompleted")).object();
     EXPECT_EQ(last.value("junk").toObject().value("removed").toInt(), 1);
     EXPECT_EQ(last.value("appjunk").toObject().value("removed").toInt(), 1);

@@ -29,16 +29,19 @@ struct KeptHome : EngineFixture
         file(".cache/app/drop");
         trashed("letter.txt");
         trashed("other.txt");
+        trashed("album/one.jpg");
         firefox("abc.default-release", 3);
         firefox("xyz.default", 2);
         file(".cache/mozilla/firefox/abc.default-release/startupCache/s");
     }
 
+    // name: the item, or a file of a trashed folder ("album/one.jpg").
     void trashed(const QString &name) const
     {
+        const QString item = name.section('/', 0, 0);
         home.write(home.dataHome() + "/Trash/files/" + name, "x");
-        home.write(home.dataHome() + "/Trash/info/" + name + ".trashinfo",
-                   "[Trash Info]\nPath=/home/u/" + name.toUtf8() + "\n");
+        home.write(home.dataHome() + "/Trash/info/" + item + ".trashinfo",
+                   "[Trash Info]\nPath=/home/u/" + item.toUtf8() + "\n");
     }
     void firefox(const QString &name, int cookies) const
     {
@@ -64,6 +67,7 @@ const QByteArray kList = "# kept by hand\n"
                          "relative/path\n"
                          "~/.cache/app/kept-file.bin\n"
                          "~/.local/share/Trash/files/letter.txt\n"
+                         "~/.local/share/Trash/files/album/one.jpg\n"
                          "~/.mozilla/firefox/abc.default-release\n"
                          "~/not/there\n";
 
@@ -86,8 +90,11 @@ TEST(EngineKeepList, KeptFoldersFilesAndProfilesAreNeitherCountedNorCleaned)
         EXPECT_TRUE(scan.items.value(item).clean()) << engine::itemName(item).toStdString();
 
     // Listed, the missing one too; the line that is no absolute path is reported and ignored.
-    const QStringList paths = {f.path(".cache/app/keep"), f.path(".cache/app/kept-file.bin"),
-                               f.trash("files/letter.txt"), f.path(".mozilla/firefox/abc.default-release"),
+    const QStringList paths = {f.path(".cache/app/keep"),
+                               f.path(".cache/app/kept-file.bin"),
+                               f.trash("files/letter.txt"),
+                               f.trash("files/album/one.jpg"),
+                               f.path(".mozilla/firefox/abc.default-release"),
                                f.path("not/there")};
     EXPECT_EQ(scan.keepList.paths, paths);
     ASSERT_EQ(scan.keepList.refused.size(), 1);
@@ -128,6 +135,9 @@ TEST(EngineKeepList, KeptFoldersFilesAndProfilesAreNeitherCountedNorCleaned)
     EXPECT_FALSE(f.exists(".cache/mozilla/firefox/xyz.default/cache2/entries/E1"));
     EXPECT_TRUE(f.there(f.trash("files/letter.txt")));
     EXPECT_TRUE(f.there(f.trash("info/letter.txt.trashinfo")));
+    // The folder holding a kept file is kept whole, with what tells where it came from.
+    EXPECT_TRUE(f.there(f.trash("files/album/one.jpg")));
+    EXPECT_TRUE(f.there(f.trash("info/album.trashinfo")));
     EXPECT_FALSE(f.there(f.trash("files/other.txt")));
     EXPECT_FALSE(f.there(f.trash("info/other.txt.trashinfo")));
     EXPECT_EQ(fixtures::queryInt(f.path(".mozilla/firefox/abc.default-release/cookies.sqlite"),
