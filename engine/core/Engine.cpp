@@ -120,7 +120,8 @@ public:
                     ++result.skippedCount;
                     appendSkipped(result, {line});
                 }
-                detail.note = QStringLiteral("in use, left alone");
+                detail.note = QStringLiteral("in use: ") + t.inUseReason;
+                detail.browser = t.browser;
                 result.details << detail;
                 continue;
             }
@@ -128,8 +129,10 @@ public:
             detail.count = stats.files;
             detail.bytes = stats.bytes;
             detail.skipped = stats.skipped;
-            if (t.inUse)
+            if (t.inUse) {
                 detail.note = QStringLiteral("in use: ") + t.inUseReason;
+                detail.browser = t.browser;
+            }
             result.details << detail;
             result.count += stats.files;
             result.bytes += stats.bytes;
@@ -291,8 +294,10 @@ TargetDetail profileDetail(const BrowserProfile &profile, qint64 count, qint64 s
     detail.skipped = skipped;
     if (profile.kept)
         detail.note = kKeptNote;
-    else if (profile.inUse)
+    else if (profile.inUse) {
         detail.note = QStringLiteral("in use: ") + profile.inUseReason;
+        detail.browser = profile.browser;
+    }
     return detail;
 }
 

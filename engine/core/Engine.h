@@ -27,6 +27,7 @@ struct TargetDetail
     qint64 bytes = 0;
     qint64 skipped = 0;
     QString note;
+    QString browser; // the browser whose profile was in use, when one was
 };
 
 struct ItemResult

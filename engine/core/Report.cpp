@@ -39,6 +39,8 @@ QJsonObject itemJson(const ItemResult &result, RunKind kind)
             t.insert(QStringLiteral("skippedCount"), double(d.skipped));
         if (!d.note.isEmpty())
             t.insert(QStringLiteral("note"), d.note);
+        if (!d.browser.isEmpty())
+            t.insert(QStringLiteral("inUseBy"), d.browser);
         locations.append(t);
     }
     o.insert(QStringLiteral("locations"), locations);

@@ -190,6 +190,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.kept = profile.kept;
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
+            t.browser = profile.browser;
             addRoot(t, env.rootPath(folder), rules);
         }
     }
@@ -209,6 +210,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.kept = profile.kept;
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
+            t.browser = profile.browser;
             addRoot(t, env.rootPath(folder), rules);
         }
     }

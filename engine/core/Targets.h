@@ -46,6 +46,7 @@ struct Target
     bool inUse = false; // a cache of a running browser's profile
     bool kept = false;  // kept by the user: neither counted nor cleaned, not opened
     QString inUseReason;
+    QString browser; // whose profile it is (a browser's cache or cache-home folder)
     QString
         refusal; // why the folder is not cleaned (a link, a bind mount, protected, unreadable); not opened
 };

@@ -406,6 +406,11 @@ TEST(EngineDetails, EachItemCountsWhatTheStoreGetsWhereItWasFoundAndWhatACleanFr
                     .toString()
                     .startsWith("in use: Chromium is running"));
     EXPECT_EQ(noteOf(ItemDetails(details, Item::Cookies).o, chromium).value("count").toInt(), 2);
+    EXPECT_EQ(noteOf(ItemDetails(details, Item::Cookies).o, chromium).value("inUseBy").toString(),
+              "Chromium");
+    EXPECT_EQ(noteOf(junk.o, f.path(".cache/chromium/Default")).value("inUseBy").toString(), "Chromium");
+    EXPECT_FALSE(noteOf(ItemDetails(details, Item::Cookies).o, f.path(".mozilla/firefox/abc.default-release"))
+                     .contains("inUseBy"));
     EXPECT_EQ(noteOf(ItemDetails(details, Item::RecentDocs).o, f.home.dataHome() + "/recently-used.xbel")
                   .value("count")
                   .toInt(),
