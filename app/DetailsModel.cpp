@@ -2,7 +2,7 @@
 
 #include "platform/SizeText.h"
 
-#include <QPalette>
+#include <QColor>
 
 namespace details = logic::details;
 
@@ -183,7 +183,7 @@ QVariant DetailsModel::data(const QModelIndex &index, int role) const
         return index.column() == LocationColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (node->kind == Note || node->kind == Skipped || node->kind == Message)
-            return QPalette().brush(QPalette::Disabled, QPalette::Text);
+            return QColor(0x6b, 0x74, 0x80); // the window's muted text
         return {};
     case KindRole:
         return int(node->kind);

@@ -11,7 +11,6 @@ DetailsView::DetailsView(QWidget *parent)
     : QWidget(parent), model_(new DetailsModel(this)), toggle_(new QToolButton(this)),
       tree_(new QTreeView(this))
 {
-    toggle_->setObjectName(QStringLiteral("detailsToggle"));
     toggle_->setText(QStringLiteral("Details"));
     toggle_->setCheckable(true);
     toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -28,7 +27,7 @@ DetailsView::DetailsView(QWidget *parent)
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setTextElideMode(Qt::ElideMiddle); // the end of a path names what it is
     tree_->setAccessibleName(QStringLiteral("Details of the last scan"));
-    tree_->setMinimumHeight(110);
+    tree_->setMinimumHeight(64); // the header and two rows: the one-click page fits the smallest window
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionResizeMode(DetailsModel::LocationColumn, QHeaderView::Stretch);
     tree_->header()->setSectionResizeMode(DetailsModel::CountColumn, QHeaderView::ResizeToContents);
@@ -43,7 +42,7 @@ DetailsView::DetailsView(QWidget *parent)
     layout->addWidget(toggle_, 0, Qt::AlignLeft);
     layout->addWidget(tree_, 1);
 
-    connect(toggle_, &QToolButton::clicked, this, [this](bool open) {
+    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
         setOpen(open);
         if (store_)
             store_(open);

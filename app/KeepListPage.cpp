@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
-const QString kNextScan = QStringLiteral("Changes take effect at the next scan.");
+const QString kNextScan = QStringLiteral("Saved. Changes take effect at the next scan.");
 
 QByteArray contentsOf(const QString &file)
 {

@@ -104,27 +104,19 @@ void AppDelegate::setUpDetails()
     // first three.
     connect(settingsTabView, &QStackedWidget::currentChanged, this, [this](int page) {
         QFrame *boxes[] = {setBox1, setBox2, setBox3};
-        if (page == int(SettingsTab::NeverClean) || page < 0 || page >= 3)
+        QFrame *header = interface().settingsForm().setBox4;
+        if (page < 0 || page >= 3 || !ui::fillColor(header).isValid())
             return;
-        const QColor other = ui::fillColor(boxes[(page + 1) % 3]);
-        if (other.isValid())
-            ui::setFillColor(interface().settingsForm().setBox4, other);
+        ui::setFillColor(header, ui::fillColor(boxes[(page + 1) % 3]));
     });
 }
 
-void AppDelegate::neverCleanSettings(QObject * /*sender*/)
+void AppDelegate::neverCleanSettings(QObject *sender)
 {
-    QFrame *boxes[] = {setBox1, setBox2, setBox3};
-    const int page = settingsTabView->currentIndex();
-    if (page >= 0 && page < 3) {
-        const QColor chosen = ui::fillColor(boxes[page]);
-        const QColor other = ui::fillColor(boxes[(page + 1) % 3]);
-        if (chosen.isValid() && other.isValid()) {
-            for (QFrame *box : boxes)
-                ui::setFillColor(box, other);
-            ui::setFillColor(interface().settingsForm().setBox4, chosen);
-        }
-    }
+    // The general tab's colours, then its header's fill moved to this tab's.
+    generalSettings(sender);
+    ui::setFillColor(interface().settingsForm().setBox4, ui::fillColor(setBox1));
+    ui::setFillColor(setBox1, ui::fillColor(setBox2));
     keepListPage->reload();
     ui::selectPage(settingsTabView, SettingsTab::NeverClean);
 }

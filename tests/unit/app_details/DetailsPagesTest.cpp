@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMainWindow>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -171,4 +172,17 @@ TEST_F(DetailsPages, AnAutomaticRunsPopUpAddsTheFreedLine)
     EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible());
     EXPECT_EQ(text(app().autoFreedLabel), "Freed 163.80 MB, 2,412 items");
     EXPECT_FALSE(app().autoFreedLabel->isHidden());
+}
+
+TEST_F(DetailsPages, EveryPageFitsTheSmallestWindowWithItsListOpen)
+{
+    writeDetails("scanDetails.json", scanFixture(f.home.home()), 10);
+    present(found());
+    for (DetailsView *view : {app().junkDetailsView, app().internetDetailsView, app().historyDetailsView,
+                              app().trashDetailsView, app().appJunkDetailsView, app().doTaviDetailsView})
+        view->setOpen(true);
+    const QSize smallest = f.interface->mainWindow()->minimumSize();
+    const QSize needed = f.interface->overlayWindow()->minimumSizeHint();
+    EXPECT_LE(needed.width(), smallest.width());
+    EXPECT_LE(needed.height(), smallest.height());
 }

@@ -108,7 +108,7 @@ TEST_F(KeepListEditor, AddAndRemoveRewriteOnlyTheirLines)
               "# work that must stay\n~/Projects/keep\nnot/absolute\n~/.cache/big\n/srv/data/report.pdf\n");
     EXPECT_EQ(rows().mid(0, 3), (QStringList{"~/Projects/keep", "~/.cache/big", "/srv/data/report.pdf"}));
     EXPECT_FALSE(form().neverCleanScanButton->isHidden());
-    EXPECT_EQ(ui::text(form().neverCleanStatus), "Changes take effect at the next scan.");
+    EXPECT_EQ(ui::text(form().neverCleanStatus), "Saved. Changes take effect at the next scan.");
 
     chosen.clear(); // the dialog cancelled
     form().neverCleanAddFileButton->click();
