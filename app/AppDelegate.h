@@ -3,6 +3,7 @@
 #include "Pages.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
+#include "logic/ScanDetails.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -31,6 +32,8 @@ class QScrollBar;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
+class DetailsView;
+class KeepListPage;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -375,6 +378,28 @@ public:
     platform::Timer timerForOnline;
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
+    // --- Details of the last scan and clean, the never-clean list (controller/details.cpp) ---
+    DetailsView *junkDetailsView = nullptr, *internetDetailsView = nullptr, *historyDetailsView = nullptr,
+                *trashDetailsView = nullptr, *appJunkDetailsView = nullptr, *doTaviDetailsView = nullptr;
+    QLabel *junkUnitLabel = nullptr, *internetUnitLabel = nullptr, *historyUnitLabel = nullptr,
+           *trashUnitLabel = nullptr, *appJunkUnitLabel = nullptr, *binaryUnitLabel = nullptr,
+           *extensionUnitLabel = nullptr;
+    QLabel *homeFreedLabel = nullptr, *autoFreedLabel = nullptr, *onlineFreedLabel = nullptr;
+    KeepListPage *keepListPage = nullptr;
+    // Binds the widgets above and restores each list's open state (from connectActions).
+    void setUpDetails();
+    // At the presentation of scan results: the lists from "scanDetails.json", unless it is older than the
+    // results store; the freed line of an earlier clean goes.
+    void presentDetails();
+    // After a clean: adds what "cleanDetails.json" says it freed to the home page's line.
+    void reportFreed();
+    // "Freed 163.80 MB, 2,412 items" since the results were presented; empty when nothing was reported.
+    QString freedText() const;
+    void neverCleanSettings(QObject *sender);
+    void addNeverCleanFolder(QObject *sender);
+    void addNeverCleanFile(QObject *sender);
+    void removeNeverClean(QObject *sender);
+
 private:
     // Unit tests drive a few of the steps below directly (tests/unit/automation).
     friend struct AppDelegateTestAccess;
@@ -468,6 +493,11 @@ private:
     void selectPage(MainPage page);
     void selectPage(OverlayPage page);
     QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
+
+    // --- controller/details.cpp ---
+    logic::details::Freed freedSinceScan;
+    bool freedReported = false;
+    QString cleanDetailsSeen; // the last clean details counted, by modification time and size
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.

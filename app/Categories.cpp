@@ -10,34 +10,43 @@ const std::array<CategoryInfo, CategoryCount> &categories()
 {
     using A = AppDelegate;
     namespace key = contract::store;
+    // The items of the details files each category shows.
+    static const QStringList junk{QStringLiteral("junk")}, trash{QStringLiteral("trash")},
+        appJunk{QStringLiteral("appjunk")},
+        internet{QStringLiteral("cache"), QStringLiteral("cookies"), QStringLiteral("history"),
+                 QStringLiteral("downloads")},
+        history{QStringLiteral("recentapps"), QStringLiteral("recentdocs"), QStringLiteral("recentplaces"),
+                QStringLiteral("recentservers")},
+        none;
     static const std::array<CategoryInfo, CategoryCount> table{{
         {JunkFiles, "Junk Files", &A::JunkFilestf, &A::junkFilesImage, &A::setJunkCB, key::junkFilesCheck,
          &A::junkfilescountDoTAVItf, &A::junkfilessizeDoTAVItf, &A::skipJunkFilestf, &A::erJunkBox,
-         &A::erJunkCleantf, key::junkFilesSize, OverlayPage::JunkClean, &protocol::systemCleanCompleted},
+         &A::erJunkCleantf, key::junkFilesSize, OverlayPage::JunkClean, &protocol::systemCleanCompleted,
+         &A::junkDetailsView, junk},
         {InternetIssues, "Internet Issues", &A::InternetIssuestf, &A::internetIssuesImage, &A::setInternetCB,
          key::internetIssuesCheck, &A::internetissuescountDoTAVItf, &A::internetissuessizeDoTAVItf,
          &A::skipInternetIssuestf, &A::erBrowserBox, &A::erBrowserCleantf, key::internetIssuesCount,
-         OverlayPage::InternetClean, &protocol::browserCleanCompleted},
+         OverlayPage::InternetClean, &protocol::browserCleanCompleted, &A::internetDetailsView, internet},
         {SystemHistory, "System History", &A::SystemHistoryFilestf, &A::systemHistoryImage,
          &A::setSysHistoryCB, key::systemHistoryCheck, &A::syshistorycountDoTAVItf,
          &A::syshistorysizeDoTAVItf, &A::skipSystemHistorytf, &A::erSystemHistoryBox,
          &A::erSystemHistoryCleantf, key::systemHistoryCount, OverlayPage::SystemHistoryClean,
-         &protocol::systemCleanCompleted},
+         &protocol::systemCleanCompleted, &A::historyDetailsView, history},
         {TrashFiles, "Trash Files", &A::TrashFilestf, &A::trashFilesImage, &A::setTrashCB,
          key::trashFilesCheck, &A::trashcountDoTAVItf, &A::trashfilessizeDoTAVItf, &A::skipTrashFilestf,
          &A::erTrashBox, &A::erTrashCleantf, key::trashFilesCount, OverlayPage::TrashClean,
-         &protocol::systemCleanCompleted},
+         &protocol::systemCleanCompleted, &A::trashDetailsView, trash},
         {ApplicationJunk, "Application Junk Files", &A::ApplicationJunkFilestf, &A::applicationJunkImage,
          &A::setAppJunkCB, key::appsJunkCheck, &A::appjunkfilescountDoTAVItf, &A::appjunkfilessizeDoTAVItf,
          &A::skipAppjunkFilestf, &A::erAppBox, &A::erAppJunkCleantf, key::applicationJunksCount,
-         OverlayPage::AppJunkClean, &protocol::recentsCleanCompleted},
+         OverlayPage::AppJunkClean, &protocol::recentsCleanCompleted, &A::appJunkDetailsView, appJunk},
         {BinaryCutter, "Binary Cutter", &A::BinaryCutterFilestf, &A::binaryCutterFilesImage, &A::setBinaryCB,
          key::binaryFilesCheck, &A::binarycuttercountDoTAVItf, nullptr, &A::skipBinaryCuttertf,
-         &A::erBinaryBox, &A::erBinaryJunkCleantf, QLatin1String(), std::nullopt, nullptr},
+         &A::erBinaryBox, &A::erBinaryJunkCleantf, QLatin1String(), std::nullopt, nullptr, nullptr, none},
         {ExtensionIssues, "Extension Issues", &A::ExtensionIssuestf, &A::extensionIssuesImage,
          &A::setExtensionCB, key::extensionFilesCheck, &A::extensionissuescountDoTAVItf, nullptr,
          &A::skiExtensionIssuestf, &A::erExtensionBox, &A::erExtionFilesCleantf, QLatin1String(),
-         std::nullopt, nullptr},
+         std::nullopt, nullptr, nullptr, none},
     }};
     return table;
 }

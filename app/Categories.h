@@ -8,6 +8,7 @@
 #include "logic/Category.h"
 
 #include <QLatin1String>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -32,6 +33,8 @@ struct CategoryInfo
     QLatin1String resultKey;              // results-store count (the junk size for junk files); null if none
     std::optional<OverlayPage> cleanPage; // none if there is no clean flow
     const protocol::Observation *group;   // fix-issues group completion; null if none
+    DetailsView *AppDelegate::*detailsView; // its clean page's details; null if none
+    QStringList detailsItems;               // its items in the scan and clean details files
 };
 
 const std::array<CategoryInfo, CategoryCount> &categories();

@@ -39,6 +39,7 @@ enum class SettingsTab {
     General,
     OneClick,
     AutoMaintenance,
+    NeverClean,
 };
 
 enum class ScheduleTab {

@@ -172,6 +172,7 @@ void AppDelegate::changejunkcleanattr()
     setHidden(junkFilesImage, false);
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Junk Clean Completed";
+    reportFreed();
     setHidden(erJunkBox, true);
 }
 
@@ -185,6 +186,7 @@ void AppDelegate::changetrashcleanattr()
     setHidden(trashFilesImage, false);
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Trash Clean Completed";
+    reportFreed();
     setHidden(erTrashBox, true);
 }
 
@@ -198,6 +200,7 @@ void AppDelegate::changeAppJunkCleanAttr()
     setHidden(applicationJunkImage, false);
     closeTab(nullptr);
     qInfo().noquote() << " App Junk Clean Completed";
+    reportFreed();
     setHidden(erAppBox, true);
 }
 
@@ -270,6 +273,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
+    reportFreed();
     if (currentinternetissuescount == 0) {
         setHidden(internetIssuesImage, false);
         setHidden(erBrowserBox, true);
@@ -432,6 +436,7 @@ void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
+    reportFreed();
     if (currentsyshistorycount == 0)
         setHidden(systemHistoryImage, false);
 }

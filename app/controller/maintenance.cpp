@@ -121,8 +121,10 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
     if (!onlyWhenCovered || fixIssuesCount >= weight)
         fixIssuesCount -= weight;
     qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
-    if (fixIssuesCount == 0)
+    if (fixIssuesCount == 0) {
+        reportFreed();
         scheduler().after(1.0, [this] { closeTab(nullptr); });
+    }
 }
 
 void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)

@@ -299,6 +299,7 @@ void AppDelegate::presentScanResults(bool skipped)
 {
     scanUnderWay = false;
     savedStock = readResultsStore();
+    presentDetails(); // before the store is written again below, which would make the details look stale
     changeTextColor();
 
     namespace key = contract::store;

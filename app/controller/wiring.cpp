@@ -169,6 +169,11 @@ Bindings bindings(const Interface &ui)
         BIND(s.generalTabButton, generalSettings),
         BIND(s.oneClickTabButton, oneClickSettings),
         BIND(s.autoTabButton, autoMaintenanceSettings),
+        BIND(s.neverCleanTabButton, neverCleanSettings),
+        BIND(s.neverCleanAddFolderButton, addNeverCleanFolder),
+        BIND(s.neverCleanAddFileButton, addNeverCleanFile),
+        BIND(s.neverCleanRemoveButton, removeNeverClean),
+        BIND(s.neverCleanScanButton, oneClickFromAllTools),
         BIND(s.autoMaintenanceClickHereButton, autoMaintenanceClickHere),
         BIND(s.buttonToggleLoginItem, toggleLoginItem),
         BIND(s.onOfButton, onOffAutoMaintenance),
@@ -275,4 +280,6 @@ void AppDelegate::connectActions()
     // Escape closes the page shown in the overlay.
     auto *close = new QShortcut(QKeySequence::Cancel, interface().overlayWindow());
     connect(close, &QShortcut::activated, this, [this, close] { closeTab(close); });
+
+    setUpDetails();
 }

@@ -1,0 +1,193 @@
+// What the engine found and did, location by location: the details lists of the clean pages and the
+// one-click page, the unit labels of the home rows, the freed line after a clean, and the never-clean list
+// of the settings page.
+#include "AppDelegate.h"
+#include "Categories.h"
+#include "DetailsModel.h"
+#include "DetailsView.h"
+#include "Interface.h"
+#include "KeepListPage.h"
+#include "Widgets.h"
+
+#include "contract/DataFiles.h"
+#include "platform/Files.h"
+#include "platform/KeepList.h"
+#include "platform/UserDefaults.h"
+
+#include "ui_MainWindow.h"
+#include "ui_OverlayWindow.h"
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpOnlineCompleted.h"
+#include "ui_SettingsPage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace details = logic::details;
+using ui::setHidden;
+
+namespace {
+
+// Which clean details were counted already: the engine rewrites one file, so a new clean is a new stamp.
+QString stampOf(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return QString();
+    return QStringLiteral("%1:%2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+}
+
+QString openKey(const DetailsView *view)
+{
+    return view->objectName() + QStringLiteral("Open");
+}
+
+} // namespace
+
+void AppDelegate::setUpDetails()
+{
+    const Ui::MainWindow &m = interface().mainForm();
+    const Ui::OverlayWindow &o = interface().overlayForm();
+    const Ui::SettingsPage &s = interface().settingsForm();
+    junkDetailsView = o.junkDetailsView;
+    internetDetailsView = o.internetDetailsView;
+    historyDetailsView = o.historyDetailsView;
+    trashDetailsView = o.trashDetailsView;
+    appJunkDetailsView = o.appJunkDetailsView;
+    doTaviDetailsView = o.doTaviDetailsView;
+    junkUnitLabel = m.junkUnitLabel;
+    internetUnitLabel = m.internetUnitLabel;
+    historyUnitLabel = m.historyUnitLabel;
+    trashUnitLabel = m.trashUnitLabel;
+    appJunkUnitLabel = m.appJunkUnitLabel;
+    binaryUnitLabel = m.binaryUnitLabel;
+    extensionUnitLabel = m.extensionUnitLabel;
+    homeFreedLabel = m.homeFreedLabel;
+    autoFreedLabel = interface().autoCompletedForm().autoFreedLabel;
+    onlineFreedLabel = interface().onlineCompletedForm().onlineFreedLabel;
+
+    QList<DetailsModel::Section> everyCategory;
+    for (const CategoryInfo &c : categories()) {
+        if (!c.detailsView)
+            continue;
+        DetailsView *view = this->*c.detailsView;
+        view->model()->setSections({{QString(), c.detailsItems}});
+        everyCategory.append(
+            {DetailsModel::itemTitle(c.detailsItems.size() == 1 ? c.detailsItems.first() : QString()),
+             c.detailsItems});
+        if (c.index == InternetIssues)
+            everyCategory.last().title = QStringLiteral("Internet Issues");
+        if (c.index == SystemHistory)
+            everyCategory.last().title = QStringLiteral("System History");
+    }
+    junkDetailsView->model()->setCountHeader(QStringLiteral("Files"));
+    appJunkDetailsView->model()->setCountHeader(QStringLiteral("Files"));
+    trashDetailsView->model()->setCountHeader(QStringLiteral("Items"));
+    internetDetailsView->model()->setCountHeader(QStringLiteral("Items"));
+    historyDetailsView->model()->setCountHeader(QStringLiteral("Entries"));
+    doTaviDetailsView->model()->setSections(everyCategory);
+    doTaviDetailsView->model()->setCountHeader(QStringLiteral("Items"));
+
+    for (DetailsView *view : {junkDetailsView, internetDetailsView, historyDetailsView, trashDetailsView,
+                              appJunkDetailsView, doTaviDetailsView}) {
+        view->setOpen(services().defaults.boolValue(openKey(view)));
+        view->setStateStore([this, view](bool open) { services().defaults.setValue(openKey(view), open); });
+    }
+
+    keepListPage = new KeepListPage(
+        {s.neverCleanList, s.neverCleanRemoveButton, s.neverCleanScanButton, s.neverCleanStatus},
+        platform::keeplist::filePath(), QDir::homePath(), this);
+    // The never-clean header shows as chosen only while its page is shown; the other actions colour the
+    // first three.
+    connect(settingsTabView, &QStackedWidget::currentChanged, this, [this](int page) {
+        QFrame *boxes[] = {setBox1, setBox2, setBox3};
+        QFrame *header = interface().settingsForm().setBox4;
+        if (page < 0 || page >= 3 || !ui::fillColor(header).isValid())
+            return;
+        ui::setFillColor(header, ui::fillColor(boxes[(page + 1) % 3]));
+    });
+}
+
+void AppDelegate::neverCleanSettings(QObject *sender)
+{
+    // The general tab's colours, then its header's fill moved to this tab's.
+    generalSettings(sender);
+    ui::setFillColor(interface().settingsForm().setBox4, ui::fillColor(setBox1));
+    ui::setFillColor(setBox1, ui::fillColor(setBox2));
+    keepListPage->reload();
+    ui::selectPage(settingsTabView, SettingsTab::NeverClean);
+}
+
+void AppDelegate::addNeverCleanFolder(QObject * /*sender*/)
+{
+    keepListPage->choose(true);
+}
+
+void AppDelegate::addNeverCleanFile(QObject * /*sender*/)
+{
+    keepListPage->choose(false);
+}
+
+void AppDelegate::removeNeverClean(QObject * /*sender*/)
+{
+    keepListPage->removeSelected();
+}
+
+void AppDelegate::presentDetails()
+{
+    const std::optional<details::Details> found =
+        details::read(platform::files::dataFile(contract::files::scanDetails),
+                      path.isEmpty() ? platform::files::resultsStorePath() : path);
+    const QString home = QDir::homePath();
+    for (const CategoryInfo &c : categories())
+        if (c.detailsView)
+            (this->*c.detailsView)->model()->setDetails(found, home);
+    doTaviDetailsView->model()->setDetails(found, home);
+
+    // The junk field shows a size; its unit says how many files that is, when the details know.
+    const qint64 junkFiles = found ? found->items.value(QStringLiteral("junk")).count : 0;
+    ui::setText(junkUnitLabel, junkFiles > 0
+                                   ? QStringLiteral("%1 %2").arg(details::grouped(junkFiles),
+                                                                 junkFiles == 1 ? QStringLiteral("file")
+                                                                                : QStringLiteral("files"))
+                                   : QString());
+
+    // A new scan: what an earlier clean freed is no longer news, and its file no longer counts.
+    freedSinceScan = {};
+    freedReported = false;
+    cleanDetailsSeen = stampOf(platform::files::dataFile(contract::files::cleanDetails));
+    for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
+        ui::setText(label, QString());
+        setHidden(label, true);
+    }
+}
+
+void AppDelegate::reportFreed()
+{
+    const QString file = platform::files::dataFile(contract::files::cleanDetails);
+    const QString stamp = stampOf(file);
+    if (!stamp.isEmpty() && stamp != cleanDetailsSeen) {
+        if (const std::optional<details::Details> done = details::read(file)) {
+            cleanDetailsSeen = stamp;
+            const details::Freed freed = details::freed(*done);
+            freedSinceScan.items += freed.items;
+            freedSinceScan.bytes += freed.bytes;
+            freedReported = true;
+            if (done->items.contains(QStringLiteral("junk")))
+                ui::setText(junkUnitLabel, QString());
+        }
+    }
+    const QString line = freedText();
+    for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
+        ui::setText(label, line);
+        setHidden(label, line.isEmpty());
+    }
+}
+
+QString AppDelegate::freedText() const
+{
+    return freedReported ? details::freedLine(freedSinceScan) : QString();
+}

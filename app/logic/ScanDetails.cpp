@@ -1,0 +1,146 @@
+#include "logic/ScanDetails.h"
+
+#include "platform/SizeText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace logic::details {
+
+namespace {
+
+// Counts may exceed 32 bits; JSON numbers are doubles, which hold them exactly up to 2^53.
+qint64 number(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isDouble() ? qint64(value.toDouble()) : 0;
+}
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+Item parseItem(const QJsonObject &object)
+{
+    Item item;
+    item.count = number(object, "count");
+    item.bytes = number(object, "bytes");
+    item.removed = number(object, "removed");
+    item.freedBytes = number(object, "freedBytes");
+    for (const QJsonValue &value : object.value(QLatin1String("locations")).toArray()) {
+        const QJsonObject l = value.toObject();
+        if (text(l, "path").isEmpty())
+            continue;
+        item.locations.append({text(l, "path"), number(l, "count"), number(l, "bytes"), text(l, "note")});
+    }
+    for (const QJsonValue &value : object.value(QLatin1String("skipped")).toArray()) {
+        const QJsonObject s = value.toObject();
+        if (!text(s, "path").isEmpty())
+            item.skipped.append({text(s, "path"), text(s, "reason")});
+    }
+    item.skippedCount = std::max<qint64>(number(object, "skippedCount"), item.skipped.size());
+    return item;
+}
+
+} // namespace
+
+std::optional<Details> parse(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    Details details;
+    details.kind = text(root, "kind");
+    details.time = text(root, "time");
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (it.key() == QLatin1String("keepList") || !it.value().isObject())
+            continue;
+        details.items.insert(it.key(), parseItem(it.value().toObject()));
+    }
+    const QJsonObject keep = root.value(QLatin1String("keepList")).toObject();
+    for (const QJsonValue &path : keep.value(QLatin1String("paths")).toArray())
+        if (path.isString())
+            details.keptPaths << path.toString();
+    for (const QJsonValue &value : keep.value(QLatin1String("refused")).toArray()) {
+        const QJsonObject r = value.toObject();
+        details.refused.append({int(number(r, "line")), text(r, "text"), text(r, "reason")});
+    }
+    return details;
+}
+
+std::optional<Details> read(const QString &file, const QString &notOlderThan)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return std::nullopt;
+    if (!notOlderThan.isEmpty()) {
+        const QFileInfo reference(notOlderThan);
+        // The engine writes the details and then the store, moments apart: only details from well before
+        // the store belong to an earlier scan.
+        constexpr qint64 sameScanMs = 5000;
+        if (reference.exists() && info.lastModified().msecsTo(reference.lastModified()) > sameScanMs)
+            return std::nullopt;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(f.readAll());
+}
+
+QString shownPath(const QString &path, const QString &home)
+{
+    const QString h = QDir::cleanPath(home);
+    if (h.isEmpty() || h == QLatin1String("/"))
+        return path;
+    if (path == h)
+        return QStringLiteral("~");
+    if (path.startsWith(h + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(h.size());
+    return path;
+}
+
+QString noteSentence(const QString &note)
+{
+    static const QLatin1String prefix("in use: ");
+    static const QLatin1String suffix(" is running");
+    if (note.startsWith(prefix) && note.endsWith(suffix)) {
+        const QString browser = note.mid(prefix.size(), note.size() - prefix.size() - suffix.size());
+        if (!browser.trimmed().isEmpty())
+            return browser + QStringLiteral(" is running: its open profile is left alone");
+    }
+    return note;
+}
+
+Freed freed(const Details &details)
+{
+    Freed total;
+    for (const Item &item : details.items) {
+        total.items += item.removed;
+        total.bytes += item.freedBytes;
+    }
+    return total;
+}
+
+QString grouped(qint64 number)
+{
+    QString digits = QString::number(number < 0 ? -number : number);
+    for (int at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return number < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString freedLine(Freed freed)
+{
+    return QStringLiteral("Freed %1, %2 %3")
+        .arg(platform::sizetext::drive(quint64(std::max<qint64>(freed.bytes, 0))), grouped(freed.items),
+             freed.items == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+}
+
+} // namespace logic::details

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the engine found at a scan, or did at a clean, location by location ("scanDetails.json",
+// "cleanDetails.json" in the data directory). Read leniently: a missing key is zero or empty, an unknown
+// key is ignored, a file that is not a JSON object gives no details at all.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace logic::details {
+
+struct Location
+{
+    QString path;
+    qint64 count = 0;
+    qint64 bytes = 0;
+    QString note; // e.g. "in use: Firefox is running"
+};
+
+struct Skipped
+{
+    QString path;
+    QString reason;
+};
+
+struct Item
+{
+    qint64 count = 0;
+    qint64 bytes = 0;
+    QList<Location> locations;
+    QList<Skipped> skipped;
+    qint64 skippedCount = 0; // all skipped entries; the list may be capped
+    qint64 removed = 0;      // a clean only
+    qint64 freedBytes = 0;   // a clean only
+};
+
+struct Refused
+{
+    int line = 0;
+    QString text;
+    QString reason;
+};
+
+struct Details
+{
+    QString kind; // "scan" or "clean"
+    QString time;
+    QHash<QString, Item> items; // by item key: "junk", "cache", ...
+    QStringList keptPaths;
+    QList<Refused> refused;
+};
+
+std::optional<Details> parse(const QByteArray &json);
+
+// The details in file, unless it is missing, unreadable, malformed or older than notOlderThan (the results
+// store the same scan wrote just after it) by more than a few seconds. An empty notOlderThan, or one that
+// does not exist, skips the comparison.
+std::optional<Details> read(const QString &file, const QString &notOlderThan = QString());
+
+// path with "~" for the home when it lies there.
+QString shownPath(const QString &path, const QString &home);
+// The engine's note as a sentence: "in use: Firefox is running" reads
+// "Firefox is running: its open profile is left alone"; another note is shown as it is.
+QString noteSentence(const QString &note);
+
+// What a clean freed: the sum over its items.
+struct Freed
+{
+    qint64 items = 0;
+    qint64 bytes = 0;
+};
+Freed freed(const Details &details);
+// "Freed 163.80 MB, 2,412 items"; "1 item" for one.
+QString freedLine(Freed freed);
+// 2412 as "2,412".
+QString grouped(qint64 number);
+
+} // namespace logic::details

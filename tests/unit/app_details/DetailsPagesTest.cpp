@@ -1,0 +1,188 @@
+#include "DetailsFixtures.h"
+
+#include "unit/app_clean/CleanTestSupport.h"
+
+#include "DetailsModel.h"
+#include "DetailsView.h"
+#include "Interface.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMainWindow>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace cleantest;
+using namespace detailstest;
+
+namespace {
+
+class DetailsPages : public CleanFixture
+{
+protected:
+    QString dataFile(const char *name) const { return f.home.dataDirectory() + "/" + name; }
+    // Writes a details file dated seconds from now (the store is written just before the presentation).
+    void writeDetails(const char *name, const QByteArray &contents, int seconds)
+    {
+        const QString file = f.home.write(dataFile(name), contents);
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
+                                       QFileDevice::FileModificationTime));
+    }
+    static QString row(DetailsView *view, int r, const QModelIndex &parent = {})
+    {
+        return view->model()->index(r, 0, parent).data().toString();
+    }
+    platform::Dictionary found()
+    {
+        return results({{"Junk Files", "17.60 MB"},
+                        {"Junk Files Count", "214"},
+                        {"Trash Files Count", "412"},
+                        {"Application Junks Count", "6"}});
+    }
+};
+
+} // namespace
+
+TEST_F(DetailsPages, ThePresentationFillsEveryListFromTheScanDetails)
+{
+    writeDetails("scanDetails.json", scanFixture(f.home.home()), 10);
+    present(found());
+
+    EXPECT_EQ(row(app().junkDetailsView, 0), "~/.cache/thumbnails");
+    EXPECT_EQ(app().junkDetailsView->model()->index(0, DetailsModel::CountColumn).data().toString(), "200");
+    EXPECT_EQ(text(app().junkUnitLabel), "214 files");
+    EXPECT_EQ(text(app().JunkFilestf), "17.60 MB"); // the field itself stays as it was
+    EXPECT_EQ(text(app().internetUnitLabel), "items");
+    EXPECT_EQ(text(app().historyUnitLabel), "entries");
+
+    DetailsView *internet = app().internetDetailsView;
+    ASSERT_EQ(internet->model()->rowCount(), 4);
+    EXPECT_EQ(row(internet, 0), "Cache");
+    const QModelIndex firefox = internet->model()->index(0, 0, internet->model()->index(0, 0));
+    EXPECT_EQ(row(internet, 0, firefox), "Firefox is running: its open profile is left alone");
+    EXPECT_EQ(row(app().trashDetailsView, 0), "Nothing found");
+
+    DetailsView *oneClick = app().doTaviDetailsView;
+    ASSERT_EQ(oneClick->model()->rowCount(), 5);
+    EXPECT_EQ(row(oneClick, 0), "Junk Files");
+    EXPECT_EQ(row(oneClick, 1), "Internet Issues");
+    EXPECT_EQ(row(oneClick, 0, oneClick->model()->index(0, 0)), "~/.cache/thumbnails");
+}
+
+TEST_F(DetailsPages, AStaleMissingOrMalformedFileShowsNoDetails)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray contents;
+        int seconds;
+    };
+    bool presented = false;
+    for (const Case &c : {Case{"stale", scanFixture(f.home.home()), -60}, Case{"malformed", "{\"junk\":", 10},
+                          Case{"missing", QByteArray(), 0}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFile("scanDetails.json"));
+        if (!c.contents.isEmpty())
+            writeDetails("scanDetails.json", c.contents, c.seconds);
+        if (!presented)
+            present(found());
+        else
+            app().getBrowserJunkValue(); // the same results presented again
+        presented = true;
+        for (DetailsView *view :
+             {app().junkDetailsView, app().internetDetailsView, app().historyDetailsView,
+              app().trashDetailsView, app().appJunkDetailsView, app().doTaviDetailsView}) {
+            ASSERT_EQ(view->model()->rowCount(), 1);
+            EXPECT_EQ(row(view, 0), "No details for this scan");
+        }
+        EXPECT_EQ(text(app().junkUnitLabel), "");
+    }
+}
+
+TEST_F(DetailsPages, EachListIsClosedUntilOpenedAndRemembersItsState)
+{
+    for (DetailsView *view : {app().junkDetailsView, app().trashDetailsView, app().doTaviDetailsView})
+        EXPECT_FALSE(view->isOpen());
+    app().junkDetailsView->toggle()->click();
+    EXPECT_TRUE(app().junkDetailsView->isOpen());
+    EXPECT_FALSE(app().junkDetailsView->tree()->isHidden());
+    EXPECT_TRUE(app().trashDetailsView->tree()->isHidden());
+
+    // A later start opens the same list, and only that one.
+    Interface layout;
+    Services services{f.scheduler, f.bus, f.local, f.workspace, f.alert, *f.defaults, [] {}, {}, false};
+    AppDelegate later(services, layout);
+    EXPECT_TRUE(later.junkDetailsView->isOpen());
+    EXPECT_FALSE(later.junkDetailsView->tree()->isHidden());
+    EXPECT_FALSE(later.trashDetailsView->isOpen());
+
+    later.junkDetailsView->toggle()->click();
+    EXPECT_FALSE(f.defaults->boolValue("junkDetailsViewOpen"));
+}
+
+TEST_F(DetailsPages, ACleanSaysWhatItFreedAndTheNextScanClearsIt)
+{
+    // A clean's details from before these results are not this clean's.
+    writeDetails("cleanDetails.json", cleanFixture(1, 1), -120);
+    present(found());
+    EXPECT_TRUE(app().homeFreedLabel->isHidden());
+
+    app().cleanJunkFiles(nullptr);
+    app().performJunkFilesClean(nullptr);
+    complete("Junk Clean Notification", "JunkCleanCompleted");
+    f.advance(2.0);
+    EXPECT_TRUE(app().homeFreedLabel->isHidden()); // the engine reported nothing new
+    f.advance(2.0);
+
+    writeDetails("cleanDetails.json", cleanFixture(), -30);
+    app().cleanTrashFiles(nullptr);
+    app().performTrashFilesClean(nullptr);
+    complete("Trash Clean Notification", "TrashCleanCompleted");
+    f.advance(2.0);
+    EXPECT_FALSE(app().homeFreedLabel->isHidden());
+    EXPECT_EQ(text(app().homeFreedLabel), "Freed 163.80 MB, 2,412 items");
+    EXPECT_EQ(text(app().junkUnitLabel), ""); // junk was cleaned
+
+    // A second clean adds to the line.
+    writeDetails("cleanDetails.json", cleanFixture(88, 200000), -10);
+    f.advance(2.0);
+    app().performJunkFilesClean(nullptr);
+    complete("Junk Clean Notification", "JunkCleanCompleted");
+    f.advance(2.0);
+    EXPECT_EQ(text(app().homeFreedLabel), "Freed 164.80 MB, 2,912 items");
+
+    f.advance(5.0);
+    app().getBrowserJunkValue();
+    EXPECT_TRUE(app().homeFreedLabel->isHidden());
+    EXPECT_EQ(text(app().homeFreedLabel), "");
+}
+
+TEST_F(DetailsPages, AnAutomaticRunsPopUpAddsTheFreedLine)
+{
+    present(found(), {"junkFilesCheck", "TrashFilesCheck", "AppsJunkCheck"});
+    app().popUpAuto = true;
+    app().doTAVIMaintenance(nullptr);
+    writeDetails("cleanDetails.json", cleanFixture(), 5);
+    complete("Plugin Notification", "SystemCleanCompleted");
+    complete("Plugin Notification", "BrowserCleanCompleted");
+    complete("Plugin Notification", "RecentsCleanCompleted");
+    EXPECT_EQ(text(app().homeFreedLabel), "Freed 163.80 MB, 2,412 items");
+    EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible());
+    EXPECT_EQ(text(app().autoFreedLabel), "Freed 163.80 MB, 2,412 items");
+    EXPECT_FALSE(app().autoFreedLabel->isHidden());
+}
+
+TEST_F(DetailsPages, EveryPageFitsTheSmallestWindowWithItsListOpen)
+{
+    writeDetails("scanDetails.json", scanFixture(f.home.home()), 10);
+    present(found());
+    for (DetailsView *view : {app().junkDetailsView, app().internetDetailsView, app().historyDetailsView,
+                              app().trashDetailsView, app().appJunkDetailsView, app().doTaviDetailsView})
+        view->setOpen(true);
+    const QSize smallest = f.interface->mainWindow()->minimumSize();
+    const QSize needed = f.interface->overlayWindow()->minimumSizeHint();
+    EXPECT_LE(needed.width(), smallest.width());
+    EXPECT_LE(needed.height(), smallest.height());
+}
