@@ -75,7 +75,7 @@ void DetailsModel::addItem(Node *to, const details::Item &item, const QString &h
             Node *row = to->add(DetailsModel::Location, details::shownPath(l.path, home), l.count, l.bytes);
             row->toolTip = l.path;
             if (!l.note.isEmpty())
-                row->add(DetailsModel::Note, details::noteSentence(l.note));
+                row->add(DetailsModel::Note, details::noteSentence(l.note, l.inUseBy));
         }
         if (item.skippedCount > 0) {
             Node *skipped = to->add(DetailsModel::Group,

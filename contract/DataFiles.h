@@ -35,6 +35,12 @@ inline constexpr QLatin1String did{"DID"}; // infoMaster
 
 } // namespace contract::files
 
+// Words of the details files that readers act on.
+namespace contract::details {
+// The note of a location that the keep-list keeps out of the clean.
+inline constexpr QLatin1String keptNote{"kept (keep-list)"};
+} // namespace contract::details
+
 // Files in the maker's folder of the configuration home ($XDG_CONFIG_HOME/Kalu Software).
 namespace contract::config {
 inline constexpr QLatin1String makerFolder{"Kalu Software"};

@@ -1,5 +1,6 @@
 #include "logic/ScanDetails.h"
 
+#include "contract/DataFiles.h"
 #include "platform/SizeText.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ Item parseItem(const QJsonObject &object)
         const QJsonObject l = value.toObject();
         if (text(l, "path").isEmpty())
             continue;
-        item.locations.append({text(l, "path"), number(l, "count"), number(l, "bytes"), text(l, "note")});
+        item.locations.append(
+            {text(l, "path"), number(l, "count"), number(l, "bytes"), text(l, "note"), text(l, "inUseBy")});
     }
     for (const QJsonValue &value : object.value(QLatin1String("skipped")).toArray()) {
         const QJsonObject s = value.toObject();
@@ -106,14 +108,19 @@ QString shownPath(const QString &path, const QString &home)
     return path;
 }
 
-QString noteSentence(const QString &note)
+QString noteSentence(const QString &note, const QString &inUseBy)
 {
+    static const QString sentence = QStringLiteral("%1 is running: its open profile is left alone");
+    if (!inUseBy.trimmed().isEmpty())
+        return sentence.arg(inUseBy);
+    if (note == contract::details::keptNote)
+        return QStringLiteral("Kept: it is on your Never clean list");
     static const QLatin1String prefix("in use: ");
     static const QLatin1String suffix(" is running");
     if (note.startsWith(prefix) && note.endsWith(suffix)) {
         const QString browser = note.mid(prefix.size(), note.size() - prefix.size() - suffix.size());
         if (!browser.trimmed().isEmpty())
-            return browser + QStringLiteral(" is running: its open profile is left alone");
+            return sentence.arg(browser);
     }
     return note;
 }

@@ -20,7 +20,8 @@ struct Location
     QString path;
     qint64 count = 0;
     qint64 bytes = 0;
-    QString note; // e.g. "in use: Firefox is running"
+    QString note;    // e.g. "in use: Firefox is running (process 4242)", "kept (keep-list)"
+    QString inUseBy; // the browser that holds the location, when one does
 };
 
 struct Skipped
@@ -67,7 +68,7 @@ std::optional<Details> read(const QString &file, const QString &notOlderThan = Q
 QString shownPath(const QString &path, const QString &home);
 // The engine's note as a sentence: "in use: Firefox is running" reads
 // "Firefox is running: its open profile is left alone"; another note is shown as it is.
-QString noteSentence(const QString &note);
+QString noteSentence(const QString &note, const QString &inUseBy = {});
 
 // What a clean freed: the sum over its items.
 struct Freed

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 #include "engine/core/OpenFiles.h"
 #include "engine/core/SafeFile.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int kMaxSkippedLines = 50;
 constexpr time_t kTmpAge = 24 * 60 * 60;
-const QString kKeptNote = QStringLiteral("kept (keep-list)");
+const QString kKeptNote = contract::details::keptNote;
 // A list of paths typed by hand; a file far larger is not one.
 constexpr qint64 kMaxKeepListSize = 1024 * 1024;
 

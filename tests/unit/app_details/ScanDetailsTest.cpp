@@ -92,6 +92,10 @@ TEST(ScanDetails, TextsForPathsNotesAndTheFreedLine)
     EXPECT_EQ(details::noteSentence("in use: Google Chrome is running"),
               "Google Chrome is running: its open profile is left alone");
     EXPECT_EQ(details::noteSentence("kept by the keep-list"), "kept by the keep-list");
+    // The engine names the browser apart from its note, which may say more ("(process 4242)").
+    EXPECT_EQ(details::noteSentence("in use: Chromium is running (process 4242)", "Chromium"),
+              "Chromium is running: its open profile is left alone");
+    EXPECT_EQ(details::noteSentence("kept (keep-list)"), "Kept: it is on your Never clean list");
 
     EXPECT_EQ(details::grouped(0), "0");
     EXPECT_EQ(details::grouped(999), "999");
