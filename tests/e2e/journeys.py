@@ -289,7 +289,11 @@ def first_launch(env):
     # Quit from the window's menu.
     press("push button", "Main menu")
     try:
-        press("menu item", "Quit Kalu TAVI")
+        item = wait_for("the menu item Quit Kalu TAVI",
+                        lambda: find("menu item", "Quit Kalu TAVI", visible=False), 10)
+        screenshot("09-main-menu.png")
+        item.queryAction().doAction(0)
+        log("chose Quit Kalu TAVI")
     except TimeoutError:
         log("the menu item is not on the accessibility bus; quitting with its shortcut, Ctrl+Q")
         subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
