@@ -61,6 +61,8 @@ struct Services
     std::function<void()> terminate; // ends the application
     std::function<void()> activate;  // brings the application to the front
     bool createStatusItem = true;
+    // Whether the desktop shows status-bar items; unset asks the desktop (QSystemTrayIcon).
+    std::function<bool()> statusAreaAvailable;
 };
 
 // The one controller: owns every outlet and all workflow state. Its operations are spread over
@@ -103,6 +105,8 @@ public:
     void launchApplication(QObject *sender);
     void quitApplication(QObject *sender);
     void applicationWillTerminate();
+    // Without a status area, tells once (a notice in the window) how to reopen and quit.
+    void noteMissingStatusArea();
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
 
@@ -257,6 +261,9 @@ public:
     bool createLaunchedAgentForScheduleHelper(); // false when its file could not be written
     void createLaunchedAgentForOnlineCommunication();
     void toggleLoginItem(QObject *sender);
+    // Removes the login item and the companions' autostart entries and launch-agent files (not the data
+    // directory) and says what was removed.
+    void removeStartUpEntries(QObject *sender);
     void enableStartUpLaunch();
     // The login-items list is the session's autostart folder.
     bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,

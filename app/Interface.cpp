@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -150,6 +151,20 @@ Interface::Interface()
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
     focusMainControl(main.tabview->currentIndex());
+
+    // Ctrl+1 ... Ctrl+5 select the rail's pages; the rail buttons' tool tips name them.
+    for (int i = 0; i < rail.size(); ++i) {
+        QAbstractButton *button = rail[i];
+        const QString name = button->accessibleName();
+        auto *action = new QAction(name, mainWindow_);
+        action->setObjectName(QStringLiteral("actionGoTo") + name);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        mainWindow_->addAction(action);
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(name, action->shortcut().toString(QKeySequence::NativeText)));
+        pageActions_ << action;
+    }
 
     // The tick marks of the home rows keep their place while hidden, so a row does not shift (and push
     // its Clean button out of the card) when its category is cleaned.

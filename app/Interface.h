@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
@@ -35,6 +36,8 @@ public:
     QWidget *autoStartedPopUp() const { return popUps_.at(2); }
     QWidget *autoCompletedPopUp() const { return popUps_.at(3); }
     const QList<QWidget *> &popUps() const { return popUps_; }
+    // The main window's page shortcuts, Ctrl+1 ... Ctrl+5: Home, Manage, Optimize, Recover, Enhance.
+    const QList<QAction *> &pageActions() const { return pageActions_; }
     // Every top-level object that holds outlets.
     QList<QWidget *> roots() const;
 
@@ -59,4 +62,5 @@ private:
     QWidget *overlayWindow_ = nullptr;
     QMenu *statusMenu_ = nullptr;
     QList<QWidget *> popUps_;
+    QList<QAction *> pageActions_;
 };

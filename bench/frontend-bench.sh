@@ -96,6 +96,37 @@ alive() { [ -d "/proc/$1" ] && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null; }
 vmhwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 # Proportional set size: shared libraries counted once over the processes that map them.
 pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+# The suite's resident pages counted once: the union of the physical pages its processes map (from
+# /proc/PID/pagemap, which shows page frames to root only). What the suite adds to the machine's memory,
+# with the libraries it shares with other programs counted in full. Prints kB, or "n/a".
+union_rss_kb() {
+  python3 - "$@" <<'PY'
+import os, struct, sys
+page = os.sysconf("SC_PAGE_SIZE")
+frames = set()
+for pid in sys.argv[1:]:
+    try:
+        regions, start = [], None
+        with open(f"/proc/{pid}/smaps") as smaps:
+            for line in smaps:
+                head = line.split()[0]
+                if "-" in head and not head.endswith(":"):
+                    start, end = (int(v, 16) for v in head.split("-"))
+                elif head == "Rss:" and int(line.split()[1]) > 0:
+                    regions.append((start, end))
+        with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+            for start, end in regions:
+                pagemap.seek(start // page * 8)
+                data = pagemap.read((end - start) // page * 8)
+                for (entry,) in struct.iter_unpack("<Q", data):
+                    if entry >> 63:
+                        frames.add(entry & ((1 << 55) - 1))
+    except OSError:
+        continue
+frames.discard(0)
+print(len(frames) * page // 1024 if frames else "n/a")
+PY
+}
 cpu_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 percent() { awk -v t="$1" -v hz="$TICKS" -v s="$2" 'BEGIN {printf "%.3f", 100 * t / hz / s}'; }
@@ -233,6 +264,9 @@ for name in "${BUS_NAMES[@]}"; do
   suite_pss=$((suite_pss + $(pss_kb "${pid_of[$name]}")))
   breakdown+=("${name#Kalu-Software.} $(mb "$hwm")")
 done
+suite_pids=()
+for name in "${BUS_NAMES[@]}"; do [ -n "${pid_of[$name]}" ] && suite_pids+=("${pid_of[$name]}"); done
+suite_union=$(union_rss_kb "${suite_pids[@]}")
 
 # 2. 60 s of idle on the home page, the window's polls and the companions' timers running.
 declare -A ticks_before
@@ -261,7 +295,14 @@ printf '  %-44s %6.3f s   (runs: %s)\n' "start to first painted window, median" 
 printf '  %-44s %6.3f s\n' "first launch, start to first painted window" "$first_launch_paint"
 printf '  %-44s %6s MB\n' "peak memory of the window after the scan" "$(mb "$window_hwm")"
 printf '  %-44s %6s MB   (sum of the peaks: %s)\n' "peak memory of the whole suite" "$(mb "$suite_hwm")" "$(IFS=,; echo "${breakdown[*]}" | sed 's/,/, /g')"
-printf '  %-44s %6s MB   (shared pages counted once)\n' "proportional memory of the whole suite" "$(mb "$suite_pss")"
+printf '  %-44s %6s MB   (Pss: each shared page split over every process on the machine mapping it)\n' \
+  "proportional memory of the whole suite" "$(mb "$suite_pss")"
+if [ "$suite_union" = n/a ]; then
+  printf '  %-44s %6s      (page frames are shown to root only)\n' "resident memory of the suite, pages once" "n/a"
+else
+  printf '  %-44s %6s MB   (every page the suite maps, each counted once)\n' \
+    "resident memory of the suite, pages once" "$(mb "$suite_union")"
+fi
 printf '  %-44s %6s %%   (%d ticks of %d Hz)\n' "CPU over 60 s idle, the window" "$(percent "$window_ticks" 60)" "$window_ticks" "$TICKS"
 printf '  %-44s %6s %%\n' "CPU over 60 s idle, the whole suite" "$(percent "$suite_ticks" 60)"
 

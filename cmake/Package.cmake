@@ -55,6 +55,8 @@ set(CPACK_PACKAGE_NAME kalu-tavi)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Kalu Software")
 set(CPACK_PACKAGE_CONTACT "Kalu Software <support@example.com>")
+# GPL-3.0-or-later; the package refers to the system's copy of the text (packaging/copyright).
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")

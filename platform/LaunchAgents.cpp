@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -23,6 +24,14 @@ QString plistPath(const QString &label)
     return folder() + QLatin1Char('/') + label + QStringLiteral(".plist");
 }
 
+namespace {
+QString autostartFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart");
+}
+} // namespace
+
 bool write(const QString &label, const QString &programPath)
 {
     // The folder is made here: a fresh home has none, and without it
@@ -35,8 +44,7 @@ bool write(const QString &label, const QString &programPath)
     const bool ok = plist::writeAtomically(plistPath(label), agent);
 
     // What the agent file means at login: an autostart entry that starts the program.
-    const QString autostart = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                              QStringLiteral("/autostart");
+    const QString autostart = autostartFolder();
     if (QDir().mkpath(autostart)) {
         DesktopEntry entry;
         entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));
@@ -50,6 +58,18 @@ bool write(const QString &label, const QString &programPath)
         entry.write(autostart + QLatin1Char('/') + label + QStringLiteral(".desktop"));
     }
     return ok;
+}
+
+QStringList remove(const QString &label)
+{
+    QStringList removed;
+    const QString entry = autostartFolder() + QLatin1Char('/') + label + QStringLiteral(".desktop");
+    for (const QString &file : {plistPath(label), entry}) {
+        if (QFile::remove(file))
+            removed << file;
+    }
+    QDir().rmdir(folder()); // only when empty
+    return removed;
 }
 
 } // namespace platform::launchagents

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::launchagents {
 
@@ -13,5 +14,8 @@ QString plistPath(const QString &label);
 // Writes label.plist with exactly Label, ProgramArguments (one element) and RunAtLoad = true, and the
 // matching autostart entry $XDG_CONFIG_HOME/autostart/<label>.desktop that starts the program at login.
 bool write(const QString &label, const QString &programPath);
+// Removes label.plist and its autostart entry, and the agents' folder when nothing else is left in it.
+// Returns the files removed.
+QStringList remove(const QString &label);
 
 } // namespace platform::launchagents

@@ -2,12 +2,14 @@
 #include "AppDelegate.h"
 
 #include "contract/Identifiers.h"
+#include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QStringList>
 
 using namespace platform;
 
@@ -41,6 +43,39 @@ void AppDelegate::toggleLoginItem(QObject *sender)
         enableLoginItemWithLoginItemsReferenceForPath(*list, bundle::mainBundlePath());
     else
         disableLoginItemWithLoginItemsReferenceForPath(*list, bundle::mainBundlePath());
+}
+
+void AppDelegate::removeStartUpEntries(QObject * /*sender*/)
+{
+    QStringList removed;
+    if (auto list = LoginItems::open()) {
+        // This program's entries: its own name, and any other entry that starts this bundle.
+        const QString own =
+            list->folder() + QLatin1Char('/') + contract::frontEnd.name + QStringLiteral(".desktop");
+        for (const LoginItems::Item &item : list->snapshot()) {
+            if ((item.file == own || pathIsInsideBundle(item.resolvedPath, bundle::mainBundlePath())) &&
+                list->remove(item))
+                removed << item.file;
+        }
+    }
+    for (const QString &label : {QString(contract::scheduleHelperAgent), QString(contract::onlineAgentAgent)})
+        removed += launchagents::remove(label);
+    // The switch follows, so the next Apply or start does not write the login item again.
+    buttonToggleLoginItem->setChecked(false);
+    setbuttonToggleLoginItem = false;
+
+    if (removed.isEmpty()) {
+        services_.alert.runModal(QStringLiteral("No Start-up Entries"),
+                                 QStringLiteral("Kalu TAVI has no start-up entries to remove."),
+                                 {QStringLiteral("OK")});
+        return;
+    }
+    services_.alert.runModal(
+        QStringLiteral("Start-up Entries Removed"),
+        QStringLiteral("Removed:\n%1\n\nYour data and settings were kept. The companions' entries are "
+                       "written again the next time Kalu TAVI starts.")
+            .arg(removed.join(QLatin1Char('\n'))),
+        {QStringLiteral("OK")});
 }
 
 void AppDelegate::enableStartUpLaunch()

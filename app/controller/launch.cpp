@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -219,6 +220,8 @@ void AppDelegate::applicationDidFinishLaunching()
     timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
     scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
     enableStartUpLaunch();
+    if (!windowisclosed)
+        noteMissingStatusArea();
 }
 
 void AppDelegate::setAttributesForFirstLaunch()
@@ -295,4 +298,29 @@ void AppDelegate::checkFileSize(const Notification & /*notification*/)
         qInfo("File was just created");
     else
         qInfo("file not created");
+}
+
+void AppDelegate::noteMissingStatusArea()
+{
+    // A closed window must never leave an invisible running program behind without a word.
+    const QString shown = QStringLiteral("StatusAreaNoteShown");
+    const bool available = services_.statusAreaAvailable ? services_.statusAreaAvailable()
+                                                         : QSystemTrayIcon::isSystemTrayAvailable();
+    if (available || services_.defaults.boolValue(shown))
+        return;
+    services_.defaults.setValue(shown, true);
+    services_.defaults.sync();
+    // Not modal: the first scan goes on while it is read.
+    auto *notice =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("No Status-Bar Icon"),
+                        QStringLiteral("This desktop shows no status-bar icons, so Kalu TAVI has none."),
+                        QMessageBox::Ok, window);
+    notice->setObjectName(QStringLiteral("statusAreaNotice"));
+    notice->setInformativeText(
+        QStringLiteral("Closing this window keeps Kalu TAVI running in the background. To bring the window "
+                       "back, start Kalu TAVI again from the applications menu. To quit, choose Quit Kalu "
+                       "TAVI in the window's menu or press Ctrl+Q."));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    notice->show();
 }

@@ -17,8 +17,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QShortcut>
 #include <QWidget>
+
+#include <array>
 
 namespace {
 
@@ -176,6 +179,7 @@ Bindings bindings(const Interface &ui)
         BIND(s.neverCleanScanButton, oneClickFromAllTools),
         BIND(s.autoMaintenanceClickHereButton, autoMaintenanceClickHere),
         BIND(s.buttonToggleLoginItem, toggleLoginItem),
+        BIND(s.removeStartUpEntriesButton, removeStartUpEntries),
         BIND(s.onOfButton, onOffAutoMaintenance),
         BIND(s.settingsCancelButton, closeTab),
         BIND(s.applyButton, applySettings),
@@ -209,6 +213,13 @@ Bindings bindings(const Interface &ui)
         BIND(m.actionGooglePlus, openGooglePlusPage),
         BIND(m.actionTwitter, openTwitterPage),
     };
+    const std::array<Action, 5> pages{&AppDelegate::goToHome, &AppDelegate::goToManage,
+                                      &AppDelegate::goToOptimize, &AppDelegate::goToRecover,
+                                      &AppDelegate::goToEnhance};
+    const std::array<const char *, 5> pageNames{
+        "goToHome:", "goToManage:", "goToOptimize:", "goToRecover:", "goToEnhance:"};
+    for (int i = 0; i < ui.pageActions().size(); ++i)
+        b.menuItems.push_back({ui.pageActions()[i], pages[i], pageNames[i]});
     return b;
 }
 
@@ -220,6 +231,10 @@ Bindings bindings(const Interface &ui)
 const QStringList kStopActions{ACTION_NAME(doTAVIMaintenanceCancel), ACTION_NAME(doTAVIMaintenanceCancel2)};
 const QString kIntervalAction = ACTION_NAME(updateCloudEvery);
 const QString kEscapeAction = ACTION_NAME(closeTab);
+// Escape in the main window closes the pop-ups shown (they never take the keyboard themselves).
+const QStringList kPopUpCloseActions{
+    ACTION_NAME(closeOnlineStartedPopUp), ACTION_NAME(closeOnlineCompletedPopUp),
+    ACTION_NAME(closeAutoStartedPopUp), ACTION_NAME(closeAutoCompletedPopUp)};
 #undef ACTION_NAME
 
 } // namespace
@@ -238,6 +253,7 @@ QList<Wire> table(const Interface &ui)
     wires.append({ui.overlayForm().canceldoTavicleantf->objectName(), kStopActions});
     wires.append({ui.settingsForm().cloudControlCB->objectName(), {kIntervalAction}});
     wires.append({escapeShortcut(), {kEscapeAction}});
+    wires.append({escapeShortcut(), kPopUpCloseActions});
     return wires;
 }
 
@@ -280,6 +296,22 @@ void AppDelegate::connectActions()
     // Escape closes the page shown in the overlay.
     auto *close = new QShortcut(QKeySequence::Cancel, interface().overlayWindow());
     connect(close, &QShortcut::activated, this, [this, close] { closeTab(close); });
+
+    // Bound to the main window's content, so it does not compete with the overlay's Escape (the overlay
+    // is the main window's child).
+    auto *closePopUps = new QShortcut(QKeySequence::Cancel, interface().mainWindow()->centralWidget());
+    closePopUps->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closePopUps, &QShortcut::activated, this, [this, closePopUps] {
+        const std::pair<QWidget *, Action> popUps[] = {
+            {popUpOnlineStarted, &AppDelegate::closeOnlineStartedPopUp},
+            {popUpOnlineCompleted, &AppDelegate::closeOnlineCompletedPopUp},
+            {popUpAutoScheduleStarted, &AppDelegate::closeAutoStartedPopUp},
+            {popUpAutoScheduleCompleted, &AppDelegate::closeAutoCompletedPopUp}};
+        for (const auto &[popUp, action] : popUps) {
+            if (popUp->isVisible())
+                (this->*action)(closePopUps);
+        }
+    });
 
     setUpDetails();
 }

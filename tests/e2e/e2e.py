@@ -97,6 +97,16 @@ def screenshot(name):
     log(f"saved {path}")
 
 
+def failed(error, picture):
+    """Reports a failure with a screenshot of the moment; the exit status of a failed run."""
+    log(f"FAILED: {error}")
+    try:
+        screenshot(picture)
+    except Exception:
+        pass
+    return 1
+
+
 def bus_pid(name):
     out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                           "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
@@ -184,12 +194,7 @@ def main():
         log("passed")
         return 0
     except Exception as error:  # report, keep what was captured, and fail
-        log(f"FAILED: {error}")
-        try:
-            screenshot("failure.png")
-        except Exception:
-            pass
-        return 1
+        return failed(error, "failure.png")
     finally:
         if front is not None and front.poll() is None:
             front.terminate()

@@ -29,8 +29,16 @@ AppFixture::AppFixture()
 
     defaults = std::make_unique<platform::UserDefaults>();
     interface = std::make_unique<Interface>();
-    Services services{scheduler, bus,  local, workspace, alert, *defaults, [this] { ++terminateCalls; },
-                      {},        false};
+    Services services{scheduler,
+                      bus,
+                      local,
+                      workspace,
+                      alert,
+                      *defaults,
+                      [this] { ++terminateCalls; },
+                      {},
+                      false,
+                      [this] { return statusAreaAvailable; }};
     app = std::make_unique<AppDelegate>(services, *interface);
 }
 

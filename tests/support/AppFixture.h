@@ -34,6 +34,7 @@ public:
     std::unique_ptr<Interface> interface;
     std::unique_ptr<AppDelegate> app;
     int terminateCalls = 0;
+    bool statusAreaAvailable = true; // what the desktop says about its status area
 
     QString suiteFolder() const;
     QString mainBundle() const; // <suite>/Kalu TAVI.app
