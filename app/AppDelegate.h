@@ -428,8 +428,14 @@ private:
     void systemHistoryCheckButtonToggled();
 
     // --- controller/maintenance.cpp ---
-    void storeOneClickSelection();
+    bool storeOneClickSelection(); // false when the results store could not be changed
+    // The issues of the ticked categories a run cleans, for its "N Issues Fixed".
+    quint64 issuesInRun() const;
     void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
+    // Finishes the one-click page and reports an automatic run; once per run.
+    void fixIssuesRunEnded();
+    bool fixIssuesRunOpen = false;
+    quint64 issuesFixedInRun = 0;
     QString fixIssuesCancelCaption; // the stop control's caption before the first run
 
     // --- controller/automation.cpp ---

@@ -98,8 +98,8 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
-    postRequest(protocol::junkClean);
     observe(protocol::junkCleanCompleted);
+    postRequest(protocol::junkClean);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
@@ -109,8 +109,8 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(trashCleanImageView, true);
     ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
-    postRequest(protocol::trashClean);
     observe(protocol::trashCleanCompleted);
+    postRequest(protocol::trashClean);
 }
 
 void AppDelegate::performAppJunkFilesClean(QObject *sender)
@@ -137,8 +137,8 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setText(cancelappjunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
-    postRequest(protocol::appJunkClean);
     observe(protocol::appJunkCleanCompleted);
+    postRequest(protocol::appJunkClean);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -241,26 +241,26 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 
 void AppDelegate::performInternetCacheClean()
 {
-    postRequest(protocol::internetCacheClean);
     observe(protocol::cacheCleanCompleted);
+    postRequest(protocol::internetCacheClean);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
-    postRequest(protocol::internetCookiesClean);
     observe(protocol::cookiesCleanCompleted);
+    postRequest(protocol::internetCookiesClean);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
-    postRequest(protocol::internetHistoryClean);
     observe(protocol::historyCleanCompleted);
+    postRequest(protocol::internetHistoryClean);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
-    postRequest(protocol::internetDownloadsClean);
     observe(protocol::downloadsCleanCompleted);
+    postRequest(protocol::internetDownloadsClean);
 }
 
 void AppDelegate::internetItemCleaned(QLabel *countField)
@@ -404,26 +404,26 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 
 void AppDelegate::performRecAppsClean()
 {
-    postRequest(protocol::recentAppsClean);
     observe(protocol::recAppsCleanCompleted);
+    postRequest(protocol::recentAppsClean);
 }
 
 void AppDelegate::performRecDocsClean()
 {
-    postRequest(protocol::recentDocsClean);
     observe(protocol::recDocsCleanCompleted);
+    postRequest(protocol::recentDocsClean);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
-    postRequest(protocol::recentPlacesClean);
     observe(protocol::recPlacesCleanCompleted);
+    postRequest(protocol::recentPlacesClean);
 }
 
 void AppDelegate::performRecServerListClean()
 {
-    postRequest(protocol::recentServerListClean);
     observe(protocol::recServerListCleanCompleted);
+    postRequest(protocol::recentServerListClean);
 }
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)

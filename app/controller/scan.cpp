@@ -88,13 +88,13 @@ void AppDelegate::launchPCInScanningMode()
 
     // A request posted while nobody owns the engine's name is lost; remember to say it again.
     const bool engineListening = services().workspace.isRunning(contract::engine.identifier);
-    postRequest(protocol::scan);
-    if (!engineListening)
-        watchForEngine();
-
+    // Held before the request: a quick answer must find its observation on the bus.
     for (const protocol::Observation *o : {&protocol::allScanCompleted, &protocol::systemScanCompleted,
                                            &protocol::browserScanCompleted, &protocol::recentsScanCompleted})
         observe(*o);
+    postRequest(protocol::scan);
+    if (!engineListening)
+        watchForEngine();
 
     services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
     if (services().activate)
@@ -213,7 +213,8 @@ void AppDelegate::selectNextTab()
     storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     doTAVIOnCloud = false;
-    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
+    // Nothing was ticked or nothing needed cleaning: the run fixed nothing.
+    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0));
 }
 
 void AppDelegate::changeScanTexts()
@@ -391,7 +392,7 @@ void AppDelegate::presentScanResults(bool skipped)
                 // The online run is over. The home page reports it only when nothing is selected or
                 // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
                 // reported to the account as this one.
-                if (skipped || !(NothingIsSelected || allValuesZeroOrSkipped))
+                if (skipped || !(isNothingSelected() || allValuesZeroOrSkipped))
                     doTAVIOnCloud = false;
                 removeOnlineTrigger();
             }

@@ -353,14 +353,19 @@ TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
     app().saveStates();
     engine.answer("Scan Notification", {{"All Scan Completed Notification", "AllScanCompleted", 2.0,
                                          results({{"Trash Files Count", "4"}})}});
-    app().applySender = true;
-    app().doTAVIOnCloud = true;
-    app().scanIssues();
-    f.advance(20);
-    EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
-    EXPECT_EQ(
-        platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")->string("OCS"),
-        "2");
+    for (const bool staleNothingSelected : {false, true}) {
+        SCOPED_TRACE(staleNothingSelected ? "stale nothing-selected flag" : "fresh flag");
+        // What an earlier home-page step left behind must not decide this run.
+        app().NothingIsSelected = staleNothingSelected;
+        app().applySender = true;
+        app().doTAVIOnCloud = true;
+        app().scanIssues();
+        f.advance(20);
+        EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
+        EXPECT_EQ(platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")
+                      ->string("OCS"),
+                  "2");
+    }
 }
 
 TEST_F(ScanSequence, MissingStoreIsRetriedForAWhile)
