@@ -49,6 +49,14 @@ QString cancelFilePath(const QString &resultsStorePath)
     return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
 }
 
+// The start control of a clean page: while its clean runs it cannot post the request again and says so.
+// The page's clean/cancel label keeps its own text beside it.
+void showCleanRunning(QAbstractButton *control, bool running)
+{
+    setEnabled(control, !running);
+    ui::setText(control, running ? QStringLiteral("Cleaning...") : QStringLiteral("Clean"));
+}
+
 } // namespace
 
 void AppDelegate::showCleanPage(Category category)
@@ -87,12 +95,18 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
         return;
     ui::setImage(appJunkCleanImageView, QStringLiteral("Program_60x60.png"));
     showCleanPage(ApplicationJunk);
+    // Closed mid-clean and opened again, the control still cancels.
+    ui::setText(cancelappjunkcleantf,
+                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
     ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
     positionHUDWindow();
 }
 
 void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 {
+    if (!junkCleanButton->isEnabled())
+        return; // already cleaning
+    showCleanRunning(junkCleanButton, true);
     ui::setText(junkCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(junkCleaningtf, QStringLiteral("Cleaning..."));
     ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
@@ -104,6 +118,9 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
 {
+    if (!trashCleanButton->isEnabled())
+        return; // already cleaning
+    showCleanRunning(trashCleanButton, true);
     ui::setText(trashCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(trashCleaningtf, QStringLiteral("Cleaning..."));
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
@@ -163,6 +180,7 @@ void AppDelegate::cancelAppJunkClean()
 
 void AppDelegate::changejunkcleanattr()
 {
+    showCleanRunning(junkCleanButton, false);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
     ui::setText(junkCleanProgresstf, QStringLiteral("Cleaned"));
@@ -177,6 +195,7 @@ void AppDelegate::changejunkcleanattr()
 
 void AppDelegate::changetrashcleanattr()
 {
+    showCleanRunning(trashCleanButton, false);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
     ui::setText(trashCleanProgresstf, QStringLiteral("Cleaned"));
@@ -190,6 +209,7 @@ void AppDelegate::changetrashcleanattr()
 
 void AppDelegate::changeAppJunkCleanAttr()
 {
+    appjunkcleanclickcount = 0; // the clean is over: the next press starts one
     ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
     ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
     ui::setText(appJunkCleanProgresstf, QStringLiteral("Cleaned"));
@@ -215,6 +235,8 @@ void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
 
 void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 {
+    if (itemstoclean > 0)
+        return; // already cleaning
     if (!isChecked(cacheCheckButton) && !isChecked(cookiesCheckButton) &&
         !isChecked(internethistoryCheckButton) && !isChecked(downloadshistorycacheCheckButton))
         return;
@@ -223,6 +245,7 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
     ui::setText(internetCleaningtf, QStringLiteral("Cleaning..."));
     ui::setText(internetCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(cancelinternetcleantf, QStringLiteral("Cancel"));
+    showCleanRunning(internetIssuesCleanButton, true);
     // Every request goes out before any completion can be handled, so the count is complete by then.
     itemstoclean = 0;
     const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
@@ -275,6 +298,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
         setHidden(erBrowserBox, true);
     }
     if (itemstoclean == 0) {
+        showCleanRunning(internetIssuesCleanButton, false);
         closeTab(nullptr);
         ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
     }
@@ -306,7 +330,7 @@ void AppDelegate::internetCheckButtonToggled()
                        isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
     ui::selectPage(deselectTabForBrowserjunk, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectclickcount = anyOn ? 1 : 0;
-    setEnabled(internetIssuesCleanButton, true);
+    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
 }
 
 void AppDelegate::cacheCheckButtonPressed(QObject * /*sender*/)
@@ -358,7 +382,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
     }
     applyItemRule(dwnldcounttf, downloadshistorycacheCheckButton);
     deselectclickcount = 1;
-    setEnabled(internetIssuesCleanButton, true);
+    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
 }
 
 // --- System history ---

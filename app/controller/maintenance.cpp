@@ -128,6 +128,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     });
     closeTab(sender);
     ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
+    setEnabled(canceldoTavicleantf, false); // a stopped run cannot be stopped again
     ui::setText(scanTF, QStringLiteral("Tavi Maintenance Aborted"));
 }
 

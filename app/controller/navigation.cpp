@@ -340,9 +340,12 @@ void AppDelegate::positionHUDWindow()
 
 void AppDelegate::closeTab(QObject * /*sender*/)
 {
-    for (QAbstractButton *label : {canceltrashcleantf, cancelsystemhistorycleantf, cancelappjunkcleantf,
-                                   canceljunkcleantf, cancelinternetcleantf})
+    for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
+                                                           canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
+    // An application-junk clean still under way is cancelled by the next press.
+    ui::setText(cancelappjunkcleantf,
+                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
     deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
