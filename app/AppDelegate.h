@@ -418,6 +418,9 @@ private:
     platform::Timer engineWatchTimer;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
+    platform::Timer presentationTimer; // the results shown 4 s after the engine's answer
+    platform::Timer optimizeTimer;     // the optimize mark of a presentation not skipped
+    platform::Timer nextTabTimer;      // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp ---
     // Opens the overlay page of a category's clean.

@@ -376,7 +376,7 @@ void AppDelegate::setOptimizeVariables()
     ui::setImage(Oscancomplete, Manimimage);
     ui::setAnimates(SCANNING, false);
     if (!scanSkipped)
-        scheduler().after(2.0, [this] { selectNextTab(); });
+        nextTabTimer = scheduler().after(2.0, [this] { selectNextTab(); });
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
 }
