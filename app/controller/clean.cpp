@@ -289,7 +289,8 @@ void AppDelegate::performInternetDownloadsClean()
 void AppDelegate::internetItemCleaned(QLabel *countField)
 {
     --itemstoclean;
-    currentinternetissuescount -= int(ui::integerValue(ui::text(countField)));
+    currentinternetissuescount =
+        logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
@@ -452,7 +453,8 @@ void AppDelegate::performRecServerListClean()
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
 {
-    currentsyshistorycount -= int(ui::integerValue(ui::text(countField)));
+    currentsyshistorycount =
+        logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));

@@ -389,8 +389,8 @@ void AppDelegate::presentScanResults(bool skipped)
     else
         optimizeTimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
 
-    currentinternetissuescount = int(ui::integerValue(ui::text(InternetIssuestf)));
-    currentsyshistorycount = int(ui::integerValue(ui::text(SystemHistoryFilestf)));
+    currentinternetissuescount = logic::saturatedCount(ui::integerValue(ui::text(InternetIssuestf)));
+    currentsyshistorycount = logic::saturatedCount(ui::integerValue(ui::text(SystemHistoryFilestf)));
 
     refreshHomeTexts();
     totalissues = getTotalIssues();
