@@ -40,6 +40,7 @@ struct Observation;
 } // namespace protocol
 
 namespace platform {
+struct MemoryStatistics;
 class Alert;
 class LoginItems;
 class UserDefaults;
@@ -464,6 +465,12 @@ private:
     QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
+
+    // --- controller/status.cpp ---
+    void showMemory(const platform::MemoryStatistics &stats);
+    void startPageRefresh(OverlayPage page, void (AppDelegate::*measure)());
+    void stopPageRefresh();
+    platform::Timer pageRefreshTimer; // the 2 s refresh of the memory or drive page
 
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.

@@ -295,6 +295,7 @@ void AppDelegate::selectPage(MainPage page)
 
 void AppDelegate::selectPage(OverlayPage page)
 {
+    stopPageRefresh(); // the page that refreshes starts its own again
     ui::selectPage(cleantabview, page);
 }
 
@@ -340,6 +341,7 @@ void AppDelegate::positionHUDWindow()
 
 void AppDelegate::closeTab(QObject * /*sender*/)
 {
+    stopPageRefresh();
     for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
                                                            canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
