@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "Categories.h"
+
 #include "Interface.h"
 #include "PieChart.h"
 #include "Protocol.h"
@@ -32,6 +34,18 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
+    // Labels show what the results store and other files hold: as text, never as markup.
+#define OUTLET(Class, name, form)
+#define OUTLET_WINDOW(Class, name, window)                                                                   \
+    for (QLabel * label : name->findChildren<QLabel *>())                                                    \
+        label->setTextFormat(Qt::PlainText);
+#include "Outlets.def"
+#undef OUTLET
+#undef OUTLET_WINDOW
+    // The skip marks of the one-click page are the program's own underlined "skip".
+    for (const CategoryInfo &c : categories())
+        if (c.skipField)
+            (this->*c.skipField)->setTextFormat(Qt::RichText);
     // The controller is the main window's delegate: it hears when the window is about to close.
     window->installEventFilter(this);
     connectActions();

@@ -43,6 +43,7 @@ struct Observation;
 } // namespace protocol
 
 namespace platform {
+struct MemoryStatistics;
 class Alert;
 class LoginItems;
 class UserDefaults;
@@ -450,6 +451,9 @@ private:
     platform::Timer engineWatchTimer;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
+    platform::Timer presentationTimer; // the results shown 4 s after the engine's answer
+    platform::Timer optimizeTimer;     // the optimize mark of a presentation not skipped
+    platform::Timer nextTabTimer;      // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp ---
     // Opens the overlay page of a category's clean.
@@ -460,8 +464,14 @@ private:
     void systemHistoryCheckButtonToggled();
 
     // --- controller/maintenance.cpp ---
-    void storeOneClickSelection();
+    bool storeOneClickSelection(); // false when the results store could not be changed
+    // The issues of the ticked categories a run cleans, for its "N Issues Fixed".
+    quint64 issuesInRun() const;
     void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
+    // Finishes the one-click page and reports an automatic run; once per run.
+    void fixIssuesRunEnded();
+    bool fixIssuesRunOpen = false;
+    quint64 issuesFixedInRun = 0;
     QString fixIssuesCancelCaption; // the stop control's caption before the first run
 
     // --- controller/automation.cpp ---
@@ -487,6 +497,12 @@ private:
     QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
+
+    // --- controller/status.cpp ---
+    void showMemory(const platform::MemoryStatistics &stats);
+    void startPageRefresh(OverlayPage page, void (AppDelegate::*measure)());
+    void stopPageRefresh();
+    platform::Timer pageRefreshTimer; // the 2 s refresh of the memory or drive page
 
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.

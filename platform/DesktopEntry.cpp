@@ -165,11 +165,14 @@ QString DesktopEntry::quoteExecArgument(const QString &argument)
     bool needsQuotes = argument.isEmpty();
     for (const QChar c : argument)
         needsQuotes = needsQuotes || reserved.contains(c);
+    // A percent sign would start a field code: it is written doubled, quoted or not.
     if (!needsQuotes)
-        return argument;
+        return QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+        if (c == QLatin1Char('%'))
+            quoted += QStringLiteral("%%");
+        else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
             quoted += QStringLiteral("\\\\") + c; // the quoting backslash, itself escaped for the file
         else if (c == QLatin1Char('\\'))
             quoted += QStringLiteral("\\\\\\\\");

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::files {
 
@@ -62,10 +64,19 @@ bool createFolder(const QString &path)
     return QDir().mkdir(path);
 }
 
+bool createFolderPath(const QString &path)
+{
+    return QDir().mkpath(path) && isDirectory(path);
+}
+
 bool createEmptyFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool remove(const QString &path)

@@ -28,7 +28,10 @@ bool isDirectory(const QString &path);
 // Each returns whether it succeeded and logs nothing; the callers go on either way.
 // Creates one folder level; false when the parent is missing or the folder cannot be made.
 bool createFolder(const QString &path);
-// Creates a new empty file; false when the file exists already or cannot be made.
+// Creates a folder with every missing parent; true when it is there afterwards.
+bool createFolderPath(const QString &path);
+// Creates a new empty file; false when anything, even a symbolic link, is at the path already or the file
+// cannot be made. A link is never followed, so nothing is created outside the folder.
 bool createEmptyFile(const QString &path);
 bool remove(const QString &path);
 

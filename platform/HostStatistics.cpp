@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <cstdio>
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ std::optional<MemoryStatistics> memory(const QString &meminfoPath)
         return std::nullopt;
     MemoryStatistics stats;
     const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        std::fputs("getting page size", stderr); // the usual size stands in
     stats.pageSize = page > 0 ? quint64(page) : 4096;
     const auto pages = [&](quint64 k) { return k * 1024 / stats.pageSize; };
     const quint64 total = pages(kb.value("MemTotal"));

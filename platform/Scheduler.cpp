@@ -43,6 +43,25 @@ void fire(const std::shared_ptr<Timer::State> &state)
     if (action)
         action();
 }
+
+// While a modal alert is up a firing waits, as a modal panel holds back the run loop; however many ticks
+// fall in that time, the timer fires once when it closes.
+void fireUnlessModal(const std::shared_ptr<Timer::State> &state)
+{
+    if (!state->pending)
+        return;
+    if (!modal::isActive()) {
+        fire(state);
+        return;
+    }
+    if (state->waitingForModal)
+        return;
+    state->waitingForModal = true;
+    modal::runOrDefer([state] {
+        state->waitingForModal = false;
+        fire(state);
+    });
+}
 } // namespace
 
 Timer QtScheduler::schedule(double seconds, bool repeats, std::function<void()> action)
@@ -66,10 +85,7 @@ Timer QtScheduler::schedule(double seconds, bool repeats, std::function<void()> 
     QObject::connect(timer, &QTimer::timeout, timer, [timer, state] {
         if (!state->repeats)
             timer->deleteLater();
-        if (!state->pending)
-            return;
-        // While a modal alert is up the firing waits, as a modal panel holds back the run loop.
-        modal::runOrDefer([state] { fire(state); });
+        fireUnlessModal(state);
     });
     timer->start();
     return Timer(state);
@@ -140,7 +156,7 @@ bool VirtualScheduler::fireNext(double until)
     } else {
         queue_->erase(next);
     }
-    fire(state);
+    fireUnlessModal(state);
     return true;
 }
 

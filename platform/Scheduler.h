@@ -25,6 +25,7 @@ public:
         double interval = 0;
         std::function<void()> action;
         std::function<void()> cancel; // lets the scheduler drop its own bookkeeping
+        bool waitingForModal = false; // one firing held back while a modal alert is up
     };
     explicit Timer(std::shared_ptr<State> state) : state_(std::move(state)) {}
     const std::shared_ptr<State> &state() const { return state_; }

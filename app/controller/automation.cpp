@@ -379,7 +379,7 @@ void AppDelegate::checkForScheduledHelperPlistValue()
 void AppDelegate::checkForScanningOnline()
 {
     if (!files::isDirectory(files::dataDirectory()))
-        files::createFolder(files::dataDirectory());
+        files::createFolderPath(files::dataDirectory());
     if (!takeTrigger(files::dataFile(contract::files::onlineFlag)))
         return;
     startOnlineRun();

@@ -49,6 +49,14 @@ QString cancelFilePath(const QString &resultsStorePath)
     return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
 }
 
+// The start control of a clean page: while its clean runs it cannot post the request again and says so.
+// The page's clean/cancel label keeps its own text beside it.
+void showCleanRunning(QAbstractButton *control, bool running)
+{
+    setEnabled(control, !running);
+    ui::setText(control, running ? QStringLiteral("Cleaning...") : QStringLiteral("Clean"));
+}
+
 } // namespace
 
 void AppDelegate::showCleanPage(Category category)
@@ -87,30 +95,39 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
         return;
     ui::setImage(appJunkCleanImageView, QStringLiteral("Program_60x60.png"));
     showCleanPage(ApplicationJunk);
+    // Closed mid-clean and opened again, the control still cancels.
+    ui::setText(cancelappjunkcleantf,
+                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
     ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
     positionHUDWindow();
 }
 
 void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 {
+    if (!junkCleanButton->isEnabled())
+        return; // already cleaning
+    showCleanRunning(junkCleanButton, true);
     ui::setText(junkCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(junkCleaningtf, QStringLiteral("Cleaning..."));
     ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
-    postRequest(protocol::junkClean);
     observe(protocol::junkCleanCompleted);
+    postRequest(protocol::junkClean);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
 {
+    if (!trashCleanButton->isEnabled())
+        return; // already cleaning
+    showCleanRunning(trashCleanButton, true);
     ui::setText(trashCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(trashCleaningtf, QStringLiteral("Cleaning..."));
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(trashCleanImageView, true);
     ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
-    postRequest(protocol::trashClean);
     observe(protocol::trashCleanCompleted);
+    postRequest(protocol::trashClean);
 }
 
 void AppDelegate::performAppJunkFilesClean(QObject *sender)
@@ -137,8 +154,8 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setText(cancelappjunkcleantf, QStringLiteral("Cancel"));
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
-    postRequest(protocol::appJunkClean);
     observe(protocol::appJunkCleanCompleted);
+    postRequest(protocol::appJunkClean);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -163,6 +180,7 @@ void AppDelegate::cancelAppJunkClean()
 
 void AppDelegate::changejunkcleanattr()
 {
+    showCleanRunning(junkCleanButton, false);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
     ui::setText(junkCleanProgresstf, QStringLiteral("Cleaned"));
@@ -178,6 +196,7 @@ void AppDelegate::changejunkcleanattr()
 
 void AppDelegate::changetrashcleanattr()
 {
+    showCleanRunning(trashCleanButton, false);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
     ui::setText(trashCleanProgresstf, QStringLiteral("Cleaned"));
@@ -192,6 +211,7 @@ void AppDelegate::changetrashcleanattr()
 
 void AppDelegate::changeAppJunkCleanAttr()
 {
+    appjunkcleanclickcount = 0; // the clean is over: the next press starts one
     ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
     ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
     ui::setText(appJunkCleanProgresstf, QStringLiteral("Cleaned"));
@@ -218,6 +238,8 @@ void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
 
 void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 {
+    if (itemstoclean > 0)
+        return; // already cleaning
     if (!isChecked(cacheCheckButton) && !isChecked(cookiesCheckButton) &&
         !isChecked(internethistoryCheckButton) && !isChecked(downloadshistorycacheCheckButton))
         return;
@@ -226,6 +248,7 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
     ui::setText(internetCleaningtf, QStringLiteral("Cleaning..."));
     ui::setText(internetCleanProgresstf, QStringLiteral("Please Wait..."));
     ui::setText(cancelinternetcleantf, QStringLiteral("Cancel"));
+    showCleanRunning(internetIssuesCleanButton, true);
     // Every request goes out before any completion can be handled, so the count is complete by then.
     itemstoclean = 0;
     const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
@@ -244,32 +267,33 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 
 void AppDelegate::performInternetCacheClean()
 {
-    postRequest(protocol::internetCacheClean);
     observe(protocol::cacheCleanCompleted);
+    postRequest(protocol::internetCacheClean);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
-    postRequest(protocol::internetCookiesClean);
     observe(protocol::cookiesCleanCompleted);
+    postRequest(protocol::internetCookiesClean);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
-    postRequest(protocol::internetHistoryClean);
     observe(protocol::historyCleanCompleted);
+    postRequest(protocol::internetHistoryClean);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
-    postRequest(protocol::internetDownloadsClean);
     observe(protocol::downloadsCleanCompleted);
+    postRequest(protocol::internetDownloadsClean);
 }
 
 void AppDelegate::internetItemCleaned(QLabel *countField)
 {
     --itemstoclean;
-    currentinternetissuescount -= int(ui::integerValue(ui::text(countField)));
+    currentinternetissuescount =
+        logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
@@ -279,6 +303,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
         setHidden(erBrowserBox, true);
     }
     if (itemstoclean == 0) {
+        showCleanRunning(internetIssuesCleanButton, false);
         closeTab(nullptr);
         ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
     }
@@ -310,7 +335,7 @@ void AppDelegate::internetCheckButtonToggled()
                        isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
     ui::selectPage(deselectTabForBrowserjunk, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
     deselectclickcount = anyOn ? 1 : 0;
-    setEnabled(internetIssuesCleanButton, true);
+    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
 }
 
 void AppDelegate::cacheCheckButtonPressed(QObject * /*sender*/)
@@ -362,7 +387,7 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
     }
     applyItemRule(dwnldcounttf, downloadshistorycacheCheckButton);
     deselectclickcount = 1;
-    setEnabled(internetIssuesCleanButton, true);
+    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
 }
 
 // --- System history ---
@@ -408,31 +433,32 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 
 void AppDelegate::performRecAppsClean()
 {
-    postRequest(protocol::recentAppsClean);
     observe(protocol::recAppsCleanCompleted);
+    postRequest(protocol::recentAppsClean);
 }
 
 void AppDelegate::performRecDocsClean()
 {
-    postRequest(protocol::recentDocsClean);
     observe(protocol::recDocsCleanCompleted);
+    postRequest(protocol::recentDocsClean);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
-    postRequest(protocol::recentPlacesClean);
     observe(protocol::recPlacesCleanCompleted);
+    postRequest(protocol::recentPlacesClean);
 }
 
 void AppDelegate::performRecServerListClean()
 {
-    postRequest(protocol::recentServerListClean);
     observe(protocol::recServerListCleanCompleted);
+    postRequest(protocol::recentServerListClean);
 }
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
 {
-    currentsyshistorycount -= int(ui::integerValue(ui::text(countField)));
+    currentsyshistorycount =
+        logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));

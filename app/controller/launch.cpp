@@ -113,8 +113,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The data directory exists from here on; when it was there already, the account poll interval shows
     // the stored choice.
-    if (!files::isDirectory(files::makerFolder()))
-        files::createFolder(files::makerFolder());
     const QString dataDirectory = files::dataDirectory();
     if (files::isDirectory(dataDirectory)) {
         const QString transactional = files::dataFile(contract::files::infoTransactional);
@@ -124,8 +122,9 @@ void AppDelegate::applicationDidFinishLaunching()
             index = logic::cloudIntervalIndex(info ? info->string(contract::files::keys::soi) : QString());
         }
         cloudControlCB->setCurrentIndex(index);
-    } else {
-        files::createFolder(dataDirectory);
+    } else if (!files::createFolderPath(dataDirectory)) {
+        // A new account may lack ~/.local/share itself; its parents are made too.
+        qWarning().noquote() << "Could not create the data directory" << dataDirectory;
     }
 
     // A launch the schedule helper marked keeps the window in the background. The mark is taken away in
@@ -289,7 +288,8 @@ void AppDelegate::createPlistFile()
         return;
     }
     qInfo(" Cfeating plist file");
-    files::createEmptyFile(store);
+    if (!files::createEmptyFile(store))
+        qWarning().noquote() << "Could not create the results store" << store;
 }
 
 void AppDelegate::checkFileSize(const Notification & /*notification*/)

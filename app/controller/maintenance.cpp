@@ -7,6 +7,7 @@
 #include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
 
+#include "platform/Alert.h"
 #include "platform/Files.h"
 
 #include <QAbstractButton>
@@ -39,19 +40,50 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
 }
 
 // The engine cleans by the check keys of the results store, so they must match the boxes the user sees.
-void AppDelegate::storeOneClickSelection()
+bool AppDelegate::storeOneClickSelection()
 {
-    updateResultsStore([this](platform::Dictionary &store) {
+    return updateResultsStore([this](platform::Dictionary &store) {
         for (const CategoryInfo &c : categories())
             store.set(c.checkKey, contract::store::yesNo(isChecked(this->*c.checkBox)));
     });
 }
 
+quint64 AppDelegate::issuesInRun() const
+{
+    const auto ticked = [this](Category c) { return isChecked(this->*categories()[c].checkBox); };
+    const auto field = [](const QLabel *f) { return qint64(ui::integerValue(ui::text(f))); };
+    const auto stored = [this](const QString &key) {
+        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+    };
+    const bool history = ticked(SystemHistory);
+    return logic::issueTotal(ticked(TrashFiles) ? field(TrashFilestf) : 0,
+                             ticked(ApplicationJunk) ? field(ApplicationJunkFilestf) : 0,
+                             history ? field(SystemHistoryFilestf) : 0,
+                             ticked(InternetIssues) ? field(InternetIssuestf) : 0,
+                             ticked(JunkFiles) ? stored(contract::store::junkFilesCount) : 0,
+                             history ? stored(contract::store::recPlacesCount) : 0,
+                             history ? stored(contract::store::recServerListCount) : 0);
+}
+
 void AppDelegate::fixIssues()
 {
     qInfo().noquote() << "INSIDE FIX ISSUES";
+    // Without the check keys the engine would clean by a stale selection, or not at all.
+    if (!storeOneClickSelection()) {
+        qWarning().noquote() << "Fix issues not started: the selection could not be stored in" << path;
+        services().alert.runModal(QStringLiteral("Issues Not Fixed"),
+                                  QStringLiteral("The selection could not be saved to the results file, so "
+                                                 "nothing was cleaned. Scan again and retry."),
+                                  {QStringLiteral("OK")});
+        // An automatic run that could not start must not be taken for the next manual one.
+        popUpAuto = false;
+        doTAVIOnCloud = false;
+        return;
+    }
     cancelFixIssues = false;
     fixIssuesCount = 0;
+    fixIssuesRunOpen = true;
+    issuesFixedInRun = issuesInRun();
     // The stop control of the progress page is disabled and relabelled when a run ends or is cancelled;
     // every new run must be stoppable again.
     if (fixIssuesCancelCaption.isNull())
@@ -64,9 +96,8 @@ void AppDelegate::fixIssues()
         if (c.countCopy)
             ui::setText(this->*c.countCopy, ui::text(this->*c.resultField));
     }
-    storeOneClickSelection();
-    postRequest(protocol::plugin);
-    // Each group the engine reports is awaited once when one of its categories is ticked.
+    // Each group the engine reports is awaited once when one of its categories is ticked; the
+    // observations are held before the request so that a quick answer is not lost.
     for (const protocol::Observation *group :
          {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
           &protocol::recentsCleanCompleted}) {
@@ -78,6 +109,10 @@ void AppDelegate::fixIssues()
             observe(*group);
         }
     }
+    postRequest(protocol::plugin);
+    // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
+    if (fixIssuesCount == 0)
+        fixIssuesGroupReported(0, false);
 }
 
 void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
@@ -93,6 +128,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     });
     closeTab(sender);
     ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
+    setEnabled(canceldoTavicleantf, false); // a stopped run cannot be stopped again
     ui::setText(scanTF, QStringLiteral("Tavi Maintenance Aborted"));
 }
 
@@ -115,7 +151,8 @@ void AppDelegate::oneClickFromAllTools(QObject *sender)
 
 // --- Fix-issues completion ---
 
-// Counts a group's weight off the run; the overlay closes one second after the last group reported.
+// Counts a group's weight off the run; the overlay closes one second after the last group reported, and
+// the run ends then, whichever group that was.
 void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
 {
     if (!onlyWhenCovered || fixIssuesCount >= weight)
@@ -124,40 +161,20 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
     if (fixIssuesCount == 0) {
         reportFreed();
         scheduler().after(1.0, [this] { closeTab(nullptr); });
+        if (fixIssuesRunOpen)
+            fixIssuesRunEnded();
     }
 }
 
-void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)
+void AppDelegate::fixIssuesRunEnded()
 {
-    setChangesBeforeJunkClean();
-    setChangesAfterJunkClean();
-    setChangesBeforeSystemHistoryClean();
-    setChangesAfterSystemHistoryClean();
-    setChangesBeforeTrashClean();
-    setChangesAfterTrashClean();
-    setChangesBeforeBrowserClean();
-    fixIssuesGroupReported(groupWeight(protocol::systemCleanCompleted), true);
-    stopObserving(protocol::systemCleanCompleted);
-}
-
-void AppDelegate::browserCleanCompletedNotification(const platform::Notification & /*notification*/)
-{
-    setChangesAfterBrowserClean();
-    setChangesBeforeAppJunkClean();
-    fixIssuesGroupReported(groupWeight(protocol::browserCleanCompleted), false);
-    stopObserving(protocol::browserCleanCompleted);
-}
-
-void AppDelegate::recentsCleanCompletedNotification(const platform::Notification & /*notification*/)
-{
-    setChangesAfterAppJunkClean();
+    fixIssuesRunOpen = false;
     setEnabled(canceldoTavicleantf, false);
     for (const CategoryInfo &c : categories())
         if (c.group)
             ui::setText(this->*c.skipField, QStringLiteral(" "));
     ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
-    fixIssuesGroupReported(groupWeight(protocol::recentsCleanCompleted), false);
-    const QString issuesFixed = logic::issuesFixedText(totalissues);
+    const QString issuesFixed = logic::issuesFixedText(issuesFixedInRun);
     if (doTAVIOnCloud) {
         storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
         platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
@@ -169,7 +186,34 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
         popUpAuto = false;
         selectPage(MainPage::Home);
     }
+}
+
+void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    stopObserving(protocol::systemCleanCompleted);
+    setChangesBeforeJunkClean();
+    setChangesAfterJunkClean();
+    setChangesBeforeSystemHistoryClean();
+    setChangesAfterSystemHistoryClean();
+    setChangesBeforeTrashClean();
+    setChangesAfterTrashClean();
+    setChangesBeforeBrowserClean();
+    fixIssuesGroupReported(groupWeight(protocol::systemCleanCompleted), true);
+}
+
+void AppDelegate::browserCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
+    stopObserving(protocol::browserCleanCompleted);
+    setChangesAfterBrowserClean();
+    setChangesBeforeAppJunkClean();
+    fixIssuesGroupReported(groupWeight(protocol::browserCleanCompleted), false);
+}
+
+void AppDelegate::recentsCleanCompletedNotification(const platform::Notification & /*notification*/)
+{
     stopObserving(protocol::recentsCleanCompleted);
+    setChangesAfterAppJunkClean();
+    fixIssuesGroupReported(groupWeight(protocol::recentsCleanCompleted), false);
 }
 
 // --- Enhancement recommendations ---

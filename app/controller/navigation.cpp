@@ -295,6 +295,7 @@ void AppDelegate::selectPage(MainPage page)
 
 void AppDelegate::selectPage(OverlayPage page)
 {
+    stopPageRefresh(); // the page that refreshes starts its own again
     ui::selectPage(cleantabview, page);
 }
 
@@ -340,9 +341,13 @@ void AppDelegate::positionHUDWindow()
 
 void AppDelegate::closeTab(QObject * /*sender*/)
 {
-    for (QAbstractButton *label : {canceltrashcleantf, cancelsystemhistorycleantf, cancelappjunkcleantf,
-                                   canceljunkcleantf, cancelinternetcleantf})
+    stopPageRefresh();
+    for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
+                                                           canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
+    // An application-junk clean still under way is cancelled by the next press.
+    ui::setText(cancelappjunkcleantf,
+                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
     deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
@@ -373,7 +378,7 @@ void AppDelegate::setOptimizeVariables()
     ui::setImage(Oscancomplete, Manimimage);
     ui::setAnimates(SCANNING, false);
     if (!scanSkipped)
-        scheduler().after(2.0, [this] { selectNextTab(); });
+        nextTabTimer = scheduler().after(2.0, [this] { selectNextTab(); });
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
 }

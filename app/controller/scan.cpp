@@ -57,8 +57,11 @@ void AppDelegate::scanIssues()
 {
     // A new scan ends an earlier skip; otherwise its results would never be shown.
     scanSkipped = false;
-    // The optimize mark of a skipped scan's presentation must not end this scan early.
-    OAnimtimer.invalidate();
+    // Nothing an earlier scan left pending may act on this one: its progress steps, its presentation, its
+    // optimize mark and the home page that follows it.
+    invalidateTimers();
+    for (platform::Timer *t : {&presentationTimer, &optimizeTimer, &nextTabTimer})
+        t->invalidate();
     stopWatchingForEngine();
     storeRetryTimer.invalidate();
     storeRetries = 0;
@@ -88,13 +91,13 @@ void AppDelegate::launchPCInScanningMode()
 
     // A request posted while nobody owns the engine's name is lost; remember to say it again.
     const bool engineListening = services().workspace.isRunning(contract::engine.identifier);
-    postRequest(protocol::scan);
-    if (!engineListening)
-        watchForEngine();
-
+    // Held before the request: a quick answer must find its observation on the bus.
     for (const protocol::Observation *o : {&protocol::allScanCompleted, &protocol::systemScanCompleted,
                                            &protocol::browserScanCompleted, &protocol::recentsScanCompleted})
         observe(*o);
+    postRequest(protocol::scan);
+    if (!engineListening)
+        watchForEngine();
 
     services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
     if (services().activate)
@@ -126,7 +129,7 @@ void AppDelegate::stopWatchingForEngine()
 void AppDelegate::scanCompletedNotification(const platform::Notification & /*notification*/)
 {
     stopWatchingForEngine();
-    scheduler().after(4.0, [this] { getBrowserJunkValue(); });
+    presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
 }
 
 void AppDelegate::systemScanCompletedNotification(const platform::Notification & /*notification*/)
@@ -156,6 +159,9 @@ void AppDelegate::skip2(QObject * /*sender*/)
     postRequest(protocol::scanSkipped);
     ui::setAnimates(SCANNING, false);
     setValuesWhenScanSkipped();
+    // An automatic run may have started a new scan from the skipped results: that scan owns the screen.
+    if (scanUnderWay)
+        return;
     for (int i = qMax(scanStringCount, 0); i <= 6 && i < scanTextFieldsArray.size(); ++i) {
         QLabel *field = scanTextFieldsArray.at(i);
         ui::setTextColor(field, ui::skippedBlue());
@@ -213,7 +219,8 @@ void AppDelegate::selectNextTab()
     storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     doTAVIOnCloud = false;
-    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(totalissues));
+    // Nothing was ticked or nothing needed cleaning: the run fixed nothing.
+    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0));
 }
 
 void AppDelegate::changeScanTexts()
@@ -280,9 +287,16 @@ void AppDelegate::getBrowserJunkValue()
         if (++storeRetries <= storeRetryLimit) {
             storeRetryTimer = scheduler().after(storeRetryInterval, [this] { getBrowserJunkValue(); });
         } else {
-            qInfo().noquote() << "Results store missing; scan results not shown";
+            qWarning().noquote() << "Results store missing; scan results not shown:" << path;
             storeRetries = 0;
             scanUnderWay = false;
+            applySender = false; // nothing to fix from; the next scan is the user's own
+            // The scan is over: the window is the user's again, and says why nothing is shown.
+            ui::setAnimates(SCANNING, false);
+            selectPage(MainPage::Home);
+            setEnabled(allToolsButton, true);
+            setEnabled(settingsButton, true);
+            ui::setText(scanTF, QStringLiteral("The scan results could not be read. Scan again."));
         }
         return;
     }
@@ -374,10 +388,10 @@ void AppDelegate::presentScanResults(bool skipped)
     if (skipped)
         OAnimtimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
     else
-        scheduler().after(5.0, [this] { setOptimizeVariables(); });
+        optimizeTimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
 
-    currentinternetissuescount = int(ui::integerValue(ui::text(InternetIssuestf)));
-    currentsyshistorycount = int(ui::integerValue(ui::text(SystemHistoryFilestf)));
+    currentinternetissuescount = logic::saturatedCount(ui::integerValue(ui::text(InternetIssuestf)));
+    currentsyshistorycount = logic::saturatedCount(ui::integerValue(ui::text(SystemHistoryFilestf)));
 
     refreshHomeTexts();
     totalissues = getTotalIssues();
@@ -392,7 +406,7 @@ void AppDelegate::presentScanResults(bool skipped)
                 // The online run is over. The home page reports it only when nothing is selected or
                 // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
                 // reported to the account as this one.
-                if (skipped || !(NothingIsSelected || allValuesZeroOrSkipped))
+                if (skipped || !(isNothingSelected() || allValuesZeroOrSkipped))
                     doTAVIOnCloud = false;
                 removeOnlineTrigger();
             }

@@ -30,7 +30,11 @@ MemoryStatistics measureMemory()
 
 void AppDelegate::getSystemMemory()
 {
-    const MemoryStatistics stats = measureMemory();
+    showMemory(measureMemory());
+}
+
+void AppDelegate::showMemory(const MemoryStatistics &stats)
+{
     const quint64 total = stats.totalPages();
     piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
     ui::setText(freeMemtf, sizetext::memory(stats.freePages * stats.pageSize));
@@ -40,8 +44,9 @@ void AppDelegate::getSystemMemory()
 
 void AppDelegate::getSystemMemoryPercentage()
 {
-    getSystemMemory();
+    // One measurement for the page and the percentage, so the two agree.
     const MemoryStatistics stats = measureMemory();
+    showMemory(stats);
     sysMemoryUsedPercent = logic::memoryUsedPercent(stats.freePages, stats.totalPages());
 }
 
@@ -72,14 +77,33 @@ void AppDelegate::systemMemory(QObject * /*sender*/)
 {
     selectPage(OverlayPage::SystemMemory);
     positionHUDWindow();
-    scheduler().every(2.0, [this] { getSystemMemory(); });
+    startPageRefresh(OverlayPage::SystemMemory, &AppDelegate::getSystemMemory);
 }
 
 void AppDelegate::driveUtilization(QObject * /*sender*/)
 {
     selectPage(OverlayPage::DriveUtilization);
     positionHUDWindow();
-    scheduler().every(2.0, [this] { getDriveUtilization(); });
+    startPageRefresh(OverlayPage::DriveUtilization, &AppDelegate::getDriveUtilization);
+}
+
+// One refresh for the page shown; it ends when the overlay closes or shows another page.
+void AppDelegate::startPageRefresh(OverlayPage page, void (AppDelegate::*measure)())
+{
+    stopPageRefresh();
+    pageRefreshTimer = scheduler().every(2.0, [this, page, measure] {
+        if (!testView->isVisible() || cleantabview->currentIndex() != int(page)) {
+            stopPageRefresh();
+            return;
+        }
+        (this->*measure)();
+    });
+}
+
+void AppDelegate::stopPageRefresh()
+{
+    pageRefreshTimer.invalidate();
+    pageRefreshTimer = {};
 }
 
 void AppDelegate::optimizeSystemMemory(QObject * /*sender*/)

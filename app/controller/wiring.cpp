@@ -110,11 +110,10 @@ Bindings bindings(const Interface &ui)
         BIND(m.repairFilesBackButton, goToRecover),
         // Overlay: its close controls and the clean pages.
         BIND(o.overlayCloseButton, closeTab),
-        BIND(o.canceljunkcleantf, performJunkFilesClean),
-        BIND(o.canceltrashcleantf, performTrashFilesClean),
+        BIND(o.junkCleanButton, performJunkFilesClean),
+        BIND(o.trashCleanButton, performTrashFilesClean),
         BIND(o.cancelappjunkcleantf, performAppJunkFilesClean),
         BIND(o.internetIssuesCleanButton, performInternetIssuesClean),
-        BIND(o.cancelinternetcleantf, performInternetIssuesClean),
         BIND(o.cacheCheckButton, cacheCheckButtonPressed),
         BIND(o.cookiesCheckButton, cookiesCheckButtonPressed),
         BIND(o.internethistoryCheckButton, internethistoryCheckButtonPressed),

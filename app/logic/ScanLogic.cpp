@@ -1,5 +1,7 @@
 #include "logic/ScanLogic.h"
 
+#include <limits>
+
 #include <algorithm>
 
 namespace logic {
@@ -81,6 +83,12 @@ quint64 issueTotal(qint64 trash, qint64 appJunk, qint64 systemHistory, qint64 in
         static_cast<quint64>(internet) + static_cast<quint64>(junkCount) - static_cast<quint64>(recPlaces) -
         static_cast<quint64>(recServerList));
     return sum < 0 ? 0 : static_cast<quint64>(sum);
+}
+
+int saturatedCount(long long value)
+{
+    return int(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 quint64 reducedTotal(quint64 total, qint64 by)

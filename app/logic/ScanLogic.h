@@ -47,6 +47,8 @@ bool nothingSelected(const std::array<bool, CategoryCount> &ticked);
 // fix-issues run leaves alone. Never wraps: a negative sum is 0.
 quint64 issueTotal(qint64 trash, qint64 appJunk, qint64 systemHistory, qint64 internet, qint64 junkCount,
                    qint64 recPlaces, qint64 recServerList);
+// A count as the 32-bit counters hold it: out-of-range values saturate instead of wrapping.
+int saturatedCount(long long value);
 // Lowers a total without wrapping below 0.
 quint64 reducedTotal(quint64 total, qint64 by);
 // "%llu Issues Fixed".

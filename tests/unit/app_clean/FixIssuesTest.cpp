@@ -192,19 +192,74 @@ TEST_F(FixIssues, SystemCompletionBelowItsWeightChangesNothing)
     EXPECT_TRUE(overlayShown());
 }
 
-TEST_F(FixIssues, OnlySystemGroupEndsWithoutPopUpsEvenForAnAutomaticRun)
+TEST_F(FixIssues, TheLastObservedGroupEndsTheRunAndReportsAnAutomaticRun)
 {
-    startRun({"TrashFilesCheck"});
+    // Application junk unticked: the system group is the last to report, and the run still ends.
+    startRun({"TrashFilesCheck", "junkFilesCheck"});
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist",
+                                     platform::Dictionary{});
     app().popUpAuto = true;
     app().doTAVIOnCloud = true;
     group(kSystem);
     EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
+    EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());
     f.advance(1);
     EXPECT_FALSE(overlayShown());
-    EXPECT_FALSE(app().popUpOnlineCompleted->isVisible());
-    EXPECT_FALSE(app().popUpAutoScheduleCompleted->isVisible());
+    EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible() || app().popUpOnlineCompleted->isVisible());
+    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_FALSE(app().doTAVIOnCloud);
+    const auto reported =
+        platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->string("OCS"), "2");
+    // Junk (10) and trash (4) were cleaned; the untouched categories do not count.
+    EXPECT_EQ(text(app().tottalIssuesFixAuto), "14 Issues Fixed");
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "14 Issues Fixed");
+    // A late second system completion ends nothing twice.
+    app().popUpAuto = true;
+    group(kSystem);
     EXPECT_TRUE(app().popUpAuto);
-    EXPECT_TRUE(app().doTAVIOnCloud);
+}
+
+TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
+{
+    present(everything());
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist",
+                                     platform::Dictionary{});
+    f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
+    ui::setText(app().BinaryCutterFilestf, QStringLiteral("3"));
+    app().setBinaryCB->setChecked(true);
+    app().doTAVIOnCloud = true;
+    app().doTAVIMaintenance(nullptr);
+
+    ASSERT_EQ(posted(), QStringList{"Plugin Notification"});
+    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
+    EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
+    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/doTaviOnOnline.dat"));
+    EXPECT_TRUE(overlayShown());
+    f.advance(1);
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(FixIssues, AStoreThatCannotBeWrittenStartsNoRun)
+{
+    present(everything());
+    app().setTrashCB->setChecked(true);
+    app().popUpAuto = true;
+    // The store turns unreadable between the scan and the run.
+    f.home.write(f.home.resultsStore(), "not a property list");
+    app().fixIssues();
+
+    EXPECT_TRUE(posted().isEmpty());
+    EXPECT_FALSE(overlayShown());
+    EXPECT_FALSE(app().popUpAuto);
+    ASSERT_EQ(f.alert.shown.size(), 1);
+    EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
+    EXPECT_FALSE(observingGroup(kSystem));
 }
 
 TEST_F(FixIssues, NothingTickedToCleanStartsAScanInstead)
@@ -324,10 +379,10 @@ TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)
     platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", status);
     f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
     app().doTAVIOnCloud = true;
-    app().totalissues = 42;
+    app().totalissues = 42; // the scan's total counts every category, not only the cleaned ones
 
     group(kRecents);
-    EXPECT_EQ(text(app().tottalIssuesFixOnline), "42 Issues Fixed");
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "6 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_FALSE(app().doTAVIOnCloud);
     EXPECT_TRUE(app().timerForPopUp.isPending());
@@ -358,7 +413,7 @@ TEST_F(FixIssues, ScheduledRunShowsItsPopUpAtTheRightEdgeAndTheHomePage)
 
     group(kRecents);
     QWidget *popUp = app().popUpAutoScheduleCompleted;
-    EXPECT_EQ(text(app().tottalIssuesFixAuto), "42 Issues Fixed");
+    EXPECT_EQ(text(app().tottalIssuesFixAuto), "6 Issues Fixed");
     ASSERT_TRUE(popUp->isVisible());
     EXPECT_FALSE(app().popUpAuto);
     EXPECT_EQ(app().tabview->currentIndex(), 1);

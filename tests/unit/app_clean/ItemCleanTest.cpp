@@ -127,6 +127,32 @@ TEST_F(InternetClean, UntickingTheLastItemShowsTheSelectPageAndKeepsTheButtonEna
     EXPECT_EQ(app().deselectclickcount, 1);
 }
 
+TEST_F(InternetClean, AStartedCleanCannotBeStartedAgain)
+{
+    present(results({{"Internet Issues Count", "12"}, {"Cookies Count", "12"}}));
+    app().cleanInternetIssuesFiles(nullptr);
+    QAbstractButton *start = app().internetIssuesCleanButton;
+    start->click();
+    EXPECT_EQ(posted(), QStringList{"Internet CookiesClean Notification"});
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(text(start), "Cleaning...");
+    // Neither a second press nor ticking a box on the open page starts it again.
+    app().performInternetIssuesClean(nullptr);
+    app().cacheCheckButton->setChecked(true);
+    app().cacheCheckButtonPressed(app().cacheCheckButton);
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(posted(), QStringList{"Internet CookiesClean Notification"});
+    EXPECT_EQ(app().itemstoclean, 1);
+    for (QAbstractButton *control : app().cleantabview->currentWidget()->findChildren<QAbstractButton *>())
+        EXPECT_NE(control->isVisibleTo(app().testView) ? text(control) : QString(), "Cancel")
+            << control->objectName().toStdString();
+
+    complete("Internet CookiesClean Notification", "CookiesCleanCompleted");
+    EXPECT_EQ(app().itemstoclean, 0);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(text(start), "Clean");
+}
+
 // Cookies 12 and downloads 3 of 15: the overlay closes on the second completion, in either order.
 class InternetTwoItems : public InternetClean, public ::testing::WithParamInterface<bool>
 {

@@ -17,7 +17,8 @@ struct Flow
     QLabel *AppDelegate::*pageCount; // shows "Cleaned" at the end
     QLabel *AppDelegate::*progress;
     QLabel *AppDelegate::*working;
-    QAbstractButton *AppDelegate::*cancelLabel;
+    QLabel *AppDelegate::*cancelLabel;
+    QAbstractButton *AppDelegate::*start;
     QLabel *AppDelegate::*image;
     QLabel *AppDelegate::*tick;
     QFrame *AppDelegate::*box;
@@ -35,6 +36,7 @@ const Flow junk{"Junk",
                 &AppDelegate::junkCleanProgresstf,
                 &AppDelegate::junkCleaningtf,
                 &AppDelegate::canceljunkcleantf,
+                &AppDelegate::junkCleanButton,
                 &AppDelegate::junkCleanImageView,
                 &AppDelegate::junkFilesImage,
                 &AppDelegate::erJunkBox,
@@ -50,6 +52,7 @@ const Flow trash{"Trash",
                  &AppDelegate::trashCleanProgresstf,
                  &AppDelegate::trashCleaningtf,
                  &AppDelegate::canceltrashcleantf,
+                 &AppDelegate::trashCleanButton,
                  &AppDelegate::trashCleanImageView,
                  &AppDelegate::trashFilesImage,
                  &AppDelegate::erTrashBox,
@@ -132,8 +135,8 @@ TEST_P(JunkAndTrash, ASecondCleansCompletionIsHandledOnce)
     outlet(flow().tick)->hide();
     open();
     perform();
-    perform(); // no guard: another request, still one observation
-    EXPECT_EQ(posted().count(flow().request), 3);
+    perform(); // a clean under way is not asked for again
+    EXPECT_EQ(posted().count(flow().request), 2);
     const int before = f.scheduler.pendingCount();
     complete(flow().request, flow().completion);
     EXPECT_EQ(f.scheduler.pendingCount(), before + 1); // one page update on its way
@@ -164,6 +167,55 @@ TEST_F(CleanFixture, TrashPageCopiesTheCount)
     app().cleanTrashFiles(nullptr);
     EXPECT_EQ(text(app().trashfiles2counttf), "9");
     EXPECT_EQ(ui::imageName(app().trashCleanImageView), "Trash Files_60x60.png");
+}
+
+TEST_P(JunkAndTrash, TheStartControlCannotCleanTwiceAndNothingReadsCancel)
+{
+    present(results({{flow().resultKey, "7"}}));
+    open();
+    QAbstractButton *start = outlet(flow().start);
+    EXPECT_TRUE(start->isEnabled());
+    start->click();
+    EXPECT_EQ(posted(), QStringList{flow().request});
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(text(start), "Cleaning...");
+    EXPECT_EQ(text(outlet(flow().cancelLabel)), "Cancel"); // the page's own label keeps its text
+    for (QAbstractButton *control : app().cleantabview->currentWidget()->findChildren<QAbstractButton *>())
+        EXPECT_NE(control->isVisibleTo(app().testView) ? text(control) : QString(), "Cancel")
+            << control->objectName().toStdString();
+    start->click();
+    perform(); // a second start, however it comes, posts nothing
+    EXPECT_EQ(posted(), QStringList{flow().request});
+
+    // Closed and opened again, the clean still runs.
+    app().closeTab(nullptr);
+    open();
+    EXPECT_FALSE(start->isEnabled());
+    complete(flow().request, flow().completion);
+    f.advance(2.0);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(text(start), "Clean");
+}
+
+TEST_F(CleanFixture, AppJunkControlReadsCancelWheneverAPressCancels)
+{
+    present(results({{"Application Junks Count", "5"}}));
+    app().cleanAppJunkFiles(nullptr);
+    app().cancelappjunkcleantf->click();
+    EXPECT_EQ(text(app().cancelappjunkcleantf), "Cancel");
+    // Closed mid-clean and opened again: a press still cancels, and the control says so.
+    app().closeTab(nullptr);
+    app().cleanAppJunkFiles(nullptr);
+    EXPECT_EQ(text(app().cancelappjunkcleantf), "Cancel");
+    // Once the clean is over a press starts a new one.
+    complete("App Junk Clean Notification", "AppJunkCleanCompleted");
+    EXPECT_EQ(app().appjunkcleanclickcount, 0);
+    ui::setText(app().ApplicationJunkFilestf, QStringLiteral("3"));
+    app().cleanAppJunkFiles(nullptr);
+    EXPECT_EQ(text(app().cancelappjunkcleantf), "Clean");
+    clearPosts();
+    app().cancelappjunkcleantf->click();
+    EXPECT_EQ(posted(), QStringList{"App Junk Clean Notification"});
 }
 
 TEST_F(CleanFixture, AppJunkSecondPressCancelsThroughTheFile)
@@ -208,7 +260,7 @@ TEST_F(CleanFixture, AppJunkCancelReplacesAnOldFileByAnEmptyOne)
     EXPECT_EQ(QFileInfo(cancelFile()).size(), 0);
 }
 
-TEST_F(CleanFixture, AppJunkFinishedCleanClosesAtOnceAndTheNextPressCancels)
+TEST_F(CleanFixture, AppJunkFinishedCleanClosesAtOnceAndTheNextPressCleansAgain)
 {
     present(results({{"Application Junks Count", "5"}}));
     app().cleanAppJunkFiles(nullptr);
@@ -220,11 +272,11 @@ TEST_F(CleanFixture, AppJunkFinishedCleanClosesAtOnceAndTheNextPressCancels)
     EXPECT_EQ(text(app().ApplicationJunkFilestf), "0");
     EXPECT_FALSE(app().applicationJunkImage->isHidden());
     EXPECT_TRUE(app().erAppBox->isHidden());
-    EXPECT_EQ(app().appjunkcleanclickcount, 1);
+    EXPECT_EQ(app().appjunkcleanclickcount, 0);
 
     app().performAppJunkFilesClean(nullptr);
-    EXPECT_EQ(posted().size(), 1);
-    EXPECT_TRUE(platform::files::exists(cancelFile()));
+    EXPECT_EQ(posted(), QStringList({"App Junk Clean Notification", "App Junk Clean Notification"}));
+    EXPECT_FALSE(platform::files::exists(cancelFile()));
 }
 
 TEST_F(CleanFixture, AppJunkSecondStartActionPostsEveryTimeAndLeavesTheToggle)

@@ -1,7 +1,12 @@
 #include "ScanTestSupport.h"
 
+#include "Categories.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+
+#include <limits>
 
 #include <plist/plist.h>
 
@@ -255,4 +260,27 @@ TEST_F(Presentation, ScanStartResetsTheDoTAVIPage)
     EXPECT_EQ(ui::imageName(app().Mscancomplete), "Mg");
     EXPECT_EQ(text(app().junkCleanProgresstf), "Clean Now");
     EXPECT_EQ(text(app().internetCleanProgresstf), "Select & Clean");
+}
+
+TEST_F(Presentation, TextsFromTheStoreArePlainAndHugeCountsSaturate)
+{
+    present(results({{"Trash Files Count", "<b>4</b><img src=x>"},
+                     {"Internet Issues Count", "5000000000"},
+                     {"System History Count", "-5000000000"}}));
+    EXPECT_EQ(text(app().TrashFilestf), "<b>4</b><img src=x>");
+    for (QWidget *window : std::initializer_list<QWidget *>{
+             app().window, app().testView, app().popUpOnlineCompleted, app().popUpAutoScheduleCompleted}) {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            // The one-click page's skip marks are the program's own underlined text.
+            const auto &table = categories();
+            const bool skipMark = std::any_of(table.begin(), table.end(), [&](const CategoryInfo &c) {
+                return c.skipField && app().*c.skipField == label;
+            });
+            if (!skipMark) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(app().currentinternetissuescount, std::numeric_limits<int>::max());
+    EXPECT_EQ(app().currentsyshistorycount, std::numeric_limits<int>::min());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 
 using namespace logic;
@@ -109,6 +111,15 @@ TEST(IssueTotal, SumsAndNeverWraps)
     EXPECT_EQ(reducedTotal(19, 12), 7u);
     EXPECT_EQ(reducedTotal(5, 12), 0u);
     EXPECT_EQ(reducedTotal(5, 0), 5u);
+}
+
+TEST(IssueTotal, CountsSaturateAtTheirRange)
+{
+    EXPECT_EQ(logic::saturatedCount(42), 42);
+    EXPECT_EQ(logic::saturatedCount(-7), -7);
+    EXPECT_EQ(logic::saturatedCount(5000000000LL), std::numeric_limits<int>::max());
+    EXPECT_EQ(logic::saturatedCount(-5000000000LL), std::numeric_limits<int>::min());
+    EXPECT_EQ(logic::saturatedCount(std::numeric_limits<long long>::max()), std::numeric_limits<int>::max());
 }
 
 TEST(ProgressSteps, TextsAndDelays)

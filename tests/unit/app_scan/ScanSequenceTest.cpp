@@ -353,14 +353,19 @@ TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
     app().saveStates();
     engine.answer("Scan Notification", {{"All Scan Completed Notification", "AllScanCompleted", 2.0,
                                          results({{"Trash Files Count", "4"}})}});
-    app().applySender = true;
-    app().doTAVIOnCloud = true;
-    app().scanIssues();
-    f.advance(20);
-    EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
-    EXPECT_EQ(
-        platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")->string("OCS"),
-        "2");
+    for (const bool staleNothingSelected : {false, true}) {
+        SCOPED_TRACE(staleNothingSelected ? "stale nothing-selected flag" : "fresh flag");
+        // What an earlier home-page step left behind must not decide this run.
+        app().NothingIsSelected = staleNothingSelected;
+        app().applySender = true;
+        app().doTAVIOnCloud = true;
+        app().scanIssues();
+        f.advance(20);
+        EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
+        EXPECT_EQ(platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")
+                      ->string("OCS"),
+                  "2");
+    }
 }
 
 TEST_F(ScanSequence, MissingStoreIsRetriedForAWhile)
@@ -379,7 +384,51 @@ TEST_F(ScanSequence, MissingStoreIsRetriedForAWhile)
     QFile::remove(f.home.resultsStore());
     app().scanIssues();
     f.advance(40);
+    EXPECT_EQ(page(), int(MainPage::Home)); // the scanning state has ended
+    EXPECT_TRUE(app().allToolsButton->isEnabled());
+    EXPECT_TRUE(app().settingsButton->isEnabled());
+    EXPECT_FALSE(ui::animates(app().SCANNING));
+    EXPECT_EQ(text(app().scanTF), "The scan results could not be read. Scan again.");
     f.writeStore(results({{"Junk Files", "1.00 KB"}}));
     f.advance(10);
     EXPECT_EQ(text(app().JunkFilestf), "12.50 MB");
+}
+
+TEST_F(ScanSequence, ANewScanCancelsWhatAnEarlierScanLeftPending)
+{
+    // The first scan's answer arrives; its results are due four seconds later.
+    app().scanIssues();
+    f.advance(3.5);
+    ASSERT_EQ(posted("Scan Notification"), 1);
+    // A second scan starts meanwhile and its engine is slow to answer.
+    engine.answer("Scan Notification", {{"All Scan Completed Notification", "AllScanCompleted", 30.0,
+                                         results({{"Junk Files", "1.00 MB"}})}});
+    app().scanIssues();
+    f.advance(12);
+    EXPECT_EQ(page(), int(MainPage::Scanning)); // no home page over the scan under way
+    EXPECT_NE(text(app().JunkFilestf), "12.50 MB");
+    EXPECT_FALSE(app().allToolsButton->isEnabled());
+    f.advance(30);
+    EXPECT_EQ(text(app().JunkFilestf), "1.00 MB");
+    EXPECT_EQ(page(), int(MainPage::Home));
+}
+
+TEST_F(ScanSequence, SkippingAnAutomaticRunThatScansAgainLeavesTheNewScanOnScreen)
+{
+    // Nothing to clean but extension issues ticked: the automatic run scans again (18c).
+    platform::Dictionary stored = results();
+    select(stored, {"extensionFilesCheck", "TrashFilesCheck"});
+    f.writeStore(stored);
+    app().saveStates();
+    engine.answer("Scan Notification", {});
+    app().applySender = true;
+    app().scanIssues();
+    f.advance(2);
+    app().skip2(nullptr);
+    EXPECT_EQ(page(), int(MainPage::Scanning));
+    EXPECT_FALSE(app().allToolsButton->isEnabled());
+    EXPECT_FALSE(app().settingsButton->isEnabled());
+    f.advance(1.5);
+    EXPECT_EQ(posted("Scan Notification"), 2);
+    EXPECT_EQ(page(), int(MainPage::Scanning));
 }

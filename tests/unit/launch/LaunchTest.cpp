@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -75,6 +76,37 @@ TEST(Launch, FirstLaunchPreparesEverythingAndStartsAScan)
     EXPECT_EQ(agent->value("ProgramArguments").toList().value(0).toString(),
               f.suiteFolder() +
                   "/Kalu TAVI.app/Contents/MacOS/OnlineCommunication.app/Contents/MacOS/OnlineCommunication");
+}
+
+TEST(Launch, AFreshAccountWithoutItsDataFolderGetsItsParentsToo)
+{
+    AppFixture f;
+    ASSERT_TRUE(QDir(f.home.dataHome()).removeRecursively()); // no ~/.local/share yet
+    f.launch();
+    EXPECT_TRUE(QFileInfo(f.home.dataDirectory()).isDir());
+    EXPECT_TRUE(QFileInfo::exists(f.home.resultsStore()));
+}
+
+TEST(Launch, TheResultsStoreIsNotCreatedThroughALink)
+{
+    AppFixture f;
+    QDir().mkpath(f.home.dataDirectory());
+    const QString outside = f.home.root() + "/outside.plist";
+    ASSERT_TRUE(QFile::link(outside, f.home.resultsStore())); // dangling
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+            if (type == QtWarningMsg)
+                warnings << m;
+        });
+    f.launch();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo(f.home.resultsStore()).isSymLink());
+    // The failure is logged as one.
+    EXPECT_TRUE(warnings.filter("Could not create the results store").size() == 1)
+        << warnings.join('\n').toStdString();
 }
 
 TEST(Launch, ZeroByteStoreIsNotAFirstLaunch)

@@ -16,7 +16,8 @@ TEST(DesktopEntry, ExecQuotingRoundTrips)
 {
     for (const QString &program :
          {QStringLiteral("/opt/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"), QStringLiteral("/plain/path"),
-          QStringLiteral("/odd/\"quote\" $dollar \\slash")}) {
+          QStringLiteral("/odd/\"quote\" $dollar \\slash"), QStringLiteral("/opt/100%/tavi"),
+          QStringLiteral("/opt/50% off/%U tavi")}) {
         const QString exec = DesktopEntry::quoteExecArgument(program) + " %U";
         EXPECT_EQ(DesktopEntry::programOfExec(exec), program) << exec.toStdString();
     }

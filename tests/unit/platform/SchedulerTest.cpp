@@ -82,3 +82,26 @@ TEST(ModalGate, WorkWaitsWhileAnAlertIsUpAndRunsInOrderAfterwards)
     EXPECT_EQ(log, (QStringList{"before", "timer", "notification"}));
     EXPECT_FALSE(platform::modal::isActive());
 }
+
+TEST(ModalGate, TimersPauseUnderAnAlertAndFireOnceEachAfterwards)
+{
+    platform::VirtualScheduler scheduler;
+    int ticks = 0, shots = 0;
+    const platform::Timer repeating = scheduler.every(0.1, [&] { ++ticks; });
+    scheduler.after(0.5, [&] { ++shots; });
+    platform::modal::enter();
+    scheduler.advance(2.0); // twenty ticks and the one-shot fall under the alert
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(shots, 0);
+    platform::modal::leave();
+    EXPECT_EQ(ticks, 1); // not a burst of every missed tick
+    EXPECT_EQ(shots, 1);
+    scheduler.advance(0.1);
+    EXPECT_EQ(ticks, 2);
+    // A timer invalidated under the alert does not fire afterwards.
+    platform::modal::enter();
+    scheduler.advance(0.1);
+    platform::Timer(repeating).invalidate();
+    platform::modal::leave();
+    EXPECT_EQ(ticks, 2);
+}

@@ -79,6 +79,37 @@ TEST(Status, PagesShowTheMachinesFiguresAndRefreshEveryTwoSeconds)
     EXPECT_NE(ui::text(f.app->warValuetf2), "stale");
 }
 
+TEST(Status, EachPageKeepsOneRefreshWhileItIsShown)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    f.launch();
+    f.advance(10);
+    const int idle = f.scheduler.pendingCount();
+    // Visiting the pages again and again adds one refresh at most.
+    for (int visit = 0; visit < 5; ++visit) {
+        f.app->systemMemory(nullptr);
+        f.advance(2.0);
+        f.app->driveUtilization(nullptr);
+        f.advance(2.0);
+    }
+    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1);
+
+    // Another page: the drive figures are no longer refreshed.
+    f.app->settings(nullptr);
+    ui::setText(f.app->warValuetf2, "stale");
+    f.advance(4.0);
+    EXPECT_EQ(ui::text(f.app->warValuetf2), "stale");
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
+
+    // A closed overlay stops the memory page's refresh (the memory warning keeps its own timer).
+    f.app->systemMemory(nullptr);
+    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1);
+    f.app->closeTab(nullptr);
+    f.advance(4.0);
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
+}
+
 TEST(Status, MemoryToolIsLaunchedWithoutActivation)
 {
     AppFixture f;
