@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The seven issue categories and everything each of them has on the pages, in the store and on the

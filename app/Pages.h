@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The pages of the tab views by name, in the order of the window layout: the main window's (tabview), the

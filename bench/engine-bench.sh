@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the engine against du, find and rm on one synthetic home (warm cache), and prints medians and
 # ratios. Not run by CI. Usage: bench/engine-bench.sh [path to "Kalu Sweep Agent"] [runs]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the window: start to the first painted window (median of RUNS starts), peak memory of the
 # window and of the whole suite after the first launch's scan of a fixture home, and CPU over 60 s of
 # idle (its polls included). A peer cleaner's window is measured in the same run when it is installed.

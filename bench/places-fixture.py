@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a Firefox places.sqlite for the benchmarks.
 
 Usage: places-fixture.py PATH PLACES VISITS BOOKMARKS [DOWNLOAD_EVERY]

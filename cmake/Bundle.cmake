@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tavi_bundle(TARGET <exe> BUNDLE_DIR <dir of X.app> IDENTIFIER <bus name> NAME <bundle name>)
 # Places the executable at <X.app>/Contents/MacOS/<name> and writes Contents/Info.plist.
 function(tavi_bundle)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installed layout and the Debian package (CPack's DEB generator).
 #   <prefix>/lib/kalu-tavi/Kalu TAVI.app/...   the suite tree, as in the build folder
 #   <prefix>/bin/kalu-tavi, kalu-sweep-agent    launchers of the window and of the engine's command line

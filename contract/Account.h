@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The online account the online agent consults: where its address is set, and the two requests it makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Files in the data directory ($XDG_DATA_HOME/Kalu Software/Kalu TAVI) that more than one program reads or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The suite's names, written once: each program's bundle name and identifier (the identifier is also the bus
 # name the program owns), the D-Bus namespace of the shared objects and the companions' launch-agent labels.
 # The bundles are built from these (tavi_bundle) and contract/Identifiers.h is generated from them.

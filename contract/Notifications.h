@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The notifications the front end and the engine exchange on the notification channel: each is a name and an

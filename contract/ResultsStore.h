@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Keys of the results store ("plist.plist" in the data directory), which the engine writes after a scan and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the application icon into the hicolor PNG sizes that the package installs next to the SVG.
 # The PNGs are committed, so building the package needs no SVG renderer; run this again whenever
 # app/resources/images/StatusItem.svg changes. Needs rsvg-convert (librsvg2-bin).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileLock.h"
 
 #include "contract/DataFiles.h"

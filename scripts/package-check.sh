@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, validates it, installs it, starts the installed programs' --version and
 # --help, purges it and checks that none of its files are left. Installing needs root: as any other
 # user the check says so and stops without failing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package: installs what is missing, builds a Release tree in build-package/ (no tests)
 # with Debian's hardening flags and runs CPack. Prints the path of the .deb.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the suite with its tests and runs them under a private session bus.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companions' launch agents and the front end's own login item.
 #include "AppDelegate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
 #include "contract/DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine found and did, location by location: the details lists of the clean pages and the
 // one-click page, the unit labels of the home rows, the freed line after a clean, and the never-clean list
 // of the settings page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
 #include "contract/DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools, links, page navigation, the overlay window and the scanning-page animation.
 #include "AppDelegate.h"
 

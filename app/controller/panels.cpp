@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display updates around a clean: before, after, and the idle texts of the clean pages.
 #include "AppDelegate.h"
 

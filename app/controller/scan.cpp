@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scan sequence, progress texts and the presentation of the results.
 #include "AppDelegate.h"
 #include "contract/DataFiles.h"

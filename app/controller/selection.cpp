@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-click selection: its boxes, their stored copy, the status labels and the two predicates.
 #include "AppDelegate.h"
 #include "contract/ResultsStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory and start-up volume: measurements, their texts and the two chart pages.
 #include "AppDelegate.h"
 

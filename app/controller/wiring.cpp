@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control -> action: every control of the window layout and the action of AppDelegate it calls. The
 // controls are the uic forms' members, so a control renamed in a .ui file no longer compiles.
 #include "Wiring.h"

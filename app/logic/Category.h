@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The seven issue categories, in the order every page, list and the category table (Categories.h) use.

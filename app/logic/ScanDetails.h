@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the engine found at a scan, or did at a clean, location by location ("scanDetails.json",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pure rules of the scan, its presentation and the one-click selection: no outlets, no files.

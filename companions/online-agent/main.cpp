@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OnlineCommunication: owns its bus name, answers Terminate(), asks the online account for maintenance runs
 // and reports their outcome.
 #include "OnlineAgent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kalu TAVI Schedule Helper: owns its bus name, answers Terminate(), and asks the window for a run whenever
 // the saved maintenance schedule comes due, starting the window when it is not running.
 #include "ClockWatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kalu Sweep Agent with options: --preview [--json] [--verbose], --clean ITEM..., --help, --version.

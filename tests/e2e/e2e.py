@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real front end through the accessibility bus and saves screenshots.
 
 Runs inside a virtual display and a private session bus (see run_e2e.sh): starts the accessibility

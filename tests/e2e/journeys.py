@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole user journeys with the real suite: real engine, real session bus, a virtual X display, driven
 through the accessibility bus on a fixture home (see run_e2e.sh).
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_e2e.sh <Kalu TAVI.app> <artifact folder>
 # Starts the suite under xvfb-run and a private session bus on a temporary home and screenshots it.
 set -eu

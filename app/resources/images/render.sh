@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the committed SVG sources into the PNG, GIF and ICO files the resource file bundles.
 # Bitmaps are drawn at twice (or more) their display size so they stay sharp on high-density screens.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick.

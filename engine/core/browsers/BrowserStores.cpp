@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting and cleaning the cookie, history and download stores of a browser profile.
 #include "engine/core/browsers/Browsers.h"
 

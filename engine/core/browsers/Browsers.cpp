@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/browsers/Browsers.h"
 
 #include "engine/core/UniqueFd.h"

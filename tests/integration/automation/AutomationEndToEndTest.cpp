@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both automatic paths end to end on a real session bus: the real window, the real online agent and the real
 // schedule helper on a fixture home, with a stand-in engine in this process and the account service on
 // 127.0.0.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's command line, run as a program on a fixture home.
 #include "support/TempHome.h"
 

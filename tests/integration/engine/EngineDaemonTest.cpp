@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real engine daemon on the test's session bus, on a fixture home, driven as the front end drives it.
 #include "support/RealEngine.h"
 #include "support/TempHome.h"

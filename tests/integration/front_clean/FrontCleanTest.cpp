@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cleaning flows end to end: the front end's controller and the real engine on a session bus of their
 // own, on a fixture home with every kind of clutter and two browsers' databases.
 #include "StoreFixtures.h"

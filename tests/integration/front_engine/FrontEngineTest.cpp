@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scan started from the front end, answered by the real engine over the real session bus, on a fixture
 // home.
 #include "support/RealEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real front end on a fresh home under the test's session bus and watches it from outside.
 #include "support/RealEngine.h"
 #include "support/TempHome.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs change "infoTransactional.plist" at once: the window stores "SOI"/"OCS", the online agent
 // removes "OCS". Each change is a fresh read, the change and an atomic write under one lock.
 #include "support/TempHome.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each results-store key counts on a fixture home, and that a clean removes exactly that.
 #include "EngineFixture.h"
 #include "StoreFixtures.h"

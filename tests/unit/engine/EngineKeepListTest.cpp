@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keep-list: what it names is neither counted nor cleaned by any item; what it cannot read is reported.
 #include "EngineFixture.h"
 #include "StoreFixtures.h"

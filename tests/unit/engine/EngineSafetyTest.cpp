@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each safety rule of the walker and the cleaner, with a fixture that would show its breach.
 #include "EngineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the engine looks, from the process environment.
 #include "support/TempHome.h"
 

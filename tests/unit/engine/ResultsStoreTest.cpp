@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the scan's keys into the results store the front end shares.
 #include "EngineFixture.h"
 

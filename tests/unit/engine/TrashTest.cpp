@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home trash and the per-volume trashes: what counts as an item, and what an emptying removes.
 #include "EngineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting and cleaning cookies, history and downloads in real browser databases.
 #include "StoreFixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding browser profiles, their caches, and whether a browser is running on them.
 #include "StoreFixtures.h"
 

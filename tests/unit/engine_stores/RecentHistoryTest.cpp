@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's recent applications, documents, places and servers.
 #include "StoreFixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and rewriting files that may not be what they claim.
 #include "StoreFixtures.h"
 

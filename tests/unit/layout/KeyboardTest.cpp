@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard use of the real windows (offscreen): page shortcuts, Escape, the tab order and visible focus;
 // the status-area notice and the removal of the start-up entries.
 #include "Interface.h"

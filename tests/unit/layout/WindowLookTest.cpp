@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees of the window, measured on the real layout: nothing is cut without a sign, rows line
 // up, the selected settings tab shows, and the navigation rail shows where the user is.
 #include "ElidedLabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keep-list as the engine reads it and the Settings page edits it.
 #include "platform/KeepList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
@@ -86,8 +87,8 @@ TEST_F(BusTest, SignalCarriesNameObjectUserInfoAndIsFilteredByTheDaemon)
     listener.addObserver(&observer, "done", unique("Junk Clean Notification"), "JunkCleanCompleted",
                          [&](const Notification &n) { got << n; });
     // Held once: a second registration would deliver twice.
-    EXPECT_FALSE(listener.addObserver(&observer, "done", unique("Junk Clean Notification"), "JunkCleanCompleted",
-                                      [&](const Notification &n) { got << n; }));
+    EXPECT_FALSE(listener.addObserver(&observer, "done", unique("Junk Clean Notification"),
+                                      "JunkCleanCompleted", [&](const Notification &n) { got << n; }));
     pumpFor(100); // let the match rule reach the daemon
 
     poster.post(unique("Junk Clean Notification"), "com.test.net", {{"name", "John Doe"}}, true);
