@@ -521,7 +521,8 @@ private:
     // --- controller/details.cpp ---
     logic::details::Freed freedSinceScan;
     bool freedReported = false;
-    QString cleanDetailsSeen; // the last clean details counted, by modification time and size
+    // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
+    std::optional<platform::files::FileStamp> cleanDetailsSeen;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.

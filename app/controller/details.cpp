@@ -22,7 +22,6 @@
 #include "ui_SettingsPage.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QStackedWidget>
@@ -31,15 +30,6 @@ namespace details = logic::details;
 using ui::setHidden;
 
 namespace {
-
-// Which clean details were counted already: the engine rewrites one file, so a new clean is a new stamp.
-QString stampOf(const QString &file)
-{
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return QString();
-    return QStringLiteral("%1:%2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
-}
 
 QString openKey(const DetailsView *view)
 {
@@ -159,7 +149,7 @@ void AppDelegate::presentDetails()
     // A new scan: what an earlier clean freed is no longer news, and its file no longer counts.
     freedSinceScan = {};
     freedReported = false;
-    cleanDetailsSeen = stampOf(platform::files::dataFile(contract::files::cleanDetails));
+    cleanDetailsSeen = platform::files::stamp(platform::files::dataFile(contract::files::cleanDetails));
     for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
         ui::setText(label, QString());
         setHidden(label, true);
@@ -169,8 +159,8 @@ void AppDelegate::presentDetails()
 void AppDelegate::reportFreed()
 {
     const QString file = platform::files::dataFile(contract::files::cleanDetails);
-    const QString stamp = stampOf(file);
-    if (!stamp.isEmpty() && stamp != cleanDetailsSeen) {
+    const std::optional<platform::files::FileStamp> stamp = platform::files::stamp(file);
+    if (stamp && stamp != cleanDetailsSeen) {
         if (const std::optional<details::Details> done = details::read(file)) {
             cleanDetailsSeen = stamp;
             const details::Freed freed = details::freed(*done);
