@@ -397,6 +397,8 @@ public:
     KeepListPage *keepListPage = nullptr;
     // Binds the widgets above and restores each list's open state (from connectActions).
     void setUpDetails();
+    // Each home row's unit in the number its count field shows ("1 item", "3 items").
+    void updateUnitLabels();
     // At the presentation of scan results: the lists from "scanDetails.json", unless it is older than the
     // results store; the freed line of an earlier clean goes.
     void presentDetails();

@@ -127,6 +127,30 @@ void AppDelegate::removeNeverClean(QObject * /*sender*/)
     keepListPage->removeSelected();
 }
 
+void AppDelegate::updateUnitLabels()
+{
+    const struct
+    {
+        QLabel *field;
+        QLabel *unit;
+        const char *one;
+        const char *many;
+    } rows[] = {
+        {InternetIssuestf, internetUnitLabel, "item", "items"},
+        {SystemHistoryFilestf, historyUnitLabel, "entry", "entries"},
+        {TrashFilestf, trashUnitLabel, "item", "items"},
+        {ApplicationJunkFilestf, appJunkUnitLabel, "file", "files"},
+    };
+    for (const auto &row : rows) {
+        // A text that is no count ("skipped", "Cleaned") leaves the unit as it is.
+        const QString shown = ui::text(row.field);
+        bool isCount = false;
+        const qlonglong count = shown.toLongLong(&isCount);
+        if (isCount)
+            ui::setText(row.unit, QString::fromLatin1(count == 1 ? row.one : row.many));
+    }
+}
+
 void AppDelegate::presentDetails()
 {
     const std::optional<details::Details> found =
@@ -171,6 +195,7 @@ void AppDelegate::reportFreed()
                 ui::setText(junkUnitLabel, QString());
         }
     }
+    updateUnitLabels();
     const QString line = freedText();
     for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
         ui::setText(label, line);

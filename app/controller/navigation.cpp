@@ -352,6 +352,7 @@ void AppDelegate::closeTab(QObject * /*sender*/)
     deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
+    updateUnitLabels();
     if (!scanPerformed) {
         ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));

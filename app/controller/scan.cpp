@@ -330,6 +330,7 @@ void AppDelegate::presentScanResults(bool skipped)
             copy(this->*c.countCopy, c.resultKey);
         }
     }
+    updateUnitLabels();
     copy(cachecounttf, key::cachesCount);
     copy(cookiescounttf, key::cookiesCount);
     copy(historycounttf, key::internetHistoryCount);

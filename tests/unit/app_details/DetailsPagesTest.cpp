@@ -72,6 +72,16 @@ TEST_F(DetailsPages, ThePresentationFillsEveryListFromTheScanDetails)
     EXPECT_EQ(row(oneClick, 0, oneClick->model()->index(0, 0)), "~/.cache/thumbnails");
 }
 
+TEST_F(DetailsPages, UnitsAgreeWithTheirCounts)
+{
+    present(found());
+    EXPECT_EQ(text(app().TrashFilestf), "412");
+    EXPECT_EQ(text(app().trashUnitLabel), "items");
+    present(results({{"Trash Files Count", "1"}, {"Application Junks Count", "1"}}));
+    EXPECT_EQ(text(app().trashUnitLabel), "item");
+    EXPECT_EQ(text(app().appJunkUnitLabel), "file");
+}
+
 TEST_F(DetailsPages, AStaleMissingOrMalformedFileShowsNoDetails)
 {
     struct Case
