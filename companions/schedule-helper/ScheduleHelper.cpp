@@ -139,7 +139,7 @@ void ScheduleHelper::check()
         record.lastSlot.isValid() ? std::max(record.lastSlot, record.seenAt) : record.seenAt;
     QList<QDateTime> missed;
     auto next = schedule::nextSlotAfter(current, from, zone_);
-    while (next && *next <= now && missed.size() <= skippedSlotsLogged) {
+    while (next && *next <= now && missed.size() < skippedSlotsLogged) {
         missed << *next;
         next = schedule::nextSlotAfter(current, *next, zone_);
     }
