@@ -14,7 +14,7 @@ public:
     {
         if (said_.value(topic) == text)
             return false;
-        said_.insert(topic, text);
+        said_[topic] = text;
         return true;
     }
     // The problem is over: it is news again should it come back.

@@ -256,7 +256,7 @@ QNetworkRequest OnlineAgent::request(const QUrl &url) const
     return r;
 }
 
-void OnlineAgent::send(Exchange &x, QNetworkReply *reply, std::function<void()> finished)
+void OnlineAgent::followReply(Exchange &x, QNetworkReply *reply, std::function<void()> finished)
 {
     x.reply = reply;
     x.answer.clear();
@@ -265,41 +265,41 @@ void OnlineAgent::send(Exchange &x, QNetworkReply *reply, std::function<void()> 
     reply->setReadBufferSize(readBuffer);
     // The whole request, not only silence: an answer that drips in a byte at a time ends too.
     x.deadline = scheduler_.after(requestTimeout, [this, &x] {
-        cut(x, QStringLiteral("no whole answer within %1 s").arg(requestTimeout));
+        cutShort(x, QStringLiteral("no whole answer within %1 s").arg(requestTimeout));
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, &x, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maximumAnswer)
-            cut(x, QStringLiteral("answer larger than ") + platform::files::capText(maximumAnswer));
+            cutShort(x, QStringLiteral("answer larger than ") + platform::files::capText(maximumAnswer));
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, &x] { take(x); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, &x] { takeAnswer(x); });
     connect(reply, &QNetworkReply::finished, this, [this, &x, reply, finished] {
         // Once only: an answer that arrived as the agent cut its request short finishes the reply again.
         reply->disconnect(this);
         if (x.reply != reply)
             return;
         x.deadline.invalidate();
-        take(x);
+        takeAnswer(x);
         reply->deleteLater();
         finished();
         x.reply.clear();
     });
 }
 
-void OnlineAgent::take(Exchange &x)
+void OnlineAgent::takeAnswer(Exchange &x)
 {
     QNetworkReply *reply = x.reply;
     while (reply && x.cut.isEmpty() && reply->bytesAvailable() > 0) {
         peakAnswerBytes_ = std::max(peakAnswerBytes_, x.answer.size() + reply->bytesAvailable());
         x.answer += reply->read(maximumAnswer + 1 - x.answer.size());
         if (x.answer.size() > maximumAnswer) {
-            cut(x, QStringLiteral("answer larger than ") + platform::files::capText(maximumAnswer));
+            cutShort(x, QStringLiteral("answer larger than ") + platform::files::capText(maximumAnswer));
             return;
         }
     }
 }
 
-void OnlineAgent::cut(Exchange &x, const QString &why)
+void OnlineAgent::cutShort(Exchange &x, const QString &why)
 {
     if (!x.cut.isEmpty() || !x.reply || !x.reply->isRunning())
         return;
@@ -340,7 +340,7 @@ void OnlineAgent::consult()
     url.setQuery(QStringLiteral("uid=") + QString::fromLatin1(QUrl::toPercentEncoding(ids_.uid)) +
                      QStringLiteral("&did=") + QString::fromLatin1(QUrl::toPercentEncoding(ids_.did)),
                  QUrl::StrictMode);
-    send(consult_, network_.get(request(url)), [this] { consultFinished(); });
+    followReply(consult_, network_.get(request(url)), [this] { consultFinished(); });
 }
 
 void OnlineAgent::consultFinished()
@@ -411,7 +411,7 @@ void OnlineAgent::checkOutcome()
                                 .toJson(QJsonDocument::Compact);
     QNetworkRequest r = request(QUrl(withPath(*base, contract::account::reportPath), QUrl::StrictMode));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    send(report_, network_.post(r, body), [this, outcome] { reportFinished(outcome); });
+    followReply(report_, network_.post(r, body), [this, outcome] { reportFinished(outcome); });
 }
 
 void OnlineAgent::reportFinished(const Outcome &outcome)

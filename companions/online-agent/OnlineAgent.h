@@ -105,9 +105,9 @@ private:
         QString value, id;
         platform::files::FileStamp file; // the file it was read from, unchanged since
     };
-    void send(Exchange &exchange, QNetworkReply *reply, std::function<void()> finished);
-    void take(Exchange &exchange);
-    void cut(Exchange &exchange, const QString &why);
+    void followReply(Exchange &exchange, QNetworkReply *reply, std::function<void()> finished);
+    void takeAnswer(Exchange &exchange);
+    void cutShort(Exchange &exchange, const QString &why);
     QString failureText(const Exchange &exchange) const;
     std::optional<QUrl> endpoint();
     QString transactionalPath() const;
