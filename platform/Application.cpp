@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
+#include <cstdio>
+
 namespace platform {
 
 const char *const ApplicationIdentity::objectPath = contract::bus::applicationPath.latin1();
@@ -41,6 +43,34 @@ ApplicationIdentity::Claim ApplicationIdentity::claim()
     }
     owned_ = true;
     return Claim::Owned;
+}
+
+std::optional<int> ApplicationIdentity::startInSession()
+{
+    const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
+    switch (claim()) {
+    case Claim::AlreadyRunning:
+        return 0;
+    case Claim::NoBus:
+        std::fprintf(stderr, "%s: no session bus (DBUS_SESSION_BUS_ADDRESS): not started\n",
+                     program.constData());
+        return 1;
+    case Claim::Owned:
+        break;
+    }
+    // libdbus tells every connection that it lost its bus with this local signal.
+    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                                          QStringLiteral("org.freedesktop.DBus.Local"),
+                                          QStringLiteral("Disconnected"), this, SLOT(busDisconnected()));
+    return std::nullopt;
+}
+
+void ApplicationIdentity::busDisconnected()
+{
+    std::fprintf(stderr, "%s: the session bus went away: ending\n",
+                 QCoreApplication::applicationName().toLocal8Bit().constData());
+    owned_ = false; // nothing left to give back
+    QCoreApplication::exit(1);
 }
 
 bool ApplicationIdentity::activateRunning(const QString &busName)

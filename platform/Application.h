@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +22,11 @@ public:
     ~ApplicationIdentity() override;
     // Claims the name and exports the object. AlreadyRunning: another process owns the name.
     Claim claim();
+    // For a program that lives in the user's session: claims the name and ties the program's life to the
+    // bus. Without a session bus it says so on standard error and gives 1, the status to end with; when
+    // another process owns the name, 0. Once started, the program ends (status 1, said on standard
+    // error) when the bus goes away: its session is over.
+    std::optional<int> startInSession();
     QString busName() const { return busName_; }
     // Asks the running owner of busName to raise its window.
     static bool activateRunning(const QString &busName);
@@ -34,6 +40,9 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE void Terminate();
     Q_SCRIPTABLE void Activate();
+
+private Q_SLOTS:
+    void busDisconnected();
 
 private:
     QString busName_;

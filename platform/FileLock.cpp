@@ -20,7 +20,7 @@ FileLock::FileLock(const QString &lockPath, int timeoutMs)
     const QByteArray name = QFile::encodeName(lockPath);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        qWarning().noquote() << "Cannot open lock file" << lockPath << ":" << qt_error_string(errno);
+        error_ = QStringLiteral("cannot open its lock file: ") + qt_error_string(errno);
         return;
     }
     // Writers hold the lock for one read and one write; a short wait is enough, and a program that
@@ -31,11 +31,16 @@ FileLock::FileLock(const QString &lockPath, int timeoutMs)
             fd_ = fd;
             return;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error_ = QStringLiteral("lock not taken: ") + qt_error_string(errno);
             break;
+        }
+        if (deadline.hasExpired()) {
+            error_ = QStringLiteral("lock held by another program");
+            break;
+        }
         QThread::msleep(5);
     }
-    qWarning().noquote() << "Lock not taken:" << lockPath;
     ::close(fd);
 }
 
@@ -54,20 +59,35 @@ QString FileLock::lockPathFor(const QString &file)
 
 namespace plist {
 
-bool updateLocked(const QString &path, const std::function<bool(Dictionary &)> &change, Missing missing)
+bool updateLocked(const QString &path, const std::function<bool(Dictionary &)> &change, Missing missing,
+                  QString *why)
 {
+    QString problem;
+    const auto fail = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        else
+            qWarning().noquote() << "Not changed:" << path << ":" << reason;
+        return false;
+    };
+    if (why)
+        why->clear();
     const FileLock lock(FileLock::lockPathFor(path));
     if (!lock.isLocked())
-        return false;
-    std::optional<Dictionary> dictionary = readDictionary(path);
+        return fail(lock.error());
+    std::optional<Dictionary> dictionary = readDictionary(path, maxFileSize, &problem);
     if (!dictionary) {
-        if (missing == Missing::Skip || QFile::exists(path))
+        if (!problem.isEmpty())
+            return fail(problem);
+        if (missing == Missing::Skip)
             return false;
         dictionary = Dictionary();
     }
     if (!change(*dictionary))
         return false;
-    return writeAtomically(path, *dictionary);
+    if (!writeAtomically(path, *dictionary, &problem))
+        return fail(problem);
+    return true;
 }
 
 } // namespace plist

@@ -20,11 +20,14 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     bool isLocked() const { return fd_ >= 0; }
+    // Why the lock was not taken.
+    QString error() const { return error_; }
 
     static QString lockPathFor(const QString &file);
 
 private:
     int fd_ = -1;
+    QString error_;
 };
 
 namespace plist {
@@ -33,9 +36,11 @@ enum class Missing { Skip, Create };
 
 // Under the file's lock: a fresh read, the change, an atomic write. A missing or unreadable file is left
 // alone (false) unless `missing` is Create, which starts from an empty dictionary for a missing file only.
-// The change may return false to write nothing.
+// The change may return false to write nothing. On a failure (the lock, a file there that cannot be read,
+// the write) why says what failed; it stays empty when nothing needed writing. Without why the failure is
+// logged here.
 bool updateLocked(const QString &path, const std::function<bool(Dictionary &)> &change,
-                  Missing missing = Missing::Skip);
+                  Missing missing = Missing::Skip, QString *why = nullptr);
 
 } // namespace plist
 } // namespace platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,13 @@ struct FileStamp
     bool operator==(const FileStamp &o) const = default;
 };
 std::optional<FileStamp> stamp(const QString &path);
+
+// The whole of a regular file of at most maxBytes, links followed. A FIFO or a device is never opened for
+// reading (it could block or never end). No value when the file is missing (why left empty) or refused (why
+// says so: "larger than 64 KB", "not a regular file", or the system's error).
+std::optional<QByteArray> readBounded(const QString &path, qint64 maxBytes, QString *why = nullptr);
+// "64 KB", "16 MB": a cap as read in a message.
+QString capText(qint64 bytes);
 
 bool exists(const QString &path);
 bool isDirectory(const QString &path);

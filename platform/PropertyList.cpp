@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PropertyList.h"
 
+#include "Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,8 +226,6 @@ constexpr int kMaxDepth = 512;
 // Binary lists can share an object between containers, so a few kilobytes could expand into billions
 // of nodes; the library copies each share.
 constexpr qint64 kMaxNodes = 1000000;
-// Every dictionary file of the suite is small; a file larger than this is not one of them.
-constexpr qint64 kMaxFileSize = 16LL * 1024 * 1024;
 
 // A first pass over XML text that only follows the element nesting. Comments, processing
 // instructions, CDATA and declarations are skipped; a '>' inside a quoted attribute value is not an
@@ -375,29 +375,15 @@ std::optional<Dictionary> dictionaryFromData(const QByteArray &data)
     return root->value<Dictionary>();
 }
 
-std::optional<Dictionary> readDictionary(const QString &path)
+std::optional<Dictionary> readDictionary(const QString &path, qint64 maxBytes, QString *why)
 {
-    // A FIFO would block the reader and a device might never end: only a regular file of a dictionary's
-    // size is read. Examined before the open (opening a device can have effects of its own), and the
-    // file opened judged again.
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st;
-    const auto fits = [&] { return S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize; };
-    if (::stat(native.constData(), &st) != 0 || !fits())
+    const auto data = files::readBounded(path, maxBytes, why);
+    if (!data)
         return std::nullopt;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QFile file;
-    if (::fstat(fd, &st) != 0 || !fits() ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    if (data.size() > kMaxFileSize)
-        return std::nullopt;
-    return dictionaryFromData(data);
+    auto dictionary = dictionaryFromData(*data);
+    if (!dictionary && why)
+        *why = data->isEmpty() ? QStringLiteral("empty") : QStringLiteral("no property-list dictionary");
+    return dictionary;
 }
 
 namespace {
@@ -433,15 +419,32 @@ QByteArray toBinary(const Dictionary &dictionary)
     return serialize(QVariant::fromValue(dictionary), plist_to_bin, plist_to_bin_free);
 }
 
-bool writeDataAtomically(const QString &path, const QByteArray &data)
+namespace {
+// Temporary files of an atomic write: ".<name>.kalu-XXXXXX" beside the file, a name no user file has.
+const char *const kTemporaryInfix = ".kalu-";
+constexpr int kTemporaryRandom = 6; // the XXXXXX of mkostemp
+
+QByteArray temporaryTemplate(const QFileInfo &info)
 {
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + kTemporaryInfix +
+           QByteArray(kTemporaryRandom, 'X');
+}
+} // namespace
+
+bool writeDataAtomically(const QString &path, const QByteArray &data, QString *why)
+{
+    const auto fail = [why](int error) {
+        if (why)
+            *why = qt_error_string(error);
+        return false;
+    };
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
     const QByteArray native = QFile::encodeName(path);
-    QByteArray tmpl = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
+    QByteArray tmpl = temporaryTemplate(info);
     const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(errno);
     // Keep the owner and permissions of the file being replaced. What stands at the path is looked at
     // itself: a link there is replaced by the rename, never written through or taken after.
     // Only root can give a file away, which is when it matters: an ordinary user's new file is theirs.
@@ -463,12 +466,18 @@ bool writeDataAtomically(const QString &path, const QByteArray &data)
         written += ok ? n : 0;
     }
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.constData(), native.constData()) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(tmpl.constData(), native.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.constData());
-        return false;
+        return fail(error);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -479,10 +488,46 @@ bool writeDataAtomically(const QString &path, const QByteArray &data)
     return true;
 }
 
-bool writeAtomically(const QString &path, const Dictionary &dictionary)
+bool writeAtomically(const QString &path, const Dictionary &dictionary, QString *why)
 {
     const QByteArray xml = toXml(dictionary);
-    return !xml.isEmpty() && writeDataAtomically(path, xml);
+    if (xml.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("nothing to write");
+        return false;
+    }
+    return writeDataAtomically(path, xml, why);
+}
+
+TemporarySweep removeStaleTemporaries(const QString &path, int minimumAgeSeconds)
+{
+    TemporarySweep sweep;
+    const QFileInfo info(path);
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1String(kTemporaryInfix);
+    const QDir folder(info.absolutePath());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString &name : folder.entryList(
+             {prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QString random = name.mid(prefix.size());
+        if (random.size() != kTemporaryRandom || !std::all_of(random.begin(), random.end(), [](QChar c) {
+                return c.unicode() < 128 && c.isLetterOrNumber();
+            }))
+            continue;
+        // Only a plain file of this user's that no other name shares, left long enough ago that no write
+        // of any program can still be under way.
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            st.st_nlink != 1)
+            continue;
+        if (now - qint64(st.st_mtim.tv_sec) < minimumAgeSeconds) {
+            ++sweep.young;
+            continue;
+        }
+        if (::unlink(native.constData()) == 0)
+            ++sweep.removed;
+    }
+    return sweep;
 }
 
 } // namespace plist

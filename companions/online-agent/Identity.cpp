@@ -3,6 +3,7 @@
 
 #include "contract/DataFiles.h"
 #include "platform/FileLock.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 
 #include <QDebug>
@@ -27,31 +28,39 @@ QString uuidText(QByteArray id)
     return QUuid::fromRfc4122(id).toString(QUuid::WithoutBraces);
 }
 
-// A file that exists but holds no property list is moved aside, so a fresh one can take its place.
-bool setAsideUnreadable(const QString &path)
+// The dictionary of a small file of the agent's; why says why one that is there was not read.
+std::optional<platform::Dictionary> readSmall(const QString &path, QString *why)
+{
+    return platform::plist::readDictionary(path, platform::plist::maxSmallFileSize, why);
+}
+
+// A file that is there but was not read (it holds no property list, or is far too large to be one) is moved
+// aside, so a fresh one can take its place. One that cannot be read for lack of access is not ours to
+// replace, and a folder or a device is not moved.
+bool setAsideUnreadable(const QString &path, const QString &why)
 {
     const QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // unreadable for lack of access: not ours to replace
-    file.close();
+    if (why.isEmpty())
+        return true; // missing
+    if (info.isSymLink() || !info.isFile() || !info.isReadable())
+        return false;
     if (info.size() == 0)
         return QFile::remove(path);
     const QString aside = path + QStringLiteral(".unreadable");
     QFile::remove(aside);
-    qWarning().noquote() << "Keeping an unreadable" << info.fileName() << "as" << QFileInfo(aside).fileName();
+    qWarning().noquote() << "Keeping an unreadable" << info.fileName() << "(" + why + ")"
+                         << "as" << QFileInfo(aside).fileName();
     return QFile::rename(path, aside);
 }
 } // namespace
 
 std::optional<QByteArray> readMachineId(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // 32 hex digits and a line break; anything much larger is not a machine id.
+    const auto bytes = platform::files::readBounded(path, 256);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray text = file.read(64).trimmed();
+    const QByteArray text = bytes->trimmed();
     if (text.size() != 32)
         return std::nullopt;
     for (const char c : text) {
@@ -82,8 +91,9 @@ Identifiers ensureFiles(const QString &dataDirectory, const QString &machineIdPa
     const QString master = dataDirectory + QLatin1Char('/') + contract::files::infoMaster;
     const QString transactional = dataDirectory + QLatin1Char('/') + contract::files::infoTransactional;
 
-    if (!platform::plist::readDictionary(master))
-        setAsideUnreadable(master);
+    QString why;
+    if (!readSmall(master, &why))
+        setAsideUnreadable(master, why);
     Identifiers ids;
     platform::plist::updateLocked(
         master,
@@ -104,11 +114,11 @@ Identifiers ensureFiles(const QString &dataDirectory, const QString &machineIdPa
         platform::plist::Missing::Create);
     if (ids.uid.isEmpty() || ids.did.isEmpty()) {
         // Not writable: go on with what the file holds, if anything.
-        if (const auto d = platform::plist::readDictionary(master))
+        if (const auto d = readSmall(master, nullptr))
             ids = {d->string(contract::files::keys::uid), d->string(contract::files::keys::did)};
     }
 
-    if (!platform::plist::readDictionary(transactional) && setAsideUnreadable(transactional)) {
+    if (!readSmall(transactional, &why) && setAsideUnreadable(transactional, why)) {
         platform::plist::updateLocked(
             transactional,
             [](platform::Dictionary &d) {

@@ -24,8 +24,8 @@ QString randomId();
 
 // Creates "infoMaster.plist" (UID, DID) and "infoTransactional.plist" (SOI "5") in the data directory when
 // they are missing and adds identifiers missing from a readable master file. A readable file is never
-// replaced; one that holds no property list is set aside as "<name>.unreadable" first. Returns the
-// identifiers in force.
+// replaced; one that holds no property list, or is larger than such a file can be (64 KB), is set aside as
+// "<name>.unreadable" first. Returns the identifiers in force.
 Identifiers ensureFiles(const QString &dataDirectory, const QString &machineIdPath);
 
 } // namespace identity

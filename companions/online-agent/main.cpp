@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // OnlineCommunication: owns its bus name, answers Terminate(), asks the online account for maintenance runs
-// and reports their outcome.
+// and reports their outcome. It lives as long as the session's bus.
 #include "OnlineAgent.h"
 
 #include "contract/Account.h"
@@ -9,17 +9,14 @@
 #include "platform/Files.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileSystemWatcher>
 #include <QStandardPaths>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     platform::ApplicationIdentity identity(contract::onlineAgent.identifier);
-    if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
-        return 0;
+    if (const auto status = identity.startInSession())
+        return *status;
 
     const QByteArray machineIdOverride = qgetenv(contract::account::machineIdFileVariable);
     const OnlineAgent::Paths paths{platform::files::dataDirectory(),
@@ -32,14 +29,5 @@ int main(int argc, char **argv)
     platform::QtScheduler scheduler;
     OnlineAgent agent(scheduler, paths);
     agent.start();
-
-    // An outcome the window stores is reported at once rather than at the next look.
-    QTimer settle;
-    settle.setSingleShot(true);
-    settle.setInterval(200);
-    QObject::connect(&settle, &QTimer::timeout, &agent, &OnlineAgent::checkOutcome);
-    QFileSystemWatcher watcher;
-    watcher.addPath(paths.dataDirectory);
-    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &settle, qOverload<>(&QTimer::start));
     return app.exec();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScheduleHelper.h"
 
+#include "Leftovers.h"
+
 #include "contract/DataFiles.h"
 #include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
@@ -34,7 +36,15 @@ QString describe(const QDateTime &moment, const QTimeZone &zone)
 ScheduleHelper::ScheduleHelper(Scheduler &scheduler, const Clock &clock, Workspace &workspace, Paths paths,
                                QTimeZone zone)
     : scheduler_(scheduler), clock_(clock), workspace_(workspace), paths_(std::move(paths)),
-      zone_(std::move(zone))
+      zone_(std::move(zone)), recordWrite_(scheduler,
+                                           QStringLiteral("Writing the helper's record ") +
+                                               QString(contract::files::scheduleHelperRecord),
+                                           [this] { return writeRecord(); }),
+      flagWrite_(scheduler, QStringLiteral("Creating ") + QString(contract::files::autoScheduleFlag),
+                 [this] { return createFlag(); }),
+      watch_(scheduler, paths_.dataDirectory,
+             {QString(contract::files::schedule), QString(contract::files::resultsStore)},
+             [this] { check(); })
 {
 }
 
@@ -45,6 +55,9 @@ ScheduleHelper::~ScheduleHelper()
 
 void ScheduleHelper::start()
 {
+    removeLeftoverTemporaries(scheduler_, {dataFile(contract::files::scheduleHelperRecord),
+                                           dataFile(contract::files::resultsStore)});
+    watch_.start();
     check();
 }
 
@@ -53,21 +66,32 @@ QString ScheduleHelper::dataFile(QLatin1String name) const
     return paths_.dataDirectory + QLatin1Char('/') + name;
 }
 
-schedule::Schedule ScheduleHelper::readSchedule() const
+std::optional<Dictionary> ScheduleHelper::read(QLatin1String name, qint64 maxBytes)
 {
-    if (const auto file = plist::readDictionary(dataFile(contract::files::schedule)))
+    QString why;
+    auto d = plist::readDictionary(dataFile(name), maxBytes, &why);
+    if (why.isEmpty())
+        log_.clear(name);
+    else if (log_.isNew(name, why))
+        qWarning().noquote() << "Not reading" << QString(name) + ":" << why;
+    return d;
+}
+
+schedule::Schedule ScheduleHelper::readSchedule()
+{
+    if (const auto file = read(contract::files::schedule, plist::maxSmallFileSize))
         return schedule::fromDictionary(*file);
     // Without the schedule file the results store still holds a daily or weekly schedule; its run-once
     // moment is not kept up to date there.
-    const auto store = plist::readDictionary(dataFile(contract::files::resultsStore));
+    const auto store = read(contract::files::resultsStore, plist::maxFileSize);
     const schedule::Schedule stored = store ? schedule::fromDictionary(*store) : schedule::Schedule();
     return stored.kind == schedule::Kind::RunOnce ? schedule::Schedule() : stored;
 }
 
-ScheduleHelper::Record ScheduleHelper::readRecord() const
+ScheduleHelper::Record ScheduleHelper::readRecord()
 {
     Record r;
-    const auto d = plist::readDictionary(dataFile(contract::files::scheduleHelperRecord));
+    const auto d = read(contract::files::scheduleHelperRecord, plist::maxSmallFileSize);
     if (!d)
         return r;
     r.seen = schedule::fromDictionary(*d);
@@ -76,8 +100,9 @@ ScheduleHelper::Record ScheduleHelper::readRecord() const
     return r;
 }
 
-void ScheduleHelper::writeRecord(const Record &r) const
+QString ScheduleHelper::writeRecord() const
 {
+    const Record &r = *record_;
     Dictionary d;
     d.set(kType, schedule::kindName(r.seen.kind));
     d.set(kMoment, r.seen.moment.isValid() ? QVariant(r.seen.moment.toUTC()) : QVariant(QStringLiteral(" ")));
@@ -85,16 +110,20 @@ void ScheduleHelper::writeRecord(const Record &r) const
         d.set(kSeenAt, r.seenAt.toUTC());
     if (r.lastSlot.isValid())
         d.set(kLastSlot, r.lastSlot.toUTC());
-    if (!plist::writeAtomically(dataFile(contract::files::scheduleHelperRecord), d))
-        qWarning().noquote() << "Could not write the helper's record in" << paths_.dataDirectory;
+    QString why;
+    plist::writeAtomically(dataFile(contract::files::scheduleHelperRecord), d, &why);
+    return why;
 }
 
 void ScheduleHelper::check()
 {
+    ++checks_;
     const QDateTime now = clock_.now();
     QDir().mkpath(paths_.dataDirectory);
     const schedule::Schedule current = readSchedule();
-    Record record = readRecord();
+    if (!record_)
+        record_ = readRecord();
+    Record record = *record_;
     bool changed = false;
     if (!(record.seen == current) || !record.seenAt.isValid()) {
         record.seen = current;
@@ -102,25 +131,51 @@ void ScheduleHelper::check()
         changed = true;
     }
 
+    // Every slot since the last one handled. The latest runs when it is less than an hour late; the others (a
+    // clock set forward, a machine asleep or off for a day or more) are skipped, each one logged: after a
+    // long jump the first ones one by one, the rest as one stretch.
     lastOutcome_ = Outcome::NothingDue;
-    const auto slot = schedule::latestSlotAtOrBefore(current, now, zone_);
-    if (slot && *slot > record.seenAt && (!record.lastSlot.isValid() || *slot > record.lastSlot)) {
-        record.lastSlot = *slot;
-        changed = true;
-        if (slot->secsTo(now) < maximumLateness) {
-            qInfo().noquote() << "Scheduled maintenance due at" << describe(*slot, zone_);
-            lastOutcome_ = Outcome::Ran;
-        } else {
-            qInfo().noquote() << "Scheduled maintenance of" << describe(*slot, zone_)
-                              << "skipped: more than an hour late";
-            lastOutcome_ = Outcome::SkippedLate;
-        }
+    const QDateTime from =
+        record.lastSlot.isValid() ? std::max(record.lastSlot, record.seenAt) : record.seenAt;
+    QList<QDateTime> missed;
+    auto next = schedule::nextSlotAfter(current, from, zone_);
+    while (next && *next <= now && missed.size() < skippedSlotsLogged) {
+        missed << *next;
+        next = schedule::nextSlotAfter(current, *next, zone_);
     }
-    // The record first: a slot is never asked for twice, even when the helper stops right after asking.
-    if (changed)
-        writeRecord(record);
-    if (lastOutcome_ == Outcome::Ran)
+    const bool longJump = next && *next <= now;
+    std::optional<QDateTime> latest;
+    if (longJump)
+        latest = schedule::latestSlotAtOrBefore(current, now, zone_);
+    else if (!missed.isEmpty())
+        latest = missed.takeLast();
+    const bool late = latest && latest->secsTo(now) >= maximumLateness;
+    for (const QDateTime &slot : std::as_const(missed))
+        logSkipped(slot, slot);
+    if (longJump) {
+        const auto last = late ? latest : schedule::latestSlotAtOrBefore(current, latest->addSecs(-1), zone_);
+        if (last && *last >= *next)
+            logSkipped(*next, *last);
+    } else if (late) {
+        logSkipped(*latest, *latest);
+    }
+    if (latest) {
+        record.lastSlot = *latest;
+        changed = true;
+        lastOutcome_ = late ? Outcome::SkippedLate : Outcome::Ran;
+        if (!late)
+            qInfo().noquote() << "Scheduled maintenance due at" << describe(*latest, zone_);
+    }
+    // Remembered first, then recorded: a slot is never asked for twice, not even when the record cannot be
+    // written or the helper stops right after asking.
+    if (changed) {
+        record_ = record;
+        recordWrite_.write();
+    }
+    if (lastOutcome_ == Outcome::Ran) {
+        flagSlot_ = *latest;
         requestRun();
+    }
 
     nextDue_ = schedule::nextSlotAfter(current, now, zone_);
     if (!logged_ || !(*logged_ == current)) {
@@ -133,6 +188,16 @@ void ScheduleHelper::check()
     arm(now);
 }
 
+void ScheduleHelper::logSkipped(const QDateTime &first, const QDateTime &last) const
+{
+    if (first == last)
+        qInfo().noquote() << "Scheduled maintenance of" << describe(first, zone_)
+                          << "skipped: more than an hour late";
+    else
+        qInfo().noquote() << "Every scheduled maintenance from" << describe(first, zone_) << "to"
+                          << describe(last, zone_) << "skipped: more than an hour late";
+}
+
 void ScheduleHelper::requestRun()
 {
     if (!workspace_.isRunning(contract::frontEnd.identifier)) {
@@ -140,15 +205,32 @@ void ScheduleHelper::requestRun()
         const QString store = dataFile(contract::files::resultsStore);
         if (auto d = plist::readDictionary(store)) {
             d->set(contract::store::fromHelper, contract::store::fromHelper);
-            if (!plist::writeAtomically(store, *d))
-                qWarning().noquote() << "Could not mark the launch in the results store";
+            QString why;
+            if (!plist::writeAtomically(store, *d, &why))
+                qWarning().noquote() << "Could not mark the launch in the results store:" << why;
         }
         if (!workspace_.launchApplicationAtPath(paths_.windowBundle, LaunchWithoutActivation))
             qWarning().noquote() << "Could not start" << paths_.windowBundle;
     }
+    flagWrite_.write();
+}
+
+QString ScheduleHelper::createFlag()
+{
+    if (!flagSlot_)
+        return {};
+    // Asked for no longer than the slot could still run.
+    if (flagSlot_->secsTo(clock_.now()) >= maximumLateness) {
+        qWarning().noquote() << "Scheduled maintenance of" << describe(*flagSlot_, zone_)
+                             << "not asked for: its request could not be left within the hour";
+        flagSlot_.reset();
+        return {};
+    }
     QFile flag(dataFile(contract::files::autoScheduleFlag));
     if (!flag.open(QIODevice::WriteOnly | QIODevice::Append))
-        qWarning().noquote() << "Could not create" << flag.fileName() << ":" << flag.errorString();
+        return flag.errorString();
+    flagSlot_.reset();
+    return {};
 }
 
 void ScheduleHelper::arm(const QDateTime &now)

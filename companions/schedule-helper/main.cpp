@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kalu TAVI Schedule Helper: owns its bus name, answers Terminate(), and asks the window for a run whenever
-// the saved maintenance schedule comes due, starting the window when it is not running.
+// the saved maintenance schedule comes due, starting the window when it is not running. It lives as long as
+// the session's bus.
 #include "ClockWatch.h"
 #include "ScheduleHelper.h"
 
@@ -12,16 +13,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     platform::ApplicationIdentity identity(contract::scheduleHelper.identifier);
-    if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
-        return 0;
+    if (const auto status = identity.startInSession())
+        return *status;
 
     // <suite>/Kalu TAVI.app/Contents/MacOS/Kalu TAVI Schedule Helper.app: the window's bundle is three up.
     QDir windowBundle(platform::bundle::mainBundlePath());
@@ -33,15 +31,6 @@ int main(int argc, char **argv)
     platform::SessionWorkspace workspace;
     ScheduleHelper helper(scheduler, clock, workspace, {dataDirectory, windowBundle.absolutePath()});
 
-    // A saved schedule is looked at once the writes have settled.
-    QTimer settle;
-    settle.setSingleShot(true);
-    settle.setInterval(200);
-    QObject::connect(&settle, &QTimer::timeout, [&helper] { helper.check(); });
-    QFileSystemWatcher watcher;
-    QDir().mkpath(dataDirectory);
-    watcher.addPath(dataDirectory);
-    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &settle, qOverload<>(&QTimer::start));
     ClockWatch clockWatch;
     QObject::connect(&clockWatch, &ClockWatch::changed, [&helper] { helper.check(); });
 

@@ -4,10 +4,8 @@
 
 #include "contract/Identifiers.h"
 #include "platform/Application.h"
-#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 
 namespace {
 
@@ -17,18 +15,11 @@ int runDaemon(int argc, char **argv)
     // Observing before claiming the name: whoever sees the name can post requests at once.
     platform::DBusNotificationCenter center;
     Daemon daemon(engine::Environment::fromProcess(), center);
+    // Without a session there is nobody to serve: it says so and ends, as it does when the bus goes away.
     platform::ApplicationIdentity identity(contract::engine.identifier);
-    if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning)
-        return 0;
+    if (const auto status = identity.startInSession())
+        return *status;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &daemon, &Daemon::shutDown);
-    // The session's bus going away means the session ended: so does the service.
-    platform::QtScheduler scheduler;
-    if (center.isConnected()) {
-        scheduler.every(2.0, [] {
-            if (!QDBusConnection::sessionBus().isConnected())
-                QCoreApplication::quit();
-        });
-    }
     return app.exec();
 }
 

@@ -3,6 +3,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 LocalHttpServer::LocalHttpServer(int maximumRequests, QObject *parent)
     : QObject(parent), maximumRequests_(maximumRequests)
@@ -46,6 +49,8 @@ void LocalHttpServer::serve(QTcpSocket *socket)
                                                 : answers_.first();
     if (answer.drop) {
         socket->abort();
+    } else if (answer.stream != Stream::Whole) {
+        stream(socket, answer);
     } else {
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
                       " X\r\nContent-Type: application/json\r\n"
@@ -56,4 +61,46 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     if (requests_.size() >= maximumRequests_)
         server_.close(); // a runaway client meets a closed door
     Q_EMIT requested();
+}
+
+void LocalHttpServer::stream(QTcpSocket *socket, const Answer &answer)
+{
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: application/json\r\n";
+    if (answer.stream == Stream::EndlessChunks)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " +
+                QByteArray::number(answer.stream == Stream::Huge ? (1LL << 30) : answer.body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+    connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedStreams_; });
+
+    if (answer.stream == Stream::Drip) {
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent, body = answer.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            ++streamed_;
+        });
+        drip->start(20);
+        return;
+    }
+    // As fast as the client takes it, never more than a little ahead of it in this process.
+    const QByteArray filler(16384, ' ');
+    const QByteArray piece = answer.stream == Stream::EndlessChunks
+                                 ? QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n"
+                                 : filler;
+    const auto feed = [this, socket, piece, size = filler.size()] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * piece.size()) {
+            socket->write(piece);
+            streamed_ += size;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogCapture.h"
+#include "support/RealEngine.h"
 #include "support/TempHome.h"
 
 #include "ScheduleHelper.h"
@@ -7,9 +9,14 @@
 #include "platform/ScheduleRules.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using platform::schedule::Kind;
 using platform::schedule::Schedule;
@@ -255,4 +262,135 @@ TEST(ScheduleHelper, StartsTheWindowMarkedWhenItIsNotRunning)
     EXPECT_EQ(fresh.workspace.launches.size(), 1);
     EXPECT_EQ(QFile(fresh.home.resultsStore()).size(), 0);
     EXPECT_TRUE(fresh.takeFlag());
+}
+
+TEST(ScheduleHelper, ARecordThatCannotBeWrittenRepeatsNothing)
+{
+    Fixture f;
+    f.workspace.running.clear();
+    QDir().mkpath(f.data + "/scheduleHelperLastRun.plist"); // a folder in its place: no user can write it
+    f.schedule("Daily", berlin(2020, 6, 1, 9, 30));
+    LogCapture log;
+    f.helper->start();
+    f.scheduler.advance(31 * 60);
+    EXPECT_TRUE(f.takeFlag());
+    EXPECT_EQ(f.workspace.launches.size(), 1);
+    // Every look within the hour finds no record on disk: the slot is remembered all the same.
+    for (int i = 0; i < 100; ++i) {
+        f.helper->check();
+        f.scheduler.advance(30);
+    }
+    EXPECT_FALSE(f.takeFlag());
+    EXPECT_EQ(f.workspace.launches.size(), 1) << "the window is not started again";
+    EXPECT_EQ(log.with("Writing the helper's record").size(), 1) << log.all().toStdString();
+    f.scheduler.advance(24 * 3600);
+    EXPECT_TRUE(f.takeFlag()) << "the next day's slot runs";
+    EXPECT_EQ(f.workspace.launches.size(), 2);
+}
+
+TEST(ScheduleHelper, ItsOwnWritesDoNotWakeIt)
+{
+    Fixture f;
+    f.schedule("Daily", berlin(2020, 6, 1, 9, 30));
+    f.helper->start();
+    const int checks = f.helper->checks();
+    // What the helper's own writes leave in the folder: a temporary file, gone again, and its record.
+    QFile::remove(f.home.write(f.data + "/.scheduleHelperLastRun.plist.kalu-Ab12Cd", "<?xml"));
+    platform::plist::writeAtomically(f.data + "/scheduleHelperLastRun.plist", platform::Dictionary());
+    f.helper->watch().folderChanged();
+    f.scheduler.advance(1);
+    EXPECT_EQ(f.helper->checks(), checks);
+    // A schedule the window saves wakes it, through the folder's real watch.
+    f.schedule("Daily", berlin(2020, 6, 1, 10, 0));
+    ASSERT_TRUE(pumpUntil(
+        &f.scheduler, [&] { return f.helper->checks() > checks; }, 5000));
+    EXPECT_EQ(f.helper->nextDue(), berlin(2026, 1, 5, 10, 0));
+}
+
+TEST(ScheduleHelper, AFlagThatCannotBeCreatedIsTriedAgainWithinTheHour)
+{
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "freed within the hour" : "never freed");
+        Fixture f;
+        const QString flag = f.data + "/autoSchedule.dat";
+        QDir().mkpath(flag); // nothing can create the flag while a folder stands there
+        f.schedule("RunOnce", f.scheduler.now().addSecs(60));
+        LogCapture log;
+        f.helper->start();
+        f.scheduler.advance(60 + 600);
+        EXPECT_EQ(log.with("Creating autoSchedule.dat failed").size(), 1) << "once, however often tried";
+        if (freed)
+            QDir().rmdir(flag);
+        f.scheduler.advance(2 * 3600);
+        QDir().rmdir(flag);
+        EXPECT_EQ(f.takeFlag(), freed);
+        EXPECT_EQ(log.with("not asked for: its request could not be left within the hour").size(),
+                  freed ? 0 : 1);
+    }
+}
+
+TEST(ScheduleHelper, EverySlotSkippedAfterAClockJumpIsLogged)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 jump; // from Monday 09:00; the slot is 09:30 daily
+        int oneByOne, stretches;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"three days, the last slot 1.5 h late", 3 * 86400 + 7200, 4, 0, false},
+        {"three days, the last slot 30 min late", 3 * 86400 + 3600, 3, 0, true},
+        {"a hundred days", 100 * 86400 + 7200, ScheduleHelper::skippedSlotsLogged, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.schedule("Daily", berlin(2020, 6, 1, 9, 30));
+        f.helper->start();
+        LogCapture log;
+        f.clock.shift += c.jump;
+        f.helper->check();
+        EXPECT_EQ(log.with("Scheduled maintenance of").size(), c.oneByOne) << log.all().toStdString();
+        EXPECT_EQ(log.with("Every scheduled maintenance from").size(), c.stretches);
+        EXPECT_EQ(log.with("skipped: more than an hour late").size(), c.oneByOne + c.stretches);
+        EXPECT_EQ(f.takeFlag(), c.runs);
+    }
+}
+
+TEST(ScheduleHelper, FilesBeyondTheirCapsAreRefusedWithAMessage)
+{
+    Fixture f;
+    platform::Dictionary padded;
+    padded.set("ScheduleType", "Daily");
+    padded.set("DPValue", berlin(2020, 6, 1, 9, 30).toUTC());
+    padded.set("Padding", QString(platform::plist::maxSmallFileSize, 'x'));
+    platform::plist::writeAtomically(f.data + "/shedule.plist", padded);
+    platform::Dictionary store; // what the helper falls back on
+    store.set("ScheduleType", "Daily");
+    store.set("DPValue", berlin(2020, 6, 1, 11, 0).toUTC());
+    platform::plist::writeAtomically(f.home.resultsStore(), store);
+    LogCapture log;
+    f.helper->start();
+    f.scheduler.advance(600);
+    EXPECT_EQ(log.with("Not reading shedule.plist: larger than 64 KB").size(), 1) << log.all().toStdString();
+    EXPECT_EQ(f.helper->nextDue(), berlin(2026, 1, 5, 11, 0));
+}
+
+TEST(ScheduleHelper, TemporaryFilesOfAnInterruptedWriteGoAtTheNextStart)
+{
+    Fixture f;
+    const auto leftover = [&](const QString &name) {
+        const QString path = f.home.write(f.data + "/" + name, "<?xml");
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+        return path;
+    };
+    const QString record = leftover(".scheduleHelperLastRun.plist.kalu-Ab12Cd");
+    const QString store = leftover(".plist.plist.kalu-x9Y8z7");
+    const QString window = leftover(".shedule.plist.kalu-Ab12Cd"); // the window's to clear
+    f.helper->start();
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_FALSE(QFileInfo::exists(store));
+    EXPECT_TRUE(QFileInfo::exists(window));
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TempHome.h"
 
+#include "platform/FileLock.h"
 #include "platform/PropertyList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -123,7 +125,9 @@ TEST(PropertyList, FailedWriteLeavesTheOldFile)
     Dictionary d;
     d.set("k", QStringLiteral("v"));
     const QString blocked = ::geteuid() == 0 ? home.write("plainfile") + "/store.plist" : path;
-    EXPECT_FALSE(plist::writeAtomically(blocked, d));
+    QString why;
+    EXPECT_FALSE(plist::writeAtomically(blocked, d, &why));
+    EXPECT_FALSE(why.isEmpty()) << "the system's reason";
     ::chmod(QFile::encodeName(dir).constData(), 0700);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -277,4 +281,106 @@ TEST(PropertyList, AtomicWriteKeepsTheOwnerWhenRunAsRoot)
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
+}
+
+TEST(PropertyList, ReadsAreHeldToTheirCapAndSayWhy)
+{
+    TempHome home;
+    const QString fifo = home.absolute("fifo.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Dictionary d;
+    d.set("k", QStringLiteral("v"));
+    const QByteArray xml = plist::toXml(d);
+    struct Case
+    {
+        const char *what;
+        QString path;
+        const char *why; // empty: read (or missing)
+    };
+    const Case cases[] = {
+        {"missing", home.absolute("missing.plist"), ""},
+        {"a folder", home.mkdir("folder.plist"), "not a regular file"},
+        {"a FIFO", fifo, "not a regular file"},
+        {"beyond the cap", home.write("big.plist", xml + QByteArray(plist::maxSmallFileSize, ' ')),
+         "larger than 64 KB"},
+        {"exactly the cap",
+         home.write("full.plist", xml + QByteArray(plist::maxSmallFileSize - xml.size(), ' ')), ""},
+        {"empty", home.write("empty.plist"), "empty"},
+        {"no property list", home.write("text.plist", "text"), "no property-list dictionary"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString why = "stale";
+        const auto read = plist::readDictionary(c.path, plist::maxSmallFileSize, &why);
+        EXPECT_EQ(why, QString::fromLatin1(c.why));
+        EXPECT_EQ(read.has_value(), QString::fromLatin1(c.why).isEmpty() && QFileInfo(c.path).exists());
+    }
+}
+
+TEST(PropertyList, LockedUpdatesSayWhyTheyWroteNothing)
+{
+    TempHome home;
+    Dictionary d;
+    d.set("k", QStringLiteral("v"));
+    const QString good = home.write("good.plist", plist::toXml(d));
+    const auto set = [](Dictionary &x) {
+        x.set("n", QStringLiteral("1"));
+        return true;
+    };
+    QString why = "stale";
+    EXPECT_FALSE(plist::updateLocked(home.absolute("missing.plist"), set, plist::Missing::Skip, &why));
+    EXPECT_EQ(why, "") << "nothing to change is no failure";
+    EXPECT_FALSE(plist::updateLocked(
+        good, [](Dictionary &) { return false; }, plist::Missing::Skip, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(plist::updateLocked(home.write("text.plist", "text"), set, plist::Missing::Create, &why));
+    EXPECT_EQ(why, "no property-list dictionary");
+    ASSERT_TRUE(QFile::remove(platform::FileLock::lockPathFor(good)));
+    ASSERT_TRUE(QDir().mkdir(platform::FileLock::lockPathFor(good)));
+    EXPECT_FALSE(plist::updateLocked(good, set, plist::Missing::Skip, &why));
+    EXPECT_TRUE(why.startsWith("cannot open its lock file")) << why.toStdString();
+}
+
+// A program killed in the middle of an atomic write leaves its temporary file; the next start removes
+// those, and only those.
+TEST(PropertyList, LeftoversOfInterruptedWritesGoAndNothingElse)
+{
+    TempHome home;
+    const QString store = home.write("data/store.plist", "<plist/>");
+    const auto file = [&](const QString &name, qint64 age) {
+        const QString path = home.write("data/" + name, "<?xml");
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        return path;
+    };
+    const QString leftover = file(".store.plist.kalu-Ab12Cd", 3600);
+    const QStringList kept{
+        file(".store.plist.kalu-Young1", 0),     // may be a write under way
+        file("store.plist.backup", 3600),        // the user's
+        file(".store.plist.kalu-toolong", 3600), // not of this form
+        file(".store.plist.kalu-Ab-2Cd", 3600),
+        file(".other.plist.kalu-Ab12Cd", 3600), // another file's
+        file(".store.plist.kalu-Hard12", 3600), // has a second name
+        home.mkdir("data/.store.plist.kalu-Dir123"),
+    };
+    ASSERT_EQ(::link(QFile::encodeName(kept[5]).constData(),
+                     QFile::encodeName(home.absolute("data/second")).constData()),
+              0);
+    const QString target = file("target", 3600);
+    ASSERT_TRUE(QFile::link(target, home.absolute("data/.store.plist.kalu-Link12")));
+    QString foreign;
+    if (::geteuid() == 0) { // only root can make another user's file here
+        foreign = file(".store.plist.kalu-Other1", 3600);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 4321, 4321), 0);
+    }
+    const plist::TemporarySweep sweep = plist::removeStaleTemporaries(store);
+    EXPECT_EQ(sweep.removed, 1);
+    EXPECT_EQ(sweep.young, 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(home.absolute("data/.store.plist.kalu-Link12")).isSymLink());
+    EXPECT_TRUE(foreign.isEmpty() || QFileInfo::exists(foreign));
+    EXPECT_TRUE(QFileInfo::exists(store));
 }
