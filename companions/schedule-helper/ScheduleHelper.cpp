@@ -6,12 +6,18 @@
 #include "contract/DataFiles.h"
 #include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace platform;
 
@@ -226,9 +232,16 @@ QString ScheduleHelper::createFlag()
         flagSlot_.reset();
         return {};
     }
-    QFile flag(dataFile(contract::files::autoScheduleFlag));
-    if (!flag.open(QIODevice::WriteOnly | QIODevice::Append))
-        return flag.errorString();
+    // The flag counts by its existence: one already there will do, but nothing is made through a link.
+    const QString flag = dataFile(contract::files::autoScheduleFlag);
+    if (!files::createEmptyFile(flag)) {
+        const int error = errno;
+        struct stat st;
+        if (::lstat(QFile::encodeName(flag).constData(), &st) != 0)
+            return QString::fromLocal8Bit(std::strerror(error));
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("not a regular file");
+    }
     flagSlot_.reset();
     return {};
 }

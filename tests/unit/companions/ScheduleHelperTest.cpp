@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::schedule::Kind;
 using platform::schedule::Schedule;
@@ -327,6 +328,21 @@ TEST(ScheduleHelper, AFlagThatCannotBeCreatedIsTriedAgainWithinTheHour)
         EXPECT_EQ(log.with("not asked for: its request could not be left within the hour").size(),
                   freed ? 0 : 1);
     }
+}
+
+TEST(ScheduleHelper, TheFlagIsNeverMadeThroughALink)
+{
+    Fixture f;
+    const QString flag = f.data + "/autoSchedule.dat";
+    const QString target = f.home.root() + "/elsewhere";
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(flag).constData()), 0);
+    f.schedule("RunOnce", f.scheduler.now().addSecs(60));
+    LogCapture log;
+    f.helper->start();
+    f.scheduler.advance(60 + 5);
+    EXPECT_FALSE(QFileInfo::exists(target)) << "nothing is created where the link points";
+    EXPECT_EQ(log.with("Creating autoSchedule.dat failed").size(), 1);
+    EXPECT_TRUE(QFileInfo(flag).isSymLink());
 }
 
 TEST(ScheduleHelper, EverySlotSkippedAfterAClockJumpIsLogged)
