@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times the engine's history clean against bleachbit's on throwaway homes built by browser-fixture.py:
-# a Firefox profile alone, and the whole browser home (that Firefox plus three Chromium profiles of half
-# its visits each), at 100,000 and 200,000 Firefox visits. The two run in turn on fresh copies of the
+# a Firefox profile alone, with Chromium's Default profile of half its visits, and the whole browser home
+# (that Firefox plus three Chromium profiles of half its visits each), at 100,000 and 200,000 Firefox
+# visits. The two run in turn on fresh copies of the
 # same home (the copying is not timed), warm cache; medians, the median of the pairwise ratios, peak
 # memory and what each left. Not run by CI.
 # Usage: bench/browser-bench.sh [path to "Kalu Sweep Agent"] [runs]
@@ -92,16 +93,20 @@ for visits in 100000 200000; do
     echo "building the homes of $visits Firefox visits in $WORK ..."
     python3 "$HERE/browser-fixture.py" home "$WORK/home-$visits" "$visits"
     mkdir -p "$WORK/firefox-$visits/.mozilla" && cp -a "$WORK/home-$visits/.mozilla/." "$WORK/firefox-$visits/.mozilla/"
+    mkdir -p "$WORK/default-$visits/.config/chromium" && cp -a "$WORK/firefox-$visits/.mozilla" "$WORK/default-$visits/" &&
+        cp -a "$WORK/home-$visits/.config/chromium/Default" "$WORK/default-$visits/.config/chromium/"
 done
 echo
 for visits in 100000 200000; do
     bench_case "firefox-$visits" "$WORK/firefox-$visits" "firefox.url_history"
-    # bleachbit cleans Chromium's Default profile only; the engine every profile.
+    # bleachbit cleans Chromium's Default profile only, the engine every profile: the same work, then the
+    # whole home.
+    bench_case "default-$visits" "$WORK/default-$visits" "firefox.url_history chromium.history"
     bench_case "home-$visits" "$WORK/home-$visits" "firefox.url_history chromium.history"
 done
 echo
 ratio() { echo "$(cat "$WORK/$1-200000.$2") / $(cat "$WORK/$1-100000.$2")" | bc -l; }
-for name in firefox home; do
+for name in firefox default home; do
     printf 'linearity %-8s engine at 200,000 / 100,000 visits: %.2f wall, %.2f cpu (2.00 is linear)\n' "$name" \
         "$(ratio "$name" wall)" "$(ratio "$name" cpu)"
 done
