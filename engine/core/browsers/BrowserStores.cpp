@@ -119,8 +119,8 @@ bool execIfTable(SqliteDatabase &db, const char *table, const char *sql, QString
     return !db.hasTable(table) || db.exec(sql, values, error);
 }
 
-// DELETE FROM table WHERE condition. A history clean removes most rows of the tables it edits, a
-// downloads clean few.
+// DELETE FROM table WHERE condition. A history clean removes most rows of the tables it edits, and so
+// does Chromium's downloads clean; Firefox's removes few.
 enum class Share { Most, Few };
 
 bool deleteRows(SqliteDatabase &db, Share share, const char *table, const QByteArray &condition,
@@ -327,13 +327,13 @@ bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QS
                    {}, error);
 }
 
+// Every download goes, with its redirect chain and its slices.
 bool cleanChromiumDownloads(SqliteDatabase &db, QString *error)
 {
-    return execIfTable(db, "downloads_slices",
-                       "DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM downloads)",
-                       error) &&
-           execIfTable(db, "downloads_url_chains",
-                       "DELETE FROM downloads_url_chains WHERE id IN (SELECT id FROM downloads)", error) &&
+    return deleteRowsIfTable(db, Share::Most, "downloads_slices", "download_id IN (SELECT id FROM downloads)",
+                             error) &&
+           deleteRowsIfTable(db, Share::Most, "downloads_url_chains", "id IN (SELECT id FROM downloads)",
+                             error) &&
            db.exec("DELETE FROM downloads", {}, error);
 }
 
