@@ -31,8 +31,7 @@ PY
 PROFILE="$HOME/.mozilla/firefox/bench.default-release"
 mkdir -p "$PROFILE"
 echo 'user_pref("browser.startup.page", 1);' > "$PROFILE/prefs.js"
-python3 "$(dirname "$0")/places-fixture.py" "$PROFILE/places.sqlite" 25000 100000 500
-cp "$PROFILE/places.sqlite" "$WORK/places.pristine"
+python3 "$(dirname "$0")/browser-fixture.py" firefox "$PROFILE/places.sqlite" 25000 100000 500
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
@@ -82,10 +81,6 @@ printf '%-34s %8.3f s   (%s files left)\n' "engine --clean junk" "$T_CLEAN" "$LE
 printf '%-34s %8.3f s   ratio engine/rm %s\n' "rm -rf" "$T_RM" "$(ratio "$T_CLEAN" "$T_RM")"
 printf '%-34s %8d KB\n' "engine --clean junk peak memory" "$CLEAN_PEAK"
 
-history_runs=()
-for ((i = 0; i < RUNS; i++)); do
-    cp "$WORK/places.pristine" "$PROFILE/places.sqlite"
-    history_runs+=("$(seconds "$ENGINE" --clean history)")
-done
-VISITS=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from moz_historyvisits').fetchone()[0])" "$PROFILE/places.sqlite")
-printf '%-34s %8.3f s   (100000 visits; %s left)\n' "engine --clean history" "$(printf '%s\n' "${history_runs[@]}" | median)" "$VISITS"
+echo
+# The history clean against bleachbit's, on browser homes of their own.
+"$(dirname "$0")/browser-bench.sh" "$ENGINE" "$RUNS"

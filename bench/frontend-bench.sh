@@ -84,7 +84,7 @@ xbel.append('</xbel>')
 with open(os.path.join(home, ".local/share/recently-used.xbel"), "w") as f:
     f.write("\n".join(xbel) + "\n")
 PY
-python3 "$(dirname "$0")/places-fixture.py" "$HOME/.mozilla/firefox/bench.default-release/places.sqlite" 2000 5000 0 10
+python3 "$(dirname "$0")/browser-fixture.py" firefox "$HOME/.mozilla/firefox/bench.default-release/places.sqlite" 2000 5000 0 10
 cp -a "$HOME" "$WORK/home.pristine"
 
 now() { date +%s.%N; }

@@ -75,8 +75,8 @@ def make_fixture():
     with open(os.path.join(HOME, ".mozilla", "firefox", "profiles.ini"), "w") as f:
         f.write("[Profile0]\nName=default-release\nIsRelative=1\nPath=journey.default-release\n")
     here = os.path.dirname(os.path.abspath(__file__))
-    subprocess.run([sys.executable, os.path.join(here, "..", "..", "bench", "places-fixture.py"),
-                    BROWSER_FILES[0], "20", "40", "2", "10"], check=True)
+    subprocess.run([sys.executable, os.path.join(here, "..", "..", "bench", "browser-fixture.py"),
+                    "firefox", BROWSER_FILES[0], "20", "40", "2", "10"], check=True)
     db = sqlite3.connect(BROWSER_FILES[1])
     db.execute("CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL DEFAULT '',"
                " name TEXT, value TEXT, host TEXT, path TEXT, expiry INTEGER, lastAccessed INTEGER,"

@@ -57,44 +57,49 @@ QStringList storeFiles(const BrowserProfile &p, Store item)
 
 // ---- counting: the same statements the cleans run inside their transactions ----
 
-bool countFirefox(SqliteDatabase &db, Store item, qint64 *n, QString *error)
-{
-    switch (item) {
-    case Store::Cookies:
-        return db.queryInt("SELECT count(*) FROM moz_cookies", n, error);
-    case Store::History:
-        return db.queryInt("SELECT count(*) FROM moz_places WHERE id IN "
-                           "(SELECT place_id FROM moz_historyvisits WHERE visit_type IS NOT ?1)",
-                           n, error, {kDownloadVisit});
-    case Store::Downloads:
-        return db.queryInt("SELECT count(DISTINCT a.place_id) FROM moz_annos a "
-                           "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
-                           "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?1",
-                           n, error, {kDestinationAnno});
-    }
-    return false;
-}
+// Bound with every list of pages: ?1 the download visit type, ?2 the annotation naming a download's file.
+const std::initializer_list<QVariant> kPageValues = {kDownloadVisit, kDestinationAnno};
 
-bool countChromium(SqliteDatabase &db, Store item, qint64 *n, QString *error)
+// The pages a clean of the item works on, counted as its removals; null where the item counts rows.
+// History: the places with a visit that is not a download, the addresses with a visit. Downloads: the
+// places with a downloaded file.
+const char *pagesOf(BrowserKind kind, Store item)
 {
-    switch (item) {
-    case Store::Cookies:
-        return db.queryInt("SELECT count(*) FROM cookies", n, error);
-    case Store::History:
-        return db.queryInt("SELECT count(*) FROM urls WHERE id IN (SELECT url FROM visits)", n, error);
-    case Store::Downloads:
-        return db.queryInt("SELECT count(*) FROM downloads", n, error);
-    }
-    return false;
+    if (kind == BrowserKind::Firefox && item == Store::History)
+        return "SELECT id FROM moz_places WHERE id IN "
+               "(SELECT place_id FROM moz_historyvisits WHERE visit_type IS NOT ?1)";
+    if (kind == BrowserKind::Firefox && item == Store::Downloads)
+        return "SELECT DISTINCT a.place_id FROM moz_annos a "
+               "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
+               "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?2";
+    if (kind == BrowserKind::Chromium && item == Store::History)
+        return "SELECT id FROM urls WHERE id IN (SELECT url FROM visits)";
+    return nullptr;
 }
 
 bool countItem(const BrowserProfile &p, SqliteDatabase &db, Store item, qint64 *n, QString *error)
 {
-    return p.kind == BrowserKind::Firefox ? countFirefox(db, item, n, error)
-                                          : countChromium(db, item, n, error);
+    if (const char *pages = pagesOf(p.kind, item))
+        return db.queryInt(QByteArray("SELECT count(*) FROM (").append(pages).append(')').constData(), n,
+                           error, kPageValues);
+    if (item == Store::Cookies)
+        return db.queryInt(p.kind == BrowserKind::Firefox ? "SELECT count(*) FROM moz_cookies"
+                                                          : "SELECT count(*) FROM cookies",
+                           n, error);
+    return db.queryInt("SELECT count(*) FROM downloads", n, error);
 }
 
-// ---- Firefox edits ----
+// A clean that works on pages lists them in temp.kalu_touched and counts the list, so the pages are
+// found once.
+bool listPages(SqliteDatabase &db, const char *pages, qint64 *n, QString *error)
+{
+    return db.exec("CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)", {}, error) &&
+           db.exec(QByteArray("INSERT INTO temp.kalu_touched ").append(pages).constData(), kPageValues,
+                   error) &&
+           db.queryInt("SELECT count(*) FROM temp.kalu_touched", n, error);
+}
+
+// ---- edits ----
 
 // Runs statements in order, stopping at the first failure.
 bool run(SqliteDatabase &db, std::initializer_list<const char *> statements, QString *error,
@@ -108,15 +113,55 @@ bool run(SqliteDatabase &db, std::initializer_list<const char *> statements, QSt
 }
 
 // For tables that not every release of a browser has.
-bool execIfTable(SqliteDatabase &db, const char *table, const char *sql, QString *error)
+bool execIfTable(SqliteDatabase &db, const char *table, const char *sql, QString *error,
+                 std::initializer_list<QVariant> values = {})
 {
-    return !db.hasTable(table) || db.exec(sql, {}, error);
+    return !db.hasTable(table) || db.exec(sql, values, error);
+}
+
+// DELETE FROM table WHERE condition. A history clean removes most rows of the tables it edits, and so
+// does Chromium's downloads clean; Firefox's removes few.
+enum class Share { Most, Few };
+
+bool deleteRows(SqliteDatabase &db, Share share, const char *table, const QByteArray &condition,
+                QString *error, std::initializer_list<QVariant> values = {})
+{
+    if (share == Share::Most)
+        return db.deleteMost(table, condition.constData(), values, error);
+    return db.exec(
+        QByteArray("DELETE FROM main.").append(table).append(" WHERE ").append(condition).constData(), values,
+        error);
+}
+
+bool deleteRowsIfTable(SqliteDatabase &db, Share share, const char *table, const QByteArray &condition,
+                       QString *error)
+{
+    return !db.hasTable(table) || deleteRows(db, share, table, condition, error);
+}
+
+// ---- Firefox edits ----
+
+// Rows that the schema declares deleted with the place they name (ON DELETE CASCADE), and typed input.
+constexpr TableColumn kFirefoxPlaceTables[] = {{"moz_inputhistory", "place_id"},
+                                               {"moz_places_extra", "place_id"},
+                                               {"moz_newtab_shortcuts_interaction", "place_id"}};
+
+// Deletes the visits for which condition holds (?1 is the download visit type), with Sync's record of
+// each, which the schema declares deleted with its visit.
+bool deleteFirefoxVisits(SqliteDatabase &db, Share share, const char *condition, QString *error)
+{
+    const QByteArray extra =
+        QByteArray("DELETE FROM main.moz_historyvisits_extra WHERE EXISTS (SELECT 1 FROM "
+                   "main.moz_historyvisits WHERE id = moz_historyvisits_extra.visit_id AND ") +
+        condition + ')';
+    return execIfTable(db, "moz_historyvisits_extra", extra.constData(), error, {kDownloadVisit}) &&
+           deleteRows(db, share, "moz_historyvisits", condition, error, {kDownloadVisit});
 }
 
 // Places whose ids are in temp.kalu_touched and that nothing holds any more (no visit, no bookmark or
 // keyword, no annotation) are deleted with what hangs off them. The others get their last visit from
 // the visits left and, after a history clean, their counters reset.
-bool settleFirefoxPlaces(SqliteDatabase &db, bool resetCounters, QString *error)
+bool settleFirefoxPlaces(SqliteDatabase &db, Share share, QString *error)
 {
     const bool hasForeignCount = db.hasColumn("moz_places", "foreign_count");
     const bool hasOrigins = db.hasTable("moz_origins") && db.hasColumn("moz_places", "origin_id");
@@ -130,19 +175,23 @@ bool settleFirefoxPlaces(SqliteDatabase &db, bool resetCounters, QString *error)
     if (hasForeignCount)
         orphan += " AND p.foreign_count = 0";
     if (!run(db, {"CREATE TEMP TABLE kalu_orphans (id INTEGER PRIMARY KEY, origin_id INTEGER)"}, error) ||
-        !db.exec(orphan.constData(), {}, error) ||
-        !execIfTable(db, "moz_inputhistory",
-                     "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_orphans)",
-                     error) ||
-        !execIfTable(db, "moz_places_metadata",
-                     "DELETE FROM moz_places_metadata WHERE place_id IN (SELECT id FROM temp.kalu_orphans)",
-                     error) ||
-        !db.exec("DELETE FROM moz_places WHERE id IN (SELECT id FROM temp.kalu_orphans)", {}, error))
+        !db.exec(orphan.constData(), {}, error))
+        return false;
+    const QByteArray orphans = " IN (SELECT id FROM temp.kalu_orphans)";
+    for (const auto &[table, column] : kFirefoxPlaceTables) {
+        if (!deleteRowsIfTable(db, share, table, column + orphans, error))
+            return false;
+    }
+    // A page's interactions go with the page, and with the page it was reached from (both keys cascade).
+    if (!deleteRowsIfTable(db, share, "moz_places_metadata",
+                           "place_id" + orphans + " OR referrer_place_id" + orphans, error) ||
+        !deleteRows(db, share, "moz_places", "id" + orphans, error))
         return false;
     if (hasOrigins &&
-        !db.exec("DELETE FROM moz_origins WHERE id IN (SELECT origin_id FROM temp.kalu_orphans)"
-                 " AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)",
-                 {}, error))
+        !deleteRows(db, share, "moz_origins",
+                    "id IN (SELECT origin_id FROM temp.kalu_orphans)"
+                    " AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)",
+                    error))
         return false;
     // The browser recomputes frecency of the places it is told to. The last visits are gathered first so
     // that the update is one lookup per place even where the visits are not indexed by place.
@@ -154,7 +203,7 @@ bool settleFirefoxPlaces(SqliteDatabase &db, bool resetCounters, QString *error)
         return false;
     QByteArray reset = "UPDATE moz_places SET last_visit_date = "
                        "(SELECT l.visit_date FROM temp.kalu_last l WHERE l.place_id = moz_places.id)";
-    if (resetCounters)
+    if (share == Share::Most)
         reset += ", visit_count = 0, typed = 0";
     if (db.hasColumn("moz_places", "recalc_frecency"))
         reset += ", recalc_frecency = 1";
@@ -166,37 +215,28 @@ bool settleFirefoxPlaces(SqliteDatabase &db, bool resetCounters, QString *error)
     return db.exec(reset.constData(), {}, error);
 }
 
+// The pages in temp.kalu_touched lose their visits (but downloads), their typed input and, when nothing
+// else holds them, the pages themselves.
 bool cleanFirefoxHistory(SqliteDatabase &db, QString *error)
 {
-    return run(db,
-               {"CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)",
-                "INSERT INTO temp.kalu_touched SELECT DISTINCT place_id FROM moz_historyvisits "
-                "WHERE visit_type IS NOT ?1 AND place_id IN (SELECT id FROM moz_places)",
-                "DELETE FROM moz_historyvisits WHERE visit_type IS NOT ?1 "
-                "AND place_id IN (SELECT id FROM temp.kalu_touched)"},
-               error, {kDownloadVisit}) &&
+    return deleteFirefoxVisits(db, Share::Most,
+                               "visit_type IS NOT ?1 AND place_id IN (SELECT id FROM temp.kalu_touched)",
+                               error) &&
            // What was typed into the address bar is history too, also for the pages kept.
-           execIfTable(db, "moz_inputhistory",
-                       "DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_touched)",
-                       error) &&
-           settleFirefoxPlaces(db, true, error);
+           deleteRowsIfTable(db, Share::Most, "moz_inputhistory",
+                             "place_id IN (SELECT id FROM temp.kalu_touched)", error) &&
+           settleFirefoxPlaces(db, Share::Most, error);
 }
 
+// The pages in temp.kalu_touched lose their download annotations and download visits.
 bool cleanFirefoxDownloads(SqliteDatabase &db, QString *error)
 {
-    return run(db,
-               {"CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)",
-                "INSERT INTO temp.kalu_touched SELECT DISTINCT a.place_id FROM moz_annos a "
-                "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
-                "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?1"},
-               error, {kDestinationAnno}) &&
-           db.exec("DELETE FROM moz_annos WHERE place_id IN (SELECT id FROM temp.kalu_touched) AND "
+    return db.exec("DELETE FROM moz_annos WHERE place_id IN (SELECT id FROM temp.kalu_touched) AND "
                    "anno_attribute_id IN (SELECT id FROM moz_anno_attributes WHERE substr(name, 1, ?2) = ?1)",
                    {kDownloadsAnnoPrefix, qint64(kDownloadsAnnoPrefix.size())}, error) &&
-           db.exec("DELETE FROM moz_historyvisits WHERE visit_type = ?1 "
-                   "AND place_id IN (SELECT id FROM temp.kalu_touched)",
-                   {kDownloadVisit}, error) &&
-           settleFirefoxPlaces(db, false, error);
+           deleteFirefoxVisits(db, Share::Few,
+                               "visit_type = ?1 AND place_id IN (SELECT id FROM temp.kalu_touched)", error) &&
+           settleFirefoxPlaces(db, Share::Few, error);
 }
 
 // ---- Chromium edits ----
@@ -243,62 +283,57 @@ bool readChromiumBookmarks(const QString &profile, QSet<QString> *urls, QString 
     return true;
 }
 
+// The addresses in temp.kalu_touched lose their visits and what hangs off them; those not bookmarked go.
 bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QString *error)
 {
-    if (!run(db,
-             {"CREATE TEMP TABLE kalu_bookmarked (url TEXT PRIMARY KEY)",
-              "CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)",
-              "INSERT INTO temp.kalu_touched SELECT DISTINCT url FROM visits WHERE url IN (SELECT id FROM "
-              "urls)"},
-             error))
+    if (!db.exec("CREATE TEMP TABLE kalu_bookmarked (url TEXT PRIMARY KEY)", {}, error))
         return false;
     for (const QString &url : bookmarks) {
         if (!db.exec("INSERT OR IGNORE INTO temp.kalu_bookmarked (url) VALUES (?1)", {url}, error))
             return false;
     }
     // What is recorded about each visit, and what is derived from the visited addresses (search terms,
-    // most-visited segments, visited-link colouring), goes with them.
+    // most-visited segments, visited-link colouring), goes with them. The visits are listed in the
+    // table's own order, so that their ids go into the list in order.
     if (!run(db,
              {"CREATE TEMP TABLE kalu_visits (id INTEGER PRIMARY KEY)",
-              "INSERT INTO temp.kalu_visits SELECT id FROM visits WHERE url IN (SELECT id FROM "
-              "temp.kalu_touched)"},
+              "INSERT INTO temp.kalu_visits SELECT id FROM main.visits NOT INDEXED "
+              "WHERE url IN (SELECT id FROM temp.kalu_touched)"},
              error))
         return false;
     for (const auto &[table, column] : kChromiumVisitTables) {
-        const QByteArray sql =
-            QByteArray("DELETE FROM ") + table + " WHERE " + column + " IN (SELECT id FROM temp.kalu_visits)";
-        if (!execIfTable(db, table, sql.constData(), error))
+        if (!deleteRowsIfTable(db, Share::Most, table,
+                               column + QByteArray(" IN (SELECT id FROM temp.kalu_visits)"), error))
             return false;
     }
     if (db.hasTable("segments") &&
-        !execIfTable(db, "segment_usage",
-                     "DELETE FROM segment_usage WHERE segment_id IN (SELECT id FROM segments "
-                     "WHERE url_id IN (SELECT id FROM temp.kalu_touched))",
-                     error))
+        !deleteRowsIfTable(
+            db, Share::Most, "segment_usage",
+            "segment_id IN (SELECT id FROM segments WHERE url_id IN (SELECT id FROM temp.kalu_touched))",
+            error))
         return false;
     for (const auto &[table, column] : kChromiumUrlTables) {
-        const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE " + column +
-                               " IN (SELECT id FROM temp.kalu_touched)";
-        if (!execIfTable(db, table, sql.constData(), error))
+        if (!deleteRowsIfTable(db, Share::Most, table,
+                               column + QByteArray(" IN (SELECT id FROM temp.kalu_touched)"), error))
             return false;
     }
-    if (!db.exec("DELETE FROM visits WHERE id IN (SELECT id FROM temp.kalu_visits)", {}, error))
-        return false;
-    return run(db,
-               {"DELETE FROM urls WHERE id IN (SELECT id FROM temp.kalu_touched) "
-                "AND url NOT IN (SELECT url FROM temp.kalu_bookmarked)",
-                "UPDATE urls SET visit_count = 0, typed_count = 0, last_visit_time = 0 "
-                "WHERE id IN (SELECT id FROM temp.kalu_touched)"},
-               error);
+    return deleteRows(db, Share::Most, "visits", "id IN (SELECT id FROM temp.kalu_visits)", error) &&
+           deleteRows(db, Share::Most, "urls",
+                      "id IN (SELECT id FROM temp.kalu_touched) "
+                      "AND url NOT IN (SELECT url FROM temp.kalu_bookmarked)",
+                      error) &&
+           db.exec("UPDATE urls SET visit_count = 0, typed_count = 0, last_visit_time = 0 "
+                   "WHERE id IN (SELECT id FROM temp.kalu_touched)",
+                   {}, error);
 }
 
+// Every download goes, with its redirect chain and its slices.
 bool cleanChromiumDownloads(SqliteDatabase &db, QString *error)
 {
-    return execIfTable(db, "downloads_slices",
-                       "DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM downloads)",
-                       error) &&
-           execIfTable(db, "downloads_url_chains",
-                       "DELETE FROM downloads_url_chains WHERE id IN (SELECT id FROM downloads)", error) &&
+    return deleteRowsIfTable(db, Share::Most, "downloads_slices", "download_id IN (SELECT id FROM downloads)",
+                             error) &&
+           deleteRowsIfTable(db, Share::Most, "downloads_url_chains", "id IN (SELECT id FROM downloads)",
+                             error) &&
            db.exec("DELETE FROM downloads", {}, error);
 }
 
@@ -342,8 +377,12 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Store item)
     }
     forEachStore(p, item, SqliteDatabase::Access::Edit, result.skipped,
                  [&](const QString &file, SqliteDatabase &db) {
+                     const char *pages = pagesOf(p.kind, item);
                      countAndClean(
-                         db, file, [&](qint64 *n, QString *e) { return countItem(p, db, item, n, e); },
+                         db, file,
+                         [&](qint64 *n, QString *e) {
+                             return pages ? listPages(db, pages, n, e) : countItem(p, db, item, n, e);
+                         },
                          [&](QString *e) { return cleanItem(p, db, item, bookmarks, e); }, result);
                  });
     return result;

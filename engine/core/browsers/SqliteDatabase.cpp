@@ -159,8 +159,17 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
     }
     sqlite3_busy_timeout(db_.get(), access == Access::Read ? kReadBusyTimeoutMs : kEditBusyTimeoutMs);
     sqlite3_extended_result_codes(db_.get(), 1);
-    if (!exec("PRAGMA trusted_schema = OFF", {}, reason) ||
+    // Foreign keys stay unenforced, as SQLite has them by default: enforced, the engine's deletes would
+    // run the schema's own actions.
+    qint64 foreignKeys = 1;
+    if (!exec("PRAGMA trusted_schema = OFF", {}, reason) || !exec("PRAGMA foreign_keys = OFF", {}, reason) ||
+        !queryInt("PRAGMA foreign_keys", &foreignKeys, reason) ||
         (access == Access::Read && !exec("PRAGMA query_only = ON", {}, reason))) {
+        db_.reset();
+        return Open::Refused;
+    }
+    if (foreignKeys != 0) {
+        *reason = QStringLiteral("could not be opened safely");
         db_.reset();
         return Open::Refused;
     }
@@ -246,6 +255,34 @@ bool SqliteDatabase::hasColumn(const char *table, const char *column)
            n > 0;
 }
 
+bool SqliteDatabase::copiesWhole(const char *table)
+{
+    // A virtual table is not truncated, and a generated column does not go back in through SELECT *.
+    qint64 whole = 0;
+    QString error;
+    return queryInt(
+               "SELECT EXISTS (SELECT 1 FROM pragma_table_list(?1) WHERE schema = 'main' AND type = 'table') "
+               "AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo(?1, 'main') WHERE hidden != 0)",
+               &whole, &error, {QString::fromUtf8(table)}) &&
+           whole == 1;
+}
+
+bool SqliteDatabase::deleteMost(const char *table, const char *condition,
+                                std::initializer_list<QVariant> values, QString *error)
+{
+    const QByteArray name = QByteArray("main.") + table;
+    if (!copiesWhole(table))
+        return exec(("DELETE FROM " + name + " WHERE " + condition).constData(), values, error);
+    // IS NOT TRUE keeps the rows for which the condition is false or NULL, as DELETE does.
+    return exec(("CREATE TEMP TABLE kalu_kept AS SELECT * FROM " + name + " WHERE (" + condition +
+                 ") IS NOT TRUE")
+                    .constData(),
+                values, error) &&
+           exec(("DELETE FROM " + name).constData(), {}, error) &&
+           exec(("INSERT INTO " + name + " SELECT * FROM temp.kalu_kept").constData(), {}, error) &&
+           exec("DROP TABLE temp.kalu_kept", {}, error);
+}
+
 bool SqliteDatabase::transaction(const std::function<bool(QString *error)> &work, QString *error)
 {
     if (!exec("BEGIN IMMEDIATE", {}, error))
@@ -289,6 +326,12 @@ void countAndClean(SqliteDatabase &db, const QString &file,
     qint64 n = 0;
     bool counted = false;
     QString error;
+    // The vacuum after the edit rewrites the file without its free pages, so zeroing each page as it is
+    // freed would only write the deleted rows' pages twice (once more into the journal).
+    if (!db.exec("PRAGMA secure_delete = OFF", {}, &error)) {
+        result.skipped << file + QStringLiteral(": ") + error;
+        return;
+    }
     const bool done = db.transaction(
         [&](QString *e) {
             counted = count(&n, e);

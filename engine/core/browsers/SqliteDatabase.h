@@ -42,6 +42,16 @@ public:
     bool hasTable(const char *table);
     bool hasColumn(const char *table, const char *column);
 
+    // DELETE FROM table WHERE condition, for the deletes that remove most rows of a table (table and
+    // condition are the engine's own text, values bind as in exec). Deleted row by row, every index of
+    // a large table is rewritten page by page, far beyond the page cache. So the rows to keep are set
+    // aside, the table is emptied by an unqualified DELETE, which SQLite truncates together with its
+    // indexes (no trigger runs and no foreign key is enforced on this connection), and the rows are put
+    // back whole, their INTEGER PRIMARY KEY ids with them. (A table without one may see its rowids
+    // renumbered, as the vacuum after every clean renumbers them anyway.)
+    bool deleteMost(const char *table, const char *condition, std::initializer_list<QVariant> values,
+                    QString *error);
+
     // BEGIN IMMEDIATE ... COMMIT around work(); rolled back when work() or the commit fails.
     bool transaction(const std::function<bool(QString *error)> &work, QString *error);
     // Rewrites the file without the freed pages (and empties a write-ahead log), so deleted rows do
@@ -49,6 +59,7 @@ public:
     bool vacuum(QString *error);
 
 private:
+    bool copiesWhole(const char *table);
     struct Close
     {
         void operator()(sqlite3 *db) const;

@@ -528,3 +528,291 @@ INSTANTIATE_TEST_SUITE_P(Files, LinkedCompanion,
                                            CompanionCase{"SymbolicLinkWal", "-wal", true},
                                            CompanionCase{"HardLinkedDatabase", "", false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the browsers' own schemas ----
+
+namespace {
+
+// Places 1-340 but 301-320, whose visits are left without a page; 321-340 are never visited. Every tenth
+// visit is a download; the places it lands on (1, 11, ... and 330) are downloads only, 21 and 41 also
+// visited. Bookmarks on every 25th place and on 11, a keyword on 7, a plain annotation on 2. Interactions
+// refer to a page three on (often removed, also from bookmarked page 100) or to bookmarked page 25. Rows that
+// already point nowhere: a typed input of place 305 and Sync's record of visit 99999.
+const char *const kFirefoxRealRows = R"(
+CREATE TEMP TABLE n AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000)
+  SELECT i FROM c;
+INSERT INTO moz_origins (id, prefix, host, frecency) SELECT i, 'https://', 'h' || i || '.example', 1 FROM n
+  WHERE i <= 30;
+INSERT INTO moz_places (id, url, title, rev_host, visit_count, typed, frecency, last_visit_date, guid, url_hash,
+  origin_id, alt_frecency)
+  SELECT i, 'https://h' || (i % 30 + 1) || '.example/' || i, 'page ' || i, 'elpmaxe.' || (i % 30 + 1) || 'h.', 3,
+    i % 5 = 0, 100 + i, 5000 + i, 'guid' || i, i * 7919, i % 30 + 1, i FROM n
+  WHERE i <= 340 AND i NOT BETWEEN 301 AND 320;
+INSERT INTO moz_historyvisits (id, from_visit, place_id, visit_date, visit_type, triggeringPlaceId)
+  SELECT i, i - 1, CASE WHEN i % 97 = 0 THEN NULL ELSE 1 + i % 320 END, 1000 + i,
+    CASE WHEN i % 10 = 0 THEN 7 ELSE 1 + i % 6 END, CASE WHEN i % 11 = 0 THEN 25 END FROM n;
+INSERT INTO moz_historyvisits (id, from_visit, place_id, visit_date, visit_type) VALUES
+  (2001, 0, 21, 9000, 1), (2002, 0, 41, 9001, 2), (2003, 0, 330, 9002, 7);
+INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, guid) VALUES
+  (1, 2, NULL, 0, 0, '', 'root________'), (2, 2, NULL, 1, 0, 'menu', 'menu________');
+INSERT INTO moz_bookmarks (type, fk, parent, position, title, dateAdded, guid)
+  SELECT 1, id, 2, id, 'b' || id, 1, 'bm' || id FROM moz_places WHERE id % 25 = 0 OR id = 11;
+INSERT INTO moz_keywords (keyword, place_id) VALUES ('kw', 7);
+UPDATE moz_places SET foreign_count = (SELECT count(*) FROM moz_bookmarks WHERE fk = moz_places.id) +
+  (SELECT count(*) FROM moz_keywords WHERE place_id = moz_places.id);
+INSERT INTO moz_anno_attributes (id, name) VALUES
+  (1, 'downloads/destinationFileURI'), (2, 'downloads/metaData'), (3, 'Places/SmartBookmark');
+INSERT INTO moz_annos (place_id, anno_attribute_id, content)
+  SELECT p.id, a.id, 'file:///d/' || p.id FROM moz_places p, moz_anno_attributes a
+  WHERE (p.id % 10 = 1 OR p.id = 330) AND a.id <= 2;
+INSERT INTO moz_annos (place_id, anno_attribute_id, content) VALUES (2, 3, 'smart');
+INSERT INTO moz_items_annos (item_id, anno_attribute_id, content) VALUES (3, 3, 'item');
+INSERT INTO moz_inputhistory SELECT id, 'in' || id, 1 FROM moz_places WHERE id % 15 = 0;
+INSERT INTO moz_inputhistory VALUES (305, 'gone', 1);
+INSERT INTO moz_places_metadata_search_queries (id, terms) VALUES (1, 'first'), (2, 'second');
+INSERT INTO moz_places_metadata (place_id, referrer_place_id, created_at, total_view_time, search_query_id)
+  SELECT id, CASE WHEN id % 8 = 0 THEN 25 WHEN id + 3 IN (SELECT id FROM moz_places) THEN id + 3 END, id, 60,
+    CASE WHEN id % 12 = 0 THEN 1 END FROM moz_places WHERE id % 4 = 0;
+INSERT INTO moz_places_extra SELECT id, '{}' FROM moz_places WHERE id % 9 = 0;
+INSERT INTO moz_historyvisits_extra SELECT id, '{}' FROM moz_historyvisits WHERE id % 7 = 0;
+INSERT INTO moz_historyvisits_extra VALUES (99999, '{}');
+INSERT INTO moz_newtab_shortcuts_interaction (place_id, event_type, timestamp_s, pinned, tile_position)
+  SELECT id, 1, id, id % 2, 0 FROM moz_places WHERE id % 33 = 0;
+INSERT INTO moz_newtab_story_click VALUES ('f', 1, 1, 1, 1, 1.5);
+INSERT INTO moz_meta VALUES ('origin_frecency_count', 30);
+INSERT INTO moz_bookmarks_deleted VALUES ('gone________', 1);
+INSERT INTO moz_previews_tombstones VALUES ('hash');
+)";
+
+// Addresses 1-220 but 201-210, whose visits are left without an address; 211-220 are never visited. Rows
+// that already point nowhere: a visit source, a segment's usage and a download's chain and slice. The
+// sequence of visits has handed out ids past the last row.
+const char *const kChromiumRealRows = R"(
+CREATE TEMP TABLE n AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 800)
+  SELECT i FROM c;
+INSERT INTO urls (id, url, title, visit_count, typed_count, last_visit_time)
+  SELECT i, 'https://u' || i || '.example/', 'U' || i, 4, i % 3 = 0, 100 + i FROM n WHERE i <= 220;
+DELETE FROM urls WHERE id BETWEEN 201 AND 210;
+INSERT INTO visits (id, url, visit_time, from_visit, transition, visit_duration)
+  SELECT i, 1 + i % 210, 1000 + i, i - 1, 805306368, i FROM n;
+UPDATE sqlite_sequence SET seq = 900 WHERE name = 'visits';
+INSERT INTO visit_source SELECT i, 1 FROM n WHERE i % 5 = 0;
+INSERT INTO visit_source VALUES (99999, 2);
+INSERT INTO context_annotations (visit_id, context_annotation_flags, total_foreground_duration)
+  SELECT i, 0, i FROM n;
+INSERT INTO content_annotations (visit_id, visibility_score, annotation_flags, page_language)
+  SELECT i, 0.25, 0, 'en' FROM n WHERE i % 2 = 0;
+INSERT INTO clusters (cluster_id, should_show_on_prominent_ui_surfaces, label, raw_label,
+  triggerability_calculated, originator_cache_guid, originator_cluster_id) VALUES (1, 1, 'c', 'c', 1, '', 0);
+INSERT INTO clusters_and_visits (cluster_id, visit_id, url_for_deduping, normalized_url, url_for_display)
+  SELECT 1, i, '', '', '' FROM n WHERE i % 3 = 0;
+INSERT INTO cluster_visit_duplicates SELECT i, i + 1 FROM n WHERE i % 50 = 0;
+INSERT INTO cluster_keywords VALUES (1, 'k', 1, 1.0, '');
+INSERT INTO keyword_search_terms SELECT 2, id, 'term ' || id, 'term ' || id FROM urls WHERE id % 10 = 0;
+INSERT INTO segments SELECT i, 's' || i, i * 2 FROM n WHERE i <= 110;
+INSERT INTO segment_usage (segment_id, time_slot, visit_count)
+  SELECT i, 1, 2 FROM n WHERE i <= 110 UNION ALL SELECT i, 2, 1 FROM n WHERE i <= 110;
+INSERT INTO segment_usage (segment_id, time_slot, visit_count) VALUES (9999, 3, 1);
+INSERT INTO visited_links (link_url_id, top_level_url, frame_url, visit_count)
+  SELECT id, url, '', 1 FROM urls;
+INSERT INTO downloads SELECT i, 'g' || i, '/d/' || i, '/d/' || i, i, 1, 1, 1, 0, 0, x'00', i, 0, 0, 0, '', '', '',
+  '', '', 'GET', '', '', '', '', '', 'text/plain', 'text/plain' FROM n WHERE i <= 20;
+INSERT INTO downloads_url_chains SELECT i, 0, 'https://a/' || i FROM n WHERE i <= 20
+  UNION ALL SELECT i, 1, 'https://b/' || i FROM n WHERE i <= 20;
+INSERT INTO downloads_url_chains VALUES (99, 0, 'https://orphan/');
+INSERT INTO downloads_slices VALUES (1, 0, 10, 1), (99, 0, 1, 0);
+INSERT INTO typed_url_sync_metadata VALUES (1, x'01');
+INSERT INTO history_sync_metadata VALUES (1, x'01');
+)";
+
+const char *const kChromiumRealBookmarks = R"({"checksum": "x", "version": 1, "roots": {
+  "bookmark_bar": {"children": [{"name": "5", "type": "url", "url": "https://u5.example/"},
+                                {"name": "50", "type": "url", "url": "https://u50.example/"}],
+                   "name": "Bar", "type": "folder"},
+  "other": {"children": [{"name": "215", "type": "url", "url": "https://u215.example/"},
+                         {"name": "x", "type": "url", "url": "https://nowhere.example/"}],
+            "name": "Other", "type": "folder"}}})";
+
+// What the history and downloads cleans ran before they set rows aside, run on a copy as the reference,
+// with the schema's foreign keys enforced: what they left, less what the schema cascades from it.
+const char *const kFirefoxSettleBefore = R"(
+CREATE TEMP TABLE kalu_orphans (id INTEGER PRIMARY KEY, origin_id INTEGER);
+INSERT INTO temp.kalu_orphans SELECT p.id, p.origin_id FROM moz_places p WHERE p.id IN (SELECT id FROM temp.kalu_touched)
+  AND p.id NOT IN (SELECT place_id FROM moz_historyvisits WHERE place_id IS NOT NULL)
+  AND p.id NOT IN (SELECT fk FROM moz_bookmarks WHERE fk IS NOT NULL)
+  AND p.id NOT IN (SELECT place_id FROM moz_annos WHERE place_id IS NOT NULL) AND p.foreign_count = 0;
+DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_orphans);
+DELETE FROM moz_places_metadata WHERE place_id IN (SELECT id FROM temp.kalu_orphans);
+DELETE FROM moz_places WHERE id IN (SELECT id FROM temp.kalu_orphans);
+DELETE FROM moz_origins WHERE id IN (SELECT origin_id FROM temp.kalu_orphans)
+  AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL);
+CREATE TEMP TABLE kalu_last (place_id INTEGER PRIMARY KEY, visit_date INTEGER);
+INSERT INTO temp.kalu_last SELECT place_id, max(visit_date) FROM moz_historyvisits
+  WHERE place_id IN (SELECT id FROM temp.kalu_touched) GROUP BY place_id;
+)";
+
+const QByteArray kFirefoxHistoryBefore = QByteArray(R"(
+CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY);
+INSERT INTO temp.kalu_touched SELECT DISTINCT place_id FROM moz_historyvisits
+  WHERE visit_type IS NOT 7 AND place_id IN (SELECT id FROM moz_places);
+DELETE FROM moz_historyvisits WHERE visit_type IS NOT 7 AND place_id IN (SELECT id FROM temp.kalu_touched);
+DELETE FROM moz_inputhistory WHERE place_id IN (SELECT id FROM temp.kalu_touched);
+)") + kFirefoxSettleBefore + R"(
+UPDATE moz_places SET last_visit_date = (SELECT l.visit_date FROM temp.kalu_last l WHERE l.place_id = moz_places.id),
+  visit_count = 0, typed = 0, recalc_frecency = 1, recalc_alt_frecency = 1
+  WHERE id IN (SELECT id FROM temp.kalu_touched);
+)";
+
+const QByteArray kFirefoxDownloadsBefore = QByteArray(R"(
+CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY);
+INSERT INTO temp.kalu_touched SELECT DISTINCT a.place_id FROM moz_annos a
+  JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id JOIN moz_places p ON p.id = a.place_id
+  WHERE n.name = 'downloads/destinationFileURI';
+DELETE FROM moz_annos WHERE place_id IN (SELECT id FROM temp.kalu_touched)
+  AND anno_attribute_id IN (SELECT id FROM moz_anno_attributes WHERE substr(name, 1, 10) = 'downloads/');
+DELETE FROM moz_historyvisits WHERE visit_type = 7 AND place_id IN (SELECT id FROM temp.kalu_touched);
+)") + kFirefoxSettleBefore + R"(
+UPDATE moz_places SET last_visit_date = (SELECT l.visit_date FROM temp.kalu_last l WHERE l.place_id = moz_places.id),
+  recalc_frecency = 1, recalc_alt_frecency = 1 WHERE id IN (SELECT id FROM temp.kalu_touched);
+)";
+
+const QByteArray kChromiumHistoryBefore = R"(
+CREATE TEMP TABLE kalu_bookmarked (url TEXT PRIMARY KEY);
+INSERT INTO temp.kalu_bookmarked VALUES ('https://u5.example/'), ('https://u50.example/'),
+  ('https://u215.example/'), ('https://nowhere.example/');
+CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY);
+INSERT INTO temp.kalu_touched SELECT DISTINCT url FROM visits WHERE url IN (SELECT id FROM urls);
+CREATE TEMP TABLE kalu_visits (id INTEGER PRIMARY KEY);
+INSERT INTO temp.kalu_visits SELECT id FROM visits WHERE url IN (SELECT id FROM temp.kalu_touched);
+DELETE FROM visit_source WHERE id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM content_annotations WHERE visit_id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM context_annotations WHERE visit_id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM clusters_and_visits WHERE visit_id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM cluster_visit_duplicates WHERE visit_id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM segment_usage WHERE segment_id IN
+  (SELECT id FROM segments WHERE url_id IN (SELECT id FROM temp.kalu_touched));
+DELETE FROM keyword_search_terms WHERE url_id IN (SELECT id FROM temp.kalu_touched);
+DELETE FROM segments WHERE url_id IN (SELECT id FROM temp.kalu_touched);
+DELETE FROM visited_links WHERE link_url_id IN (SELECT id FROM temp.kalu_touched);
+DELETE FROM visits WHERE id IN (SELECT id FROM temp.kalu_visits);
+DELETE FROM urls WHERE id IN (SELECT id FROM temp.kalu_touched) AND url NOT IN (SELECT url FROM temp.kalu_bookmarked);
+UPDATE urls SET visit_count = 0, typed_count = 0, last_visit_time = 0 WHERE id IN (SELECT id FROM temp.kalu_touched);
+)";
+
+const QByteArray kChromiumDownloadsBefore = R"(
+DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM downloads);
+DELETE FROM downloads_url_chains WHERE id IN (SELECT id FROM downloads);
+DELETE FROM downloads;
+)";
+
+struct RealSchemaCase
+{
+    const char *name;
+    BrowserKind kind;
+    bool history; // the history clean, or the downloads clean
+    const QByteArray *reference;
+};
+
+void PrintTo(const RealSchemaCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RealSchema : public ::testing::TestWithParam<RealSchemaCase>
+{
+};
+
+// A profile of the browser in home with the rows above in its own schema; returns the database's path.
+QString makeRealProfile(const TempHome &home, BrowserKind kind)
+{
+    if (kind == BrowserKind::Firefox) {
+        const QString profile = home.absolute(".mozilla/firefox/p.default-release");
+        home.write(profile + "/prefs.js", "\n");
+        fixtures::makeDatabase(profile + "/places.sqlite",
+                               fixtures::browserSchema("firefox-places.sql").constData());
+        fixtures::makeDatabase(profile + "/places.sqlite", kFirefoxRealRows);
+        return profile + "/places.sqlite";
+    }
+    const QString profile = home.configHome() + "/chromium/Default";
+    home.write(profile + "/Preferences", "{}");
+    home.write(profile + "/Bookmarks", kChromiumRealBookmarks);
+    fixtures::makeDatabase(profile + "/History", fixtures::browserSchema("chromium-history.sql").constData());
+    fixtures::makeDatabase(profile + "/History", kChromiumRealRows);
+    return profile + "/History";
+}
+
+} // namespace
+
+// On each browser's own schema, page size and journal mode, a clean leaves every table holding exactly
+// the rows the row-by-row statements left (with what the schema's foreign keys cascade from them), ids
+// and sequences included, in a sound database that kept its page size and journal mode.
+TEST_P(RealSchema, CleanLeavesWhatTheRowByRowStatementsLeft)
+{
+    const RealSchemaCase &c = GetParam();
+    TempHome home;
+    const QString db = makeRealProfile(home, c.kind);
+    const QString reference = home.root() + "/reference";
+    ASSERT_TRUE(QFile::copy(db, reference));
+    const char *const broken = "SELECT \"table\" || ':' || rowid FROM pragma_foreign_key_check ORDER BY 1";
+    const QString brokenBefore = fixtures::queryText(db, broken);
+    const qint64 pageSize = queryInt(db, "PRAGMA page_size");
+    const QString journal = fixtures::queryText(db, "PRAGMA journal_mode");
+
+    const QList<BrowserProfile> profiles = findBrowserProfiles(fixtures::environment(home));
+    ASSERT_EQ(profiles.size(), 1);
+    const StoreCounts counts = countStores(profiles[0]);
+    const qint64 counted = c.history ? counts.history : counts.downloads;
+    ASSERT_GT(counted, 0);
+    expectClean(c.history ? cleanHistory(profiles[0]) : cleanDownloads(profiles[0]), counted);
+
+    sqlite3 *ref = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(reference).constData(), &ref), SQLITE_OK);
+    char *message = nullptr;
+    const QByteArray script = "PRAGMA foreign_keys = ON; BEGIN;" + *c.reference + "COMMIT;";
+    const int rc = sqlite3_exec(ref, script.constData(), nullptr, nullptr, &message);
+    const std::string why = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(ref);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+
+    const QMap<QString, QStringList> cleaned = fixtures::tableRows(db);
+    const QMap<QString, QStringList> expected = fixtures::tableRows(reference);
+    EXPECT_EQ(cleaned.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(cleaned.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(fixtures::queryText(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(fixtures::queryText(db, broken), brokenBefore) << "only the rows that pointed nowhere before";
+    EXPECT_EQ(queryInt(db, "PRAGMA page_size"), pageSize);
+    EXPECT_EQ(fixtures::queryText(db, "PRAGMA journal_mode"), journal);
+    const StoreCounts after = countStores(profiles[0]);
+    EXPECT_EQ(c.history ? after.history : after.downloads, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, RealSchema,
+    ::testing::Values(
+        RealSchemaCase{"FirefoxHistory", BrowserKind::Firefox, true, &kFirefoxHistoryBefore},
+        RealSchemaCase{"FirefoxDownloads", BrowserKind::Firefox, false, &kFirefoxDownloadsBefore},
+        RealSchemaCase{"ChromiumHistory", BrowserKind::Chromium, true, &kChromiumHistoryBefore},
+        RealSchemaCase{"ChromiumDownloads", BrowserKind::Chromium, false, &kChromiumDownloadsBefore}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A statement that fails halfway through a clean, after tables were emptied (here a kept interaction that
+// breaks its table's CHECK, which putting it back refuses), leaves the database as it was.
+TEST(RealSchemaSafety, FailedCleanLeavesTheDatabaseAsItWas)
+{
+    TempHome home;
+    const QString db = makeRealProfile(home, BrowserKind::Firefox);
+    fixtures::makeDatabase(db, "PRAGMA ignore_check_constraints = ON;"
+                               "INSERT INTO moz_places_metadata (place_id, referrer_place_id, created_at) "
+                               "VALUES (25, 25, 1);");
+    const QMap<QString, QStringList> before = fixtures::tableRows(db);
+    const QList<BrowserProfile> profiles = findBrowserProfiles(fixtures::environment(home));
+    ASSERT_EQ(profiles.size(), 1);
+    const StoreCleanResult r = cleanHistory(profiles[0]);
+    EXPECT_EQ(r.removed, 0);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].contains("CHECK constraint failed")) << r.errors[0].toStdString();
+    EXPECT_EQ(fixtures::tableRows(db), before);
+    EXPECT_EQ(fixtures::queryText(db, "PRAGMA integrity_check"), "ok");
+}

@@ -67,6 +67,70 @@ QString queryText(const QString &path, const char *query)
     return values.join(QLatin1Char(','));
 }
 
+QMap<QString, QStringList> tableRows(const QString &path)
+{
+    QMap<QString, QStringList> tables;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return tables;
+    }
+    const QStringList names =
+        queryText(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name").split(',');
+    for (const QString &name : names) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.constData() << ": " << sqlite3_errmsg(db);
+            continue;
+        }
+        QStringList &rows = tables[name];
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                // The type first: reading a value as text converts it.
+                const int type = sqlite3_column_type(stmt, i);
+                const auto text = [&] {
+                    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+                };
+                switch (type) {
+                case SQLITE_NULL:
+                    row << QStringLiteral("null");
+                    break;
+                case SQLITE_INTEGER:
+                    row << QStringLiteral("i:") + text();
+                    break;
+                case SQLITE_FLOAT:
+                    row << QStringLiteral("r:") + QString::number(sqlite3_column_double(stmt, i), 'g', 17);
+                    break;
+                case SQLITE_BLOB:
+                    row << QStringLiteral("b:") +
+                               QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i))
+                                   .toHex();
+                    break;
+                default:
+                    row << QStringLiteral("t:") + text();
+                }
+            }
+            rows << row.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(stmt);
+        rows.sort();
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+QByteArray browserSchema(const char *name)
+{
+    QFile f(QStringLiteral(TAVI_SOURCE_DIR "/bench/schemas/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    return f.readAll();
+}
+
 qint64 deadPid()
 {
     QFile f(QStringLiteral("/proc/sys/kernel/pid_max"));

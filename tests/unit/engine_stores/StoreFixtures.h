@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ void makeDatabase(const QString &path, const char *sql);
 qint64 queryInt(const QString &path, const char *query);
 // The first column of every row, joined with ",", NULL as "null".
 QString queryText(const QString &path, const char *query);
+// Every table's rows (sqlite_sequence too), each row one line of typed values, sorted: what two
+// databases hold can be compared table by table, whatever order the rows were written in.
+QMap<QString, QStringList> tableRows(const QString &path);
 
 // A PID that no process has: pid_max itself is never handed out.
 qint64 deadPid();
@@ -49,5 +53,8 @@ extern const char *const kFirefoxPlacesModernColumns;
 extern const char *const kFirefoxCookiesSchema;
 extern const char *const kChromiumHistorySchema;
 extern const char *const kChromiumCookiesSchema;
+// The browsers' own schemas, page sizes and journal modes (bench/schemas/, shared with the benchmarks):
+// "firefox-places.sql", "chromium-history.sql".
+QByteArray browserSchema(const char *name);
 
 } // namespace fixtures
