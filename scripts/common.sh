@@ -48,7 +48,7 @@ use_sudo() {
   fi
   echo "Installing packages needs root; sudo may ask for your password."
   SUDO="sudo"
-  sudo -v
+  sudo true # cached for the steps; unlike sudo -v it honours a NOPASSWD rule
 }
 
 install_packages() {
