@@ -19,13 +19,14 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick python3 python3-pyats
 # package manager holds dpkg's lock (DPkg::Lock::Timeout) or the package lists' lock, which that option
 # does not cover, as unattended upgrades hold them for a while after boot.
 apt_step() {
-  local what="$1" log deadline=$((SECONDS + 900))
+  local what="$1" log deadline=$((SECONDS + 900)) said=""
   shift
   log="$(mktemp "${TMPDIR:-/tmp}/kalu-tavi-apt.XXXXXX")"
   printf '%s ... ' "$what"
   until DEBIAN_FRONTEND=noninteractive $SUDO apt-get -y -q -o DPkg::Lock::Timeout=600 "$@" >"$log" 2>&1; do
     if grep -q "Could not get lock" "$log" && [ "$SECONDS" -lt "$deadline" ]; then
-      printf '(another package manager is busy, waiting) '
+      [ -n "$said" ] || printf '(waiting for another package manager) '
+      said=1
       sleep 10
       continue
     fi
