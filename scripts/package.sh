@@ -15,9 +15,11 @@ if ! dpkg-checkbuilddeps "$TOP/debian/control" 2>/dev/null; then
   apt_step "Installing the build dependencies of debian/control" build-dep --no-install-recommends "$TOP"
 fi
 
+# Also when root (sudo) builds a checkout that is the user's.
+git_top() { git -c safe.directory="$TOP" -C "$TOP" "$@"; }
 # Without a commit to date it, the time of debian/changelog's newest entry (as dpkg-buildpackage would).
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH="$(git -C "$TOP" log -1 --format=%ct 2>/dev/null ||
+  SOURCE_DATE_EPOCH="$(git_top log -1 --format=%ct 2>/dev/null ||
     dpkg-parsechangelog -l "$TOP/debian/changelog" -S Timestamp)"
 fi
 export SOURCE_DATE_EPOCH
@@ -37,8 +39,8 @@ normalised_tar() {
     --mode='a+rX,u+w,go-w' --format=gnu "$@"
 }
 list_files() {
-  if git -C "$TOP" rev-parse --git-dir >/dev/null 2>&1; then
-    git -C "$TOP" ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+  if git_top rev-parse --git-dir >/dev/null 2>&1; then
+    git_top ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
       [ -e "$TOP/$f" ] && printf '%s\0' "$f"
     done
   else
