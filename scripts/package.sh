@@ -50,7 +50,8 @@ list_files() {
 
 echo "Building $source_name $version in $work (output: $OUT)"
 mkdir "$work/$tree"
-list_files | normalised_tar -C "$TOP" --null -T - -cf - | tar -C "$work/$tree" -xf -
+# -p: the normalised modes, not the umask, also for the Debian tarball dpkg-source makes from them.
+list_files | normalised_tar -C "$TOP" --null -T - -cf - | tar -C "$work/$tree" -xpf -
 normalised_tar -C "$work" --exclude="$tree/debian" -cf - "$tree" | xz -T1 -9 >"$work/${source_name}_$upstream.orig.tar.xz"
 
 log="$work/build.log"
