@@ -30,6 +30,8 @@ upstream="${version#*:}"
 upstream="${upstream%-*}"
 tree="$source_name-$upstream"
 
+# dpkg-source makes the Debian tarball with the modes on disk, also of the folders tar makes.
+umask 022
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalu-tavi-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -50,8 +52,7 @@ list_files() {
 
 echo "Building $source_name $version in $work (output: $OUT)"
 mkdir "$work/$tree"
-# -p: the normalised modes, not the umask, also for the Debian tarball dpkg-source makes from them.
-list_files | normalised_tar -C "$TOP" --null -T - -cf - | tar -C "$work/$tree" -xpf -
+list_files | normalised_tar -C "$TOP" --null -T - -cf - | tar -C "$work/$tree" -xf -
 normalised_tar -C "$work" --exclude="$tree/debian" -cf - "$tree" | xz -T1 -9 >"$work/${source_name}_$upstream.orig.tar.xz"
 
 log="$work/build.log"
