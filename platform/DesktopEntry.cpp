@@ -20,6 +20,18 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
     return entry;
 }
 
+DesktopEntry DesktopEntry::autostart(const QString &name, const QString &programPath)
+{
+    DesktopEntry entry;
+    entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));
+    entry.setValue(QStringLiteral("Name"), escapeString(name));
+    entry.setValue(QStringLiteral("Exec"), quoteExecArgument(programPath));
+    entry.setValue(QStringLiteral("TryExec"), escapeString(programPath));
+    entry.setValue(QStringLiteral("Terminal"), QStringLiteral("false"));
+    entry.setValue(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+    return entry;
+}
+
 namespace {
 bool isGroupHeader(const QString &line)
 {
@@ -93,30 +105,57 @@ bool DesktopEntry::write(const QString &path) const
     return plist::writeDataAtomically(path, toText().toUtf8());
 }
 
+QString DesktopEntry::escapeString(const QString &value)
+{
+    QString escaped;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\'))
+            escaped += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            escaped += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            escaped += QStringLiteral("\\r");
+        else if (c == QLatin1Char(' ') && (i == 0 || i == value.size() - 1))
+            escaped += QStringLiteral("\\s"); // readers trim the blanks around a value
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString DesktopEntry::unescapeString(const QString &value)
+{
+    QString plain;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar n = value.at(++i);
+            if (n == QLatin1Char('s'))
+                plain += QLatin1Char(' ');
+            else if (n == QLatin1Char('n'))
+                plain += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                plain += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                plain += QLatin1Char('\r');
+            else if (n == QLatin1Char('\\'))
+                plain += QLatin1Char('\\');
+            else
+                plain += QLatin1Char('\\') + QString(n);
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
 QStringList DesktopEntry::splitExec(const QString &exec)
 {
     // First the string-value escapes of the file format, then the quoting of the Exec key.
-    QString value;
-    for (int i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-            const QChar n = exec.at(++i);
-            if (n == QLatin1Char('s'))
-                value += QLatin1Char(' ');
-            else if (n == QLatin1Char('n'))
-                value += QLatin1Char('\n');
-            else if (n == QLatin1Char('t'))
-                value += QLatin1Char('\t');
-            else if (n == QLatin1Char('r'))
-                value += QLatin1Char('\r');
-            else if (n == QLatin1Char('\\'))
-                value += QLatin1Char('\\');
-            else
-                value += QLatin1Char('\\') + QString(n);
-        } else {
-            value += c;
-        }
-    }
+    const QString value = unescapeString(exec);
     QStringList args;
     QString current;
     bool inQuotes = false, hasArg = false;

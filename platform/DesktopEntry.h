@@ -16,6 +16,9 @@ class DesktopEntry
 {
 public:
     static std::optional<DesktopEntry> read(const QString &path);
+    // An autostart entry that starts programPath at login. Its TryExec names the program too, so the
+    // session skips the entry once the program is gone (a removed package, a deleted build tree).
+    static DesktopEntry autostart(const QString &name, const QString &programPath);
     QString value(const QString &key, const QString &group = QStringLiteral("Desktop Entry")) const;
     void setValue(const QString &key, const QString &value,
                   const QString &group = QStringLiteral("Desktop Entry"));
@@ -28,6 +31,10 @@ public:
     static QStringList splitExec(const QString &exec);
     // Quotes one argument for an Exec= value.
     static QString quoteExecArgument(const QString &argument);
+    // The escapes of a string value (TryExec=, Name=, ...): backslash, newline, tab, return, and a blank
+    // at either end.
+    static QString escapeString(const QString &value);
+    static QString unescapeString(const QString &value);
 
 private:
     QStringList lines_;

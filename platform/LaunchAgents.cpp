@@ -47,15 +47,10 @@ bool write(const QString &label, const QString &programPath)
     // What the agent file means at login: an autostart entry that starts the program.
     const QString autostart = autostartFolder();
     if (QDir().mkpath(autostart)) {
-        DesktopEntry entry;
-        entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));
-        entry.setValue(QStringLiteral("Name"), label);
-        entry.setValue(QStringLiteral("Exec"), DesktopEntry::quoteExecArgument(programPath));
+        DesktopEntry entry = DesktopEntry::autostart(label, programPath);
         entry.setValue(QStringLiteral("NoDisplay"), QStringLiteral("true"));
         // Marks the entry as the agent's, so it is not taken for one of the session's login items.
         entry.setValue(QString::fromLatin1(kLaunchAgentKey), label);
-        entry.setValue(QStringLiteral("Terminal"), QStringLiteral("false"));
-        entry.setValue(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
         entry.write(autostart + QLatin1Char('/') + label + QStringLiteral(".desktop"));
     }
     return ok;

@@ -41,12 +41,7 @@ QList<LoginItems::Item> LoginItems::snapshot() const
 
 bool LoginItems::insertLast(const QString &entryName, const QString &programPath, const QString &displayName)
 {
-    DesktopEntry entry;
-    entry.setValue(QStringLiteral("Type"), QStringLiteral("Application"));
-    entry.setValue(QStringLiteral("Name"), displayName.isEmpty() ? entryName : displayName);
-    entry.setValue(QStringLiteral("Exec"), DesktopEntry::quoteExecArgument(programPath));
-    entry.setValue(QStringLiteral("Terminal"), QStringLiteral("false"));
-    entry.setValue(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+    const auto entry = DesktopEntry::autostart(displayName.isEmpty() ? entryName : displayName, programPath);
     return entry.write(folder_ + QLatin1Char('/') + entryName + QStringLiteral(".desktop"));
 }
 

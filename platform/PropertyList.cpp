@@ -450,13 +450,15 @@ bool writeDataAtomically(const QString &path, const QByteArray &data, QString *w
     // Only root can give a file away, which is when it matters: an ordinary user's new file is theirs.
     struct stat st;
     mode_t mode = 0644;
+    bool owned = true;
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         mode = st.st_mode & 07777;
         struct stat mine;
+        // Root that cannot give the file back writes nothing: the user's file would become root's.
         if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid))
-            (void)::fchown(fd, st.st_uid, st.st_gid);
+            owned = ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::geteuid() != 0;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = owned && ::fchmod(fd, mode) == 0;
     qsizetype written = 0;
     while (ok && written < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));

@@ -1,82 +1,122 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package, validates it, installs it, starts the installed programs' --version and
-# --help, purges it and checks that none of its files are left. Installing needs root: as any other
-# user the check says so and stops without failing.
+# Builds the packages twice, from two different paths, and compares them byte for byte; validates them
+# (lintian --pedantic, desktop-file-validate, appstreamcli); checks that every place naming the version
+# names the project's; installs the package without Recommends on a fresh minimal Debian root, where a
+# missing dependency shows, runs ldd on every program and starts the installed programs; purges it
+# and checks that none of its files are left. Everything happens in a temporary folder, so nothing
+# root-owned lands in the checkout. Making the fresh root needs root: as any other user the check says
+# so and stops without failing.
 set -euo pipefail
 TOP="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APP_ID=com.kalusoftware.KaluTAVI
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "package check skipped: it installs and purges the package, which needs root (CI runs it as root)."
+  echo "package check skipped: it makes a Debian root to install the package on, which needs root (CI runs it as root)."
   exit 0
 fi
+# shellcheck source=scripts/common.sh
 source "$TOP/scripts/common.sh"
-install_packages desktop-file-utils appstream lintian
+install_packages desktop-file-utils appstream lintian debootstrap file
 
-"$TOP/scripts/package.sh"
-DEB="$(ls "${TAVI_PACKAGE_BUILD_DIR:-$TOP/build-package}"/package/kalu-tavi_*.deb)"
-echo "package: $DEB"
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/kalu-tavi-check.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "package check failed: $*" >&2
+  exit 1
+}
+
+echo "== two builds from two different paths"
+mkdir -p "$work/a" "$work/b/one/folder/deeper"
+TMPDIR="$work/a" TAVI_PACKAGE_DIR="$work/out-a" "$TOP/scripts/package.sh"
+TMPDIR="$work/b/one/folder/deeper" TAVI_PACKAGE_DIR="$work/out" "$TOP/scripts/package.sh" >/dev/null
+# .buildinfo and .changes say when they were built; everything else must be the same bytes.
+for f in "$work/out"/*.deb "$work/out"/*.dsc "$work/out"/*.tar.xz; do
+  cmp "$f" "$work/out-a/${f##*/}" || fail "${f##*/} differs between the two builds (not reproducible)"
+done
+echo "identical: $(cd "$work/out" && echo *.deb *.dsc *.tar.xz)"
+DEB="$(ls "$work"/out/kalu-tavi_*_amd64.deb)"
+ls "$work"/out/kalu-tavi-dbgsym_*.deb >/dev/null || fail "no -dbgsym package"
 
 echo "== validators"
-dpkg-deb -x "$DEB" "$work/root"
-desktop-file-validate "$work/root/usr/share/applications/$APP_ID.desktop"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/$APP_ID.metainfo.xml"
+dpkg-deb -x "$DEB" "$work/files"
+desktop-file-validate "$work/files/usr/share/applications/$APP_ID.desktop"
+appstreamcli validate --no-net "$work/files/usr/share/metainfo/$APP_ID.metainfo.xml"
 for size in 16 22 24 32 48 64 128 256 512; do
-  png="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
-  file -b "$png" | grep -q "PNG image data, $size x $size," || { echo "wrong icon: $png" >&2; exit 1; }
+  png="$work/files/usr/share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
+  file -b "$png" | grep -q "PNG image data, $size x $size," || fail "wrong icon: $png"
 done
-# Errors fail the check; warnings are shown.
-lintian --allow-root --fail-on error --display-level ">=warning" "$DEB"
+# Clean at every level lintian has but the experimental one; debian/*lintian-overrides say why each
+# override is there.
+lintian --pedantic --display-info --allow-root --fail-on error,warning,info,pedantic "$work"/out/*.changes
 
-# One check at a time on a machine: another worktree's run must not purge the package under this one.
-exec 9>/var/lock/kalu-tavi-package-check.lock
-flock -w 600 9 || { echo "another package check holds the lock" >&2; exit 1; }
-
-if dpkg-query -W -f='${Status}' kalu-tavi 2>/dev/null | grep -q "install ok installed"; then
-  echo "kalu-tavi is already installed on this machine; remove it first (apt-get purge kalu-tavi)." >&2
-  exit 1
-fi
-purge() { DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 kalu-tavi >/dev/null; }
-cleanup() {
-  if dpkg-query -W kalu-tavi >/dev/null 2>&1; then purge || true; fi
-  rm -rf "$work"
+echo "== one version"
+project="$(sed -nE 's/^project\(KaluTAVI VERSION ([^ )]+).*/\1/p' "$TOP/CMakeLists.txt")"
+version="$(dpkg-deb -f "$DEB" Version)"
+check_version() { # what, the version it names
+  [ "$2" = "$project" ] || fail "$1 says \"$2\", the project version is $project"
 }
-trap cleanup EXIT
+upstream="${version#*:}"
+upstream="${upstream%-*}"
+check_version "the package version" "$upstream"
+check_version "the metainfo's newest release" \
+  "$(grep -om1 '<release version="[^"]*"' "$work/files/usr/share/metainfo/$APP_ID.metainfo.xml" | cut -d'"' -f2)"
+for page in kalu-tavi kalu-sweep-agent; do
+  check_version "$page(1)" "$(zcat "$work/files/usr/share/man/man1/$page.1.gz" | sed -nE 's/^\.TH .*"Kalu TAVI ([^"]*)".*/\1/p')"
+done
+check_version "the upstream changelog" "$(zcat "$work/files/usr/share/doc/kalu-tavi/changelog.gz" | sed -nE '1s/^[^ ]+ \(([^)]*)\).*/\1/p')"
+debian="$(zcat "$work/files/usr/share/doc/kalu-tavi/changelog.Debian.gz" | sed -nE '1s/^[^ ]+ \(([^)]*)\).*/\1/p')"
+[ "$debian" = "$version" ] || fail "changelog.Debian says $debian, the package is $version"
+suite="$work/files/usr/lib/kalu-tavi/Kalu TAVI.app"
+while IFS= read -r -d '' plist; do
+  check_version "${plist#"$suite"/}" "$(grep -A1 CFBundleShortVersionString "$plist" | sed -nE 's/.*<string>(.*)<\/string>.*/\1/p')"
+done < <(find "$suite" -name Info.plist -print0)
+echo "every place says $project"
 
-# What of the package's paths is on the machine before it comes (shared folders such as /usr/share).
-dpkg-deb -c "$DEB" | sed -E 's/^([^ ]+ +){5}\.//; s/ -> .*//; s:/$::' | grep . >"$work/paths"
-while IFS= read -r p; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done <"$work/paths" >"$work/before" || true
-
-echo "== install"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$DEB" >/dev/null
-dpkg -L kalu-tavi >"$work/listed"
-[ -d "/usr/lib/kalu-tavi/Kalu TAVI.app/Contents/MacOS" ] || { echo "suite tree missing" >&2; exit 1; }
+echo "== a fresh Debian root, without Recommends"
+mirror="$(sed -nE 's/^URIs: *([^ ]+).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)"
+mirror="${mirror:-http://deb.debian.org/debian}"
+root="$work/root"
+mkdir -p /var/cache/kalu-tavi-check
+printf 'Making a minimal Debian 12 root from %s ... ' "$mirror"
+debootstrap --variant=minbase --cache-dir=/var/cache/kalu-tavi-check bookworm "$root" "$mirror" \
+  >"$work/debootstrap.log" 2>&1 || { echo failed; tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
+echo "done"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$DEB" "$root/tmp/"
+# Its own process and mount namespaces: the programs it starts end with it, /proc is its own.
+in_root() {
+  unshare --fork --pid --mount --kill-child --mount-proc="$root/proc" \
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"
+}
+in_root apt-get update -qq >"$work/root-apt.log" 2>&1 || { tail -n 20 "$work/root-apt.log" >&2; fail "apt-get update in the fresh root"; }
+in_root find / -xdev \( -path /proc -o -path /tmp \) -prune -o -print | sort >"$work/before"
+echo "installing ${DEB##*/} and its dependencies"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/${DEB##*/}" \
+  >>"$work/root-apt.log" 2>&1 || { tail -n 20 "$work/root-apt.log" >&2; fail "installing the package"; }
 
 echo "== installed programs (no display, no bus)"
-version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS kalu-tavi --version)"
-echo "$version"
-[ "$version" = "Kalu TAVI $(dpkg-query -W -f='${Version}' kalu-tavi)" ] || { echo "unexpected version text" >&2; exit 1; }
+# shellcheck disable=SC2016 # expanded inside the root
+in_root sh -c 'find /usr/lib/kalu-tavi -type f -perm -u+x | while IFS= read -r p; do ldd "$p" | sed "s|^|$p: |"; done' >"$work/ldd"
+! grep "not found" "$work/ldd" || fail "a library the package does not depend on"
+installed="$(in_root kalu-tavi --version)"
+echo "$installed"
+[ "$installed" = "Kalu TAVI $upstream" ] || fail "kalu-tavi --version says \"$installed\""
 engine="/usr/lib/kalu-tavi/Kalu TAVI.app/Contents/MacOS/Kalu Sweep Agent.app/Contents/MacOS/Kalu Sweep Agent"
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS "$engine" --help | grep -q -- "--preview"
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS kalu-sweep-agent --version
-if [ -e /usr/share/man/man1/kalu-tavi.1.gz ] || ! grep -qs 'path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
-  man -w kalu-tavi kalu-sweep-agent >/dev/null
-else
-  echo "(this system's dpkg leaves out man pages; not checked)"
-fi
+in_root "$engine" --help | grep -q -- "--preview" || fail "the engine's --help"
+in_root kalu-sweep-agent --version
+# The window itself, on a throwaway home: still running after 5 s means it found its plugins and bundle.
+status=0
+in_root sh -c 'mkdir -p /tmp/home && HOME=/tmp/home QT_QPA_PLATFORM=offscreen timeout 5 kalu-tavi' \
+  >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || { cat "$work/window.log" >&2; fail "the window ended with status $status"; }
+echo "the window ran for 5 s on the offscreen platform"
 
 echo "== purge"
-purge
-left=()
-while IFS= read -r p; do
-  { [ -e "$p" ] || [ -L "$p" ]; } || continue
-  grep -Fxq -- "$p" "$work/before" || left+=("$p")
-done <"$work/listed"
-[ ! -e /usr/lib/kalu-tavi ] || left+=(/usr/lib/kalu-tavi)
-if [ ${#left[@]} -gt 0 ]; then
-  printf 'left after purge: %s\n' "${left[@]}" >&2
-  exit 1
-fi
-echo "package check passed: built, validated, installed, started, purged without a trace ($(wc -l <"$work/listed") paths)"
+in_root dpkg -L kalu-tavi >"$work/listed"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove kalu-tavi >>"$work/root-apt.log" 2>&1 ||
+  fail "purging the package"
+in_root find / -xdev \( -path /proc -o -path /tmp \) -prune -o -print | sort >"$work/after"
+left="$(grep -Fxf "$work/listed" "$work/after" | grep -Fvx -f "$work/before" || true)"
+[ -z "$left" ] || fail "left after purge: $left"
+echo "package check passed: reproducible, lintian-clean, one version, installed on a fresh root, started, purged without a trace ($(wc -l <"$work/listed") paths)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the suite and starts Kalu TAVI from the build tree.
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${RUNTIME_PACKAGES[@]}"
@@ -13,6 +14,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 APP="$BUILD/suite/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"
+config="${XDG_CONFIG_HOME:-$HOME/.config}"
+echo "Starting Kalu TAVI from $BUILD. Like any start, it adds a login item for this build to"
+echo "$config/autostart (\"Kalu TAVI.desktop\", Settings -> General -> \"Start Kalu TAVI when I log in\"),"
+echo "the online agent's autostart entry and launch-agent file, and its data and settings folders."
+echo "Settings -> General -> \"Remove Kalu TAVI's start-up entries\" takes the start-up entries away again;"
+echo "the README's \"Removing per-user files\" shows how to remove the rest."
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
   # No session bus: the suite's programs talk over one, so bring one up for this run.
   exec dbus-run-session -- "$APP"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the suite with its tests and runs them under a private session bus.
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -29,6 +29,51 @@ TEST(DesktopEntry, ExecQuotingRoundTrips)
               (QStringList{"tool", "--open=", "--ratio", "100%"}));
 }
 
+TEST(DesktopEntry, StringEscapesRoundTrip)
+{
+    const struct
+    {
+        QString plain, escaped;
+    } cases[] = {
+        {"/opt/Kalu TAVI.app/Kalu TAVI", "/opt/Kalu TAVI.app/Kalu TAVI"},
+        {"/odd\\slash/100%", "/odd\\\\slash/100%"},
+        {" blank at both ends ", "\\sblank at both ends\\s"},
+        {"line\nbreak\ttab\rreturn", "line\\nbreak\\ttab\\rreturn"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DesktopEntry::escapeString(c.plain), c.escaped) << c.plain.toStdString();
+        EXPECT_EQ(DesktopEntry::unescapeString(c.escaped), c.plain) << c.escaped.toStdString();
+    }
+}
+
+// A session starts an autostart entry only while its TryExec program exists: after a purge or a deleted
+// build tree, the entries of a program that is gone start nothing.
+TEST(DesktopEntry, EveryAutostartEntryNamesItsProgramInTryExec)
+{
+    TempHome home;
+    const QString suite = home.home() + "/odd \\ 100% suite/Kalu TAVI.app/Contents/MacOS/";
+    const QString window = suite + "Kalu TAVI";
+    const QString helper = suite + "Kalu TAVI Schedule Helper.app/Contents/MacOS/Kalu TAVI Schedule Helper";
+    const QString agent = suite + "OnlineCommunication.app/Contents/MacOS/OnlineCommunication";
+    auto list = LoginItems::open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->insertLast("Kalu TAVI", window, "Kalu TAVI"));
+    ASSERT_TRUE(launchagents::write("com.KaluTAVI.kaluTAVISchedulerHelper", helper));
+    ASSERT_TRUE(launchagents::write("com.KaluTAVI.kaluTAVIOnlineCommunication", agent));
+
+    const QString autostart = home.configHome() + "/autostart/";
+    const std::pair<QString, QString> entries[] = {
+        {"Kalu TAVI.desktop", window},
+        {"com.KaluTAVI.kaluTAVISchedulerHelper.desktop", helper},
+        {"com.KaluTAVI.kaluTAVIOnlineCommunication.desktop", agent}};
+    for (const auto &[file, program] : entries) {
+        const auto entry = DesktopEntry::read(autostart + file);
+        ASSERT_TRUE(entry) << file.toStdString();
+        EXPECT_EQ(DesktopEntry::unescapeString(entry->value("TryExec")), program) << file.toStdString();
+        EXPECT_EQ(DesktopEntry::programOfExec(entry->value("Exec")), program) << file.toStdString();
+    }
+}
+
 TEST(DesktopEntry, EditingKeepsOtherLinesUntouched)
 {
     TempHome home;

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -383,4 +385,43 @@ TEST(PropertyList, LeftoversOfInterruptedWritesGoAndNothingElse)
     EXPECT_TRUE(QFileInfo(home.absolute("data/.store.plist.kalu-Link12")).isSymLink());
     EXPECT_TRUE(foreign.isEmpty() || QFileInfo::exists(foreign));
     EXPECT_TRUE(QFileInfo::exists(store));
+}
+
+TEST(PropertyList, AtomicWriteThatCannotKeepTheOwnerLeavesTheFileAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root gives a rewritten file back to its owner";
+    TempHome home;
+    const QString path = home.write("store.plist", "old");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::chown(native.constData(), 4321, 4322), 0);
+    // Root in a user namespace that maps only root: uid 4321 has no name there, so the file cannot be
+    // given back to it, as on a file system that refuses chown.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto put = [](const char *file, const QByteArray &text) {
+            const int fd = ::open(file, O_WRONLY);
+            const bool ok = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            return ::close(fd) == 0 && ok;
+        };
+        if (::unshare(CLONE_NEWUSER) != 0 || !put("/proc/self/uid_map", "0 0 1") ||
+            !put("/proc/self/setgroups", "deny") || !put("/proc/self/gid_map", "0 0 1"))
+            ::_exit(3);
+        ::_exit(plist::writeDataAtomically(path, "new") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no user namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+    struct stat st;
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(QDir(home.home()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "a temporary file was left";
 }
