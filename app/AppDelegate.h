@@ -484,6 +484,8 @@ private:
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
+    // The address in "CloudLoginURL.dat", as the file holds it.
+    QString cloudLoginBase() const;
     // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run
     // every poll while a new request written to the same path still counts.
     QHash<QString, platform::files::FileStamp> stuckFlags;
@@ -516,6 +518,11 @@ private:
     QString suiteBundlePath(const QString &name) const;
     // The account address with the identifiers of "infoMaster.plist" as its query.
     QString accountLink(const QString &address) const;
+    // Shows the controls of the links that lead somewhere and hides the others (placeholders, closed
+    // networks), as the link files say.
+    void showLinks();
+    // The suite's own help page, in the front end's bundle.
+    QString helpPage() const;
     void selectPage(MainPage page);
     void selectPage(OverlayPage page);
     QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin

@@ -2,17 +2,22 @@
 // Tools, links, page navigation, the overlay window and the scanning-page animation.
 #include "AppDelegate.h"
 
+#include "Interface.h"
 #include "Widgets.h"
+#include "Wiring.h"
 #include "contract/DataFiles.h"
 #include "contract/Identifiers.h"
+#include "logic/Links.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -80,6 +85,37 @@ void AppDelegate::loadURLs()
     Twitterstring = link("Twitter");
     Helpstring = link("Help");
     Supportstring = link("Support");
+    showLinks();
+}
+
+void AppDelegate::showLinks()
+{
+    using logic::isRealAddress;
+    const bool help = QFileInfo(helpPage()).isFile() || isRealAddress(Helpstring);
+    const std::pair<void (AppDelegate::*)(QObject *), bool> links[] = {
+        {&AppDelegate::Help, help},
+        {&AppDelegate::FAQ, isRealAddress(FAQstring)},
+        {&AppDelegate::support, isRealAddress(Supportstring)},
+        {&AppDelegate::cloudControl, isRealAddress(CloudControlstring)},
+        {&AppDelegate::openFacebookPage, isRealAddress(Facebookstring)},
+        {&AppDelegate::faceBookLikeOnPopUp, isRealAddress(Facebookstring)},
+        {&AppDelegate::openGooglePlusPage, isRealAddress(Googleplusstring)},
+        {&AppDelegate::openTwitterPage, isRealAddress(Twitterstring)},
+        {&AppDelegate::cloudLoginOnPopUp, isRealAddress(cloudLoginBase())},
+    };
+    for (const auto &[action, shown] : links) {
+        for (QObject *control : wiring::controlsCalling(interface(), action)) {
+            if (auto *item = qobject_cast<QAction *>(control))
+                item->setVisible(shown);
+            else if (auto *button = qobject_cast<QWidget *>(control))
+                ui::setHidden(button, !shown);
+        }
+    }
+}
+
+QString AppDelegate::helpPage() const
+{
+    return platform::bundle::mainBundlePath() + QStringLiteral("/Contents/Resources/Help/index.html");
 }
 
 void AppDelegate::openURL(QObject *sender)
@@ -101,7 +137,12 @@ void AppDelegate::support(QObject * /*sender*/)
 
 void AppDelegate::Help(QObject * /*sender*/)
 {
-    openAddress(services().workspace, Helpstring);
+    // The suite's own help, installed with it; the link file's address only where the page is missing.
+    const QString page = helpPage();
+    if (QFileInfo(page).isFile())
+        services().workspace.openUrl(QUrl::fromLocalFile(page));
+    else if (logic::isRealAddress(Helpstring))
+        openAddress(services().workspace, Helpstring);
 }
 
 void AppDelegate::cloudControl(QObject * /*sender*/)

@@ -39,6 +39,7 @@ public:
 
     QString suiteFolder() const;
     QString mainBundle() const; // <suite>/Kalu TAVI.app
+    QString helpPage() const;   // in the main bundle's resources
     // awakeFromNib, then the launch sequence.
     void launch();
     void advance(double seconds) { scheduler.advance(seconds); }
