@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 
 #include "Interface.h"
+#include "Theme.h"
 #include "Widgets.h"
 #include "Wiring.h"
 #include "contract/DataFiles.h"
@@ -438,8 +439,9 @@ void AppDelegate::setEnhanceVariables()
 
 void AppDelegate::setAttributedStringIntextField()
 {
-    // Blue, underlined, in the field's own font.
-    attrString = QStringLiteral("<span style=\"color:#0000ff; text-decoration:underline;\">skip</span>");
+    // Blue, underlined, in the field's own font; the dark scheme shows a lighter blue.
+    attrString = QStringLiteral("<span style=\"color:%1; text-decoration:underline;\">skip</span>")
+                     .arg(theme::shown(QColor(0, 0, 255)).name());
 }
 
 void AppDelegate::setToolTips()
