@@ -33,17 +33,6 @@ using theme::Scheme;
 
 namespace {
 
-template <typename T = QWidget> T *named(const Interface &ui, const char *name)
-{
-    for (QWidget *root : ui.roots()) {
-        if (root->objectName() == QLatin1String(name))
-            return qobject_cast<T *>(root);
-        if (T *found = root->findChild<T *>(QLatin1String(name)))
-            return found;
-    }
-    return nullptr;
-}
-
 // The colour that covers most of a rectangle of the picture: the ground the widget's text sits on.
 QColor groundOf(const QImage &image, const QRect &rect)
 {
@@ -147,15 +136,15 @@ protected:
         QStringList found;
         QMainWindow *main = fx.interface->mainWindow();
         main->show();
-        auto *pages = named<QStackedWidget>(*fx.interface, "tabview");
+        auto *pages = findNamed<QStackedWidget>(*fx.interface, "tabview");
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
             found << unreadable(main, QStringLiteral("main page %1").arg(i), checked);
         }
         QWidget *overlay = fx.interface->overlayWindow();
         overlay->show();
-        auto *details = named<QStackedWidget>(*fx.interface, "cleantabview");
-        auto *tabs = named<QStackedWidget>(*fx.interface, "settingsTabView");
+        auto *details = findNamed<QStackedWidget>(*fx.interface, "cleantabview");
+        auto *tabs = findNamed<QStackedWidget>(*fx.interface, "settingsTabView");
         for (int i = 0; i < details->count(); ++i) {
             details->setCurrentIndex(i);
             if (i != int(OverlayPage::Settings)) {
@@ -204,9 +193,9 @@ TEST_F(ColorSchemeTest, TheDarkSchemeDarkensEveryWindowAndLightensTheFigures)
 {
     QMainWindow *main = fx.interface->mainWindow();
     main->show();
-    ui::selectPage(named<QStackedWidget>(*fx.interface, "tabview"), MainPage::Home);
+    ui::selectPage(findNamed<QStackedWidget>(*fx.interface, "tabview"), MainPage::Home);
     const auto groundOfWidget = [](const char *name, const Interface &ui) {
-        QWidget *w = named(ui, name);
+        QWidget *w = findNamed(ui, name);
         return groundOf(w->window()->grab().toImage(), QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
     };
     QLabel *junk = fx.app->JunkFilestf;

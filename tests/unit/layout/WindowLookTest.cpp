@@ -20,17 +20,6 @@
 
 namespace {
 
-template <typename T = QWidget> T *widget(const Interface &ui, const char *name)
-{
-    for (QWidget *root : ui.roots()) {
-        if (root->objectName() == QLatin1String(name))
-            return qobject_cast<T *>(root);
-        if (T *found = root->findChild<T *>(QLatin1String(name)))
-            return found;
-    }
-    return nullptr;
-}
-
 // The colour a user sees in the middle of a widget, as rendered with the window's style sheet.
 QColor shownColour(QWidget *w)
 {
@@ -47,7 +36,7 @@ protected:
         window()->show();
     }
     QMainWindow *window() { return fx.interface->mainWindow(); }
-    template <typename T = QWidget> T *w(const char *name) { return widget<T>(*fx.interface, name); }
+    template <typename T = QWidget> T *w(const char *name) { return findNamed<T>(*fx.interface, name); }
 
     AppFixture fx;
 };

@@ -15,17 +15,9 @@
 
 namespace {
 
-QObject *control(const Interface &ui, const char *name)
-{
-    for (QWidget *root : ui.roots())
-        if (QObject *found = root->findChild<QObject *>(QLatin1String(name)))
-            return found;
-    return nullptr;
-}
-
 bool shown(const Interface &ui, const char *name)
 {
-    QObject *c = control(ui, name);
+    QObject *c = findNamed<QObject>(ui, name);
     if (auto *item = qobject_cast<QAction *>(c))
         return item->isVisible();
     if (auto *button = qobject_cast<QWidget *>(c))
@@ -127,7 +119,7 @@ TEST(Links, TheLinkFilesTheSuiteShipsShowNoPlaceholder)
           "allToolsFacebookButton", "actionFacebook", "allToolsGooglePlusButton", "actionGooglePlus",
           "allToolsTwitterButton", "actionTwitter", "allToolsAccountButton", "actionAccount",
           "popUpOnlineCompletedLikeButton", "popUpOnlineStartedAccountButton"}) {
-        QObject *c = control(*f.interface, name);
+        QObject *c = findNamed<QObject>(*f.interface, name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_FALSE(shown(*f.interface, name)) << name;
     }
@@ -144,9 +136,9 @@ TEST(Links, HelpOpensTheSuitesOwnPageFromEveryControl)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    qobject_cast<QAbstractButton *>(control(*f.interface, "navHelpButton"))->click();
-    qobject_cast<QAbstractButton *>(control(*f.interface, "allToolsHelpButton"))->click();
-    qobject_cast<QAction *>(control(*f.interface, "actionHelp"))->trigger();
+    findNamed<QAbstractButton>(*f.interface, "navHelpButton")->click();
+    findNamed<QAbstractButton>(*f.interface, "allToolsHelpButton")->click();
+    findNamed<QAction>(*f.interface, "actionHelp")->trigger();
     QTest::keyClick(window, Qt::Key_F1);
     ASSERT_EQ(f.workspace.opened.size(), 4);
     for (const QUrl &url : f.workspace.opened)
