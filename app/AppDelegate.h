@@ -512,8 +512,12 @@ private:
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.
     void refreshHomeTexts();
-    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
+    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS, or, when it is not
+    // installed, the desktop's own program for its job (Tools.h).
     void launchTool(const QString &bundleName, int options);
+    // Each tool's tiles: enabled when the tool or a program in its place is installed, and otherwise
+    // disabled with the reason as their tool tip and accessible description.
+    void showTools();
     // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
     QString suiteBundlePath(const QString &name) const;
     // The account address with the identifiers of "infoMaster.plist" as its query.

@@ -4,6 +4,7 @@
 
 #include "Interface.h"
 #include "Theme.h"
+#include "Tools.h"
 #include "Widgets.h"
 #include "Wiring.h"
 #include "contract/DataFiles.h"
@@ -344,7 +345,43 @@ void AppDelegate::selectPage(OverlayPage page)
 
 void AppDelegate::launchTool(const QString &bundleName, int options)
 {
-    services().workspace.launchApplicationAtPath(suiteBundlePath(bundleName), options);
+    // A tool this installation lacks opens the desktop's own program for its job, where there is one.
+    const QString bundle = suiteBundlePath(bundleName);
+    if (const ToolInfo *tool = toolOfBundle(bundleName); tool && !isInstalled(bundle)) {
+        if (const auto program = desktopProgramFor(*tool, platform::DesktopApplications())) {
+            services().workspace.launchDesktopApplication(*program);
+            return;
+        }
+    }
+    services().workspace.launchApplicationAtPath(bundle, options);
+}
+
+void AppDelegate::showTools()
+{
+    const platform::DesktopApplications installed;
+    for (const ToolInfo &tool : tools()) {
+        const bool inSuite = isInstalled(suiteBundlePath(tool.bundle));
+        const auto program = inSuite ? std::nullopt : desktopProgramFor(tool, installed);
+        const QString note =
+            inSuite   ? QString()
+            : program ? QStringLiteral("Opens %1, the %2 of this computer").arg(program->name, tool.job)
+                      : QStringLiteral("%1 is not installed, and no %2 was found on this computer")
+                            .arg(tool.name, tool.job);
+        for (QObject *control : wiring::controlsCalling(interface(), tool.action)) {
+            auto *tile = qobject_cast<QWidget *>(control);
+            if (!tile)
+                continue;
+            // What the layout says of a tile, for when its own tool is installed again.
+            if (!tile->property("taviToolTip").isValid()) {
+                tile->setProperty("taviToolTip", tile->toolTip());
+                tile->setProperty("taviDescription", tile->accessibleDescription());
+            }
+            ui::setEnabled(tile, inSuite || program);
+            tile->setToolTip(note.isEmpty() ? tile->property("taviToolTip").toString() : note);
+            tile->setAccessibleDescription(note.isEmpty() ? tile->property("taviDescription").toString()
+                                                          : note);
+        }
+    }
 }
 
 QString AppDelegate::suiteBundlePath(const QString &name) const

@@ -199,6 +199,8 @@ TEST_F(WindowLookTest, SecondaryTextIsReadable)
             if (role != QLatin1String("caption") && role != QLatin1String("subtitle") &&
                 role != QLatin1String("columnHead"))
                 continue;
+            if (!label->isEnabled())
+                continue; // the tile of a tool that is not installed: greyed on purpose, its tool tip says why
             label->ensurePolished();
             const double text = luminance(label->palette().color(QPalette::WindowText));
             const double ratio = (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
