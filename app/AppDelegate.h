@@ -4,6 +4,7 @@
 #include "Pages.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
+#include "logic/CleanProgress.h"
 #include "logic/ScanDetails.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +34,7 @@ class QScrollBar;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
+class CleanProgressView;
 class DetailsView;
 class KeepListPage;
 class PieChart;
@@ -536,6 +538,17 @@ private:
     bool freedReported = false;
     // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
     std::optional<platform::files::FileStamp> cleanDetailsSeen;
+
+    // --- controller/progress.cpp ---
+    void setUpProgress(); // from connectActions
+    // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
+    // names them, in its order), each measured against the count of the last scan.
+    void startProgress(CleanProgressView *view, const QStringList &requests, const QStringList &items);
+    void startOneClickProgress(); // the items of the ticked categories
+    void cleanProgressNotification(const platform::Notification &notification);
+    void finishProgress(CleanProgressView *view); // the clean answered: every item is done
+    void clearProgress();                         // the pages closed
+    QHash<CleanProgressView *, logic::progress::Run> progressRuns;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.

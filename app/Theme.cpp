@@ -65,6 +65,7 @@ constexpr Colour kColours[] = {
     {"tooltipGround", "#2b3038", "#3a4048"},       //
     {"tooltipText", "#ffffff", "#f0f3f6"},         //
     {"scrollHandle", "#c3cad2", "#4a525c"},        //
+    {"progressTrack", "#e3e8ee", "#343a42"},       // the unfilled part of a progress bar
     {"scrollHandleHover", "#a7b0ba", "#5d6772"},   //
     {"indicatorLine", "#8d98a5", "#7d8792"},       //
     {"indicatorDisabled", "#eef1f4", "#23272c"},   //

@@ -327,4 +327,5 @@ void AppDelegate::connectActions()
     });
 
     setUpDetails();
+    setUpProgress();
 }

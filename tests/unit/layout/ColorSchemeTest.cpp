@@ -2,6 +2,7 @@
 // The window in the desktop's light and dark schemes, measured on the rendered windows: every text reads on
 // the ground it is drawn on, whatever palette the desktop gives the application, and the scheme follows
 // the desktop while the program runs.
+#include "CleanProgressView.h"
 #include "ColorSchemeWatcher.h"
 #include "Interface.h"
 #include "PieChart.h"
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMovie>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -262,6 +264,35 @@ TEST_F(ColorSchemeTest, MarksImagesAndChartsFollowTheScheme)
             EXPECT_LT(theme::luminance(edge), theme::luminance(ground));
         else
             EXPECT_GT(theme::luminance(edge), theme::luminance(ground) + 0.1);
+    }
+}
+
+TEST_F(ColorSchemeTest, ACleansProgressReadsInBothSchemes)
+{
+    fx.app->cleanJunkFiles(nullptr);
+    fx.app->performJunkFilesClean(nullptr);
+    QVariantMap info = contract::fixedUserInfo();
+    info.insert("request", "Junk Clean Notification");
+    info.insert("item", "junk");
+    info.insert("done", "10");
+    fx.bus.post("Clean Progress Notification", "CleanProgress", info, true);
+    fx.scheduler.runPending();
+    auto *view = findNamed<CleanProgressView>(*fx.interface, "junkCleanProgressView");
+    ASSERT_TRUE(view->isVisible());
+    for (const Scheme scheme : {Scheme::Light, Scheme::Dark}) {
+        fx.interface->setScheme(scheme);
+        QWidget *overlay = fx.interface->overlayWindow();
+        int checked = 0;
+        const QStringList found = unreadable(overlay, QStringLiteral("progress"), &checked);
+        EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+        // The unfilled part of the bar stands out from the card in both, and is dark in the dark one.
+        QProgressBar *bar = view->bar();
+        const QImage image = overlay->grab().toImage();
+        const QColor track =
+            image.pixelColor(bar->mapTo(overlay, QPoint(bar->width() - 3, bar->height() / 2)));
+        const QColor card = image.pixelColor(bar->mapTo(overlay, QPoint(bar->width() - 3, -6)));
+        EXPECT_NE(track, card);
+        EXPECT_EQ(theme::luminance(track) < 0.1, scheme == Scheme::Dark);
     }
 }
 
