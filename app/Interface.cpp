@@ -296,7 +296,8 @@ void Interface::setScheme(theme::Scheme scheme)
             w->update();
         }
         for (QLabel *view : window->findChildren<QLabel *>())
-            ui::showImage(view);
+            if (ui::hasDarkVariant(ui::imageName(view)))
+                ui::showImage(view);
     }
     for (QWidget *popUp : popUps_)
         fitPopUp(popUp);

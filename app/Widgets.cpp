@@ -83,12 +83,8 @@ void showTextColor(QWidget *w)
 
 QString resourcePathOfImage(const QString &name)
 {
-    // Images drawn on a white ground have a variant for the dark scheme.
-    if (theme::current() == theme::Scheme::Dark) {
-        const QString dark = QStringLiteral(":/images/dark/") + name;
-        if (!name.isEmpty() && QFile::exists(dark))
-            return dark;
-    }
+    if (theme::current() == theme::Scheme::Dark && hasDarkVariant(name))
+        return QStringLiteral(":/images/dark/") + name;
     const QString path = QStringLiteral(":/images/") + name;
     return QFile::exists(path) ? path : QString();
 }
@@ -126,6 +122,11 @@ void setImage(QLabel *view, const QString &name)
         size = reader.size().isValid() ? reader.size() / 2 : QSize(32, 32);
     const QIcon icon(path);
     view->setPixmap(icon.pixmap(size, view->devicePixelRatioF()));
+}
+
+bool hasDarkVariant(const QString &name)
+{
+    return !name.isEmpty() && QFile::exists(QStringLiteral(":/images/dark/") + name);
 }
 
 void showImage(QLabel *view)

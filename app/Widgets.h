@@ -36,6 +36,8 @@ bool imageExists(const QString &name);
 void setImage(QLabel *view, const QString &name);
 // Shows the view's image again, in the colour scheme shown now.
 void showImage(QLabel *view);
+// Whether an image drawn on white has a variant for the dark scheme (in :/images/dark).
+bool hasDarkVariant(const QString &name);
 QString imageName(const QLabel *view);
 void setAnimates(QLabel *view, bool animates);
 // A button that shows a named image (the automatic-maintenance switch).
