@@ -6,6 +6,8 @@
 #include "Interface.h"
 #include "PieChart.h"
 #include "Protocol.h"
+#include "Theme.h"
+#include "Widgets.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -50,6 +52,14 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     // The controller is the main window's delegate: it hears when the window is about to close.
     window->installEventFilter(this);
     connectActions();
+    // The skip link's blue is shown as the colour scheme shows it, also on the marks already set.
+    connect(&theme::notifier(), &theme::Notifier::changed, this, [this] {
+        const QString before = attrString;
+        setAttributedStringIntextField();
+        for (const CategoryInfo &c : categories())
+            if (c.skipField && ui::text(this->*c.skipField) == before && !before.isEmpty())
+                ui::setText(this->*c.skipField, attrString);
+    });
 }
 
 AppDelegate::~AppDelegate()

@@ -4,6 +4,7 @@
 #include "Pages.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
+#include "logic/CleanProgress.h"
 #include "logic/ScanDetails.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +34,7 @@ class QScrollBar;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
+class CleanProgressView;
 class DetailsView;
 class KeepListPage;
 class PieChart;
@@ -484,6 +486,8 @@ private:
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
+    // The address in "CloudLoginURL.dat", as the file holds it.
+    QString cloudLoginBase() const;
     // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run
     // every poll while a new request written to the same path still counts.
     QHash<QString, platform::files::FileStamp> stuckFlags;
@@ -510,12 +514,21 @@ private:
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.
     void refreshHomeTexts();
-    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS.
+    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS, or, when it is not
+    // installed, the desktop's own program for its job (Tools.h).
     void launchTool(const QString &bundleName, int options);
+    // Each tool's tiles: enabled when the tool or a program in its place is installed, and otherwise
+    // disabled with the reason as their tool tip and accessible description.
+    void showTools();
     // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
     QString suiteBundlePath(const QString &name) const;
     // The account address with the identifiers of "infoMaster.plist" as its query.
     QString accountLink(const QString &address) const;
+    // Shows the controls of the links that lead somewhere and hides the others (placeholders, closed
+    // networks), as the link files say.
+    void showLinks();
+    // The suite's own help page, in the front end's bundle.
+    QString helpPage() const;
     void selectPage(MainPage page);
     void selectPage(OverlayPage page);
     QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
@@ -525,6 +538,17 @@ private:
     bool freedReported = false;
     // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
     std::optional<platform::files::FileStamp> cleanDetailsSeen;
+
+    // --- controller/progress.cpp ---
+    void setUpProgress(); // from connectActions
+    // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
+    // names them, in its order), each measured against the count of the last scan.
+    void startProgress(CleanProgressView *view, const QStringList &requests, const QStringList &items);
+    void startOneClickProgress(); // the items of the ticked categories
+    void cleanProgressNotification(const platform::Notification &notification);
+    void finishProgress(CleanProgressView *view); // the clean answered: every item is done
+    void clearProgress();                         // the pages closed
+    QHash<CleanProgressView *, logic::progress::Run> progressRuns;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DetailsModel.h"
 
+#include "Theme.h"
+
 #include "platform/SizeText.h"
 
 #include <QColor>
@@ -184,7 +186,7 @@ QVariant DetailsModel::data(const QModelIndex &index, int role) const
         return index.column() == LocationColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (node->kind == Note || node->kind == Skipped || node->kind == Message)
-            return QColor(0x6b, 0x74, 0x80); // the window's muted text
+            return theme::shown(QColor(0x6b, 0x74, 0x80)); // the window's muted text
         return {};
     case KindRole:
         return int(node->kind);

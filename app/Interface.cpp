@@ -16,11 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStyle>
@@ -35,16 +36,8 @@ static void initResources()
 
 namespace {
 
-QString styleSheet()
-{
-    QFile file(QStringLiteral(":/style/tavi.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 // A pop-up window: a small borderless window above the others that never takes the keyboard focus.
-template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const QString &style)
+template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form)
 {
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
@@ -54,11 +47,50 @@ template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const
     window->setFocusPolicy(Qt::NoFocus);
     for (auto *child : window->findChildren<QWidget *>())
         child->setFocusPolicy(Qt::NoFocus);
-    window->setStyleSheet(style);
-    // Fixed width; the height follows the wrapped texts.
-    constexpr int width = 400;
-    window->setFixedSize(width, window->layout()->totalHeightForWidth(width));
     return window;
+}
+
+// Fixed width; the height follows the wrapped texts in the style shown.
+void fitPopUp(QWidget *popUp)
+{
+    constexpr int width = 400;
+    popUp->setFixedSize(width, popUp->layout()->totalHeightForWidth(width));
+}
+
+// One-colour icons are drawn for a light ground; on a dark one they take the scheme's glyph colour.
+QIcon tinted(const QIcon &icon, const QColor &colour)
+{
+    QIcon out;
+    for (const QSize &size : icon.availableSizes()) {
+        QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+        painter.end();
+        out.addPixmap(QPixmap::fromImage(image));
+    }
+    return out;
+}
+
+void showGlyphs(QWidget *root, theme::Scheme scheme)
+{
+    static const QStringList glyphRoles{QStringLiteral("nav"), QStringLiteral("header"),
+                                        QStringLiteral("icon"), QStringLiteral("link")};
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!glyphRoles.contains(button->property("role").toString()))
+            continue;
+        QVariant original = button->property("taviGlyph");
+        if (!original.isValid()) {
+            if (button->icon().isNull())
+                continue;
+            original = QVariant::fromValue(button->icon());
+            button->setProperty("taviGlyph", original);
+        }
+        const QIcon icon = original.value<QIcon>();
+        button->setIcon(scheme == theme::Scheme::Dark
+                            ? tinted(icon, theme::colour(QStringLiteral("glyph"), scheme))
+                            : icon);
+    }
 }
 
 // Keeps the overlay the size of the main window, so that it covers it exactly wherever it is shown.
@@ -82,16 +114,14 @@ private:
 
 } // namespace
 
-Interface::Interface()
+Interface::Interface(std::optional<theme::Scheme> scheme)
 {
     initResources();
-    const QString style = styleSheet();
 
     mainWindow_ = new QMainWindow;
     main_ = std::make_unique<Ui::MainWindow>();
     Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
-    mainWindow_->setStyleSheet(style);
     // The results list scrolls with the scroll bar outlet.
     main.sv->setVerticalScrollBar(main.scroller);
     main.sv->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -184,7 +214,7 @@ Interface::Interface()
     ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
     ui::setAnimates(main.SCANNING, false);
 
-    auto *mainMenu = new QMenu(main.mainMenuButton);
+    auto *mainMenu = mainMenu_ = new QMenu(main.mainMenuButton);
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
     mainMenu->addAction(main.actionScanNow);
     mainMenu->addSeparator();
@@ -209,7 +239,6 @@ Interface::Interface()
     overlay_ = std::make_unique<Ui::OverlayWindow>();
     Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);
-    overlayWindow_->setStyleSheet(style);
     overlayWindow_->resize(mainWindow_->size());
     mainWindow_->installEventFilter(new OverlaySizer(mainWindow_, overlayWindow_));
 
@@ -244,8 +273,34 @@ Interface::Interface()
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
 
-    popUps_ = {createPopUp(onlineStarted_, style), createPopUp(onlineCompleted_, style),
-               createPopUp(autoStarted_, style), createPopUp(autoCompleted_, style)};
+    popUps_ = {createPopUp(onlineStarted_), createPopUp(onlineCompleted_), createPopUp(autoStarted_),
+               createPopUp(autoCompleted_)};
+
+    setScheme(scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette())));
+}
+
+void Interface::setScheme(theme::Scheme scheme)
+{
+    theme::setCurrent(scheme);
+    const QString sheet = theme::styleSheet(scheme);
+    const QPalette palette = theme::palette(scheme);
+    QList<QWidget *> windows = roots();
+    windows << mainMenu_;
+    for (QWidget *window : windows) {
+        // Menus and pop-ups are windows of their own: they take no palette from the main window.
+        window->setPalette(palette);
+        window->setStyleSheet(sheet);
+        showGlyphs(window, scheme);
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            ui::showTextColor(w);
+            w->update();
+        }
+        for (QLabel *view : window->findChildren<QLabel *>())
+            if (ui::hasDarkVariant(ui::imageName(view)))
+                ui::showImage(view);
+    }
+    for (QWidget *popUp : popUps_)
+        fitPopUp(popUp);
 }
 
 Interface::~Interface()

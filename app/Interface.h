@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Theme.h"
+
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMainWindow;
@@ -24,7 +27,8 @@ class PopUpAutoScheduleCompleted;
 class Interface
 {
 public:
-    Interface();
+    // The windows start in the scheme given, or in the one the application's palette has.
+    explicit Interface(std::optional<theme::Scheme> scheme = std::nullopt);
     ~Interface();
     Interface(const Interface &) = delete;
     Interface &operator=(const Interface &) = delete;
@@ -41,6 +45,9 @@ public:
     const QList<QAction *> &pageActions() const { return pageActions_; }
     // Every top-level object that holds outlets.
     QList<QWidget *> roots() const;
+
+    // Shows every window, menu and pop-up in the colour scheme.
+    void setScheme(theme::Scheme scheme);
 
     // The forms; the settings page is a page of the overlay's cleantabview.
     const Ui::MainWindow &mainForm() const { return *main_; }
@@ -62,6 +69,7 @@ private:
     QMainWindow *mainWindow_ = nullptr;
     QWidget *overlayWindow_ = nullptr;
     QMenu *statusMenu_ = nullptr;
+    QMenu *mainMenu_ = nullptr;
     QList<QWidget *> popUps_;
     QList<QAction *> pageActions_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeepListPage.h"
 
+#include "Theme.h"
+
 #include "logic/ScanDetails.h"
 #include "platform/KeepList.h"
 #include "platform/PropertyList.h"
@@ -47,6 +49,7 @@ QStringList KeepListPage::chooseWithDialog(QWidget *parent, bool folder)
     QFileDialog dialog(parent,
                        folder ? QStringLiteral("Never Clean a Folder") : QStringLiteral("Never Clean Files"),
                        QDir::homePath());
+    dialog.setPalette(theme::palette(theme::current()));
     dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::ShowDirsOnly, folder);
     dialog.setOption(QFileDialog::DontResolveSymlinks); // keep the path the user picked

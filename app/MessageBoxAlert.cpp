@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxAlert.h"
 
+#include "Theme.h"
 #include "platform/ModalGate.h"
 
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 int MessageBoxAlert::runModal(const QString &title, const QString &message, const QStringList &buttons)
 {
     QMessageBox box;
+    box.setPalette(theme::palette(theme::current())); // in the scheme of the windows it speaks for
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(title);
     box.setText(title);

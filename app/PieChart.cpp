@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PieChart.h"
 
+#include "Theme.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -116,7 +118,9 @@ void PieChart::paintEvent(QPaintEvent *)
     painter.scale(1, -1);
 
     const pie::Geometry g = pie::geometry(QRectF(0, 0, width(), height()));
-    const QPen outline(black(), 1);
+    // On a dark card the outlines are drawn light, or the chart's edge would vanish.
+    const QPen outline(
+        theme::current() == theme::Scheme::Dark ? theme::colour(QStringLiteral("swatchLine")) : black(), 1);
 
     // Rim.
     painter.save();

@@ -2,6 +2,7 @@
 #include "Program.h"
 
 #include "AppDelegate.h"
+#include "ColorSchemeWatcher.h"
 #include "Interface.h"
 #include "MessageBoxAlert.h"
 
@@ -38,7 +39,13 @@ int runProgram(int argc, char **argv)
     platform::SessionWorkspace workspace;
     MessageBoxAlert alert;
     platform::UserDefaults defaults;
-    Interface interface;
+    // The windows start in the desktop's light or dark look and follow it when it changes.
+    platform::AppearancePortal portal;
+    portal.waitForFirstAnswer();
+    ColorSchemeWatcher colorScheme(&portal);
+    Interface interface(colorScheme.scheme());
+    QObject::connect(&colorScheme, &ColorSchemeWatcher::changed, &app,
+                     [&interface](theme::Scheme scheme) { interface.setScheme(scheme); });
 
     Services services{scheduler, distributed, local, workspace, alert, defaults,
                       // exit(), not quit(): quit() first closes the windows, and closing the main

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Widgets.h"
 
+#include "Theme.h"
+
 #include <QAbstractButton>
 #include <QFile>
 #include <QIcon>
@@ -69,11 +71,20 @@ QColor textColor(const QWidget *w)
 void setTextColor(QWidget *w, const QColor &color)
 {
     w->setProperty(kColorProperty, color);
-    w->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
+    showTextColor(w);
+}
+
+void showTextColor(QWidget *w)
+{
+    const QColor color = textColor(w);
+    if (color.isValid())
+        w->setStyleSheet(QStringLiteral("color: %1;").arg(theme::shown(color).name(QColor::HexRgb)));
 }
 
 QString resourcePathOfImage(const QString &name)
 {
+    if (theme::current() == theme::Scheme::Dark && hasDarkVariant(name))
+        return QStringLiteral(":/images/dark/") + name;
     const QString path = QStringLiteral(":/images/") + name;
     return QFile::exists(path) ? path : QString();
 }
@@ -111,6 +122,21 @@ void setImage(QLabel *view, const QString &name)
         size = reader.size().isValid() ? reader.size() / 2 : QSize(32, 32);
     const QIcon icon(path);
     view->setPixmap(icon.pixmap(size, view->devicePixelRatioF()));
+}
+
+bool hasDarkVariant(const QString &name)
+{
+    return !name.isEmpty() && QFile::exists(QStringLiteral(":/images/dark/") + name);
+}
+
+void showImage(QLabel *view)
+{
+    const QString name = imageName(view);
+    if (name.isEmpty())
+        return;
+    const bool running = animates(view);
+    setImage(view, name);
+    setAnimates(view, running);
 }
 
 QString imageName(const QLabel *view)
@@ -153,8 +179,9 @@ void setFillColor(QWidget *box, const QColor &color)
     box->setPalette(palette);
     box->setAutoFillBackground(true);
     // The window's style sheet gives boxes fixed backgrounds, which beat the palette: the box's own sheet
-    // carries the fill so that it shows.
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(box->objectName(), color.name()));
+    // carries the fill so that it shows, and a text colour that reads on it.
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QPushButton, #%1 QLabel { color: %3; }")
+                           .arg(box->objectName(), color.name(), theme::textOn(color).name()));
 }
 
 QColor fillColor(const QWidget *box)

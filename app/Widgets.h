@@ -23,15 +23,21 @@ QColor skippedBlue();     // (0.07843, 0.4274, 0.6784)
 // Text of a label or button (other widgets: empty).
 QString text(const QWidget *w);
 void setText(QWidget *w, const QString &text);
-// Text colour; read back exactly as set (invalid when never set).
+// Text colour; read back exactly as set (invalid when never set). It is shown as the colour scheme shows
+// it (theme::shown); showTextColor shows it again after the scheme changed.
 QColor textColor(const QWidget *w);
 void setTextColor(QWidget *w, const QColor &color);
+void showTextColor(QWidget *w);
 
 // Named images from the resources, found under exactly the names the code uses ("check53.png",
 // "Junk Files_60x60", "Animation.gif" ...). An animated image plays until setAnimates(false).
 QString resourcePathOfImage(const QString &name); // empty when unknown
 bool imageExists(const QString &name);
 void setImage(QLabel *view, const QString &name);
+// Shows the view's image again, in the colour scheme shown now.
+void showImage(QLabel *view);
+// Whether an image drawn on white has a variant for the dark scheme (in :/images/dark).
+bool hasDarkVariant(const QString &name);
 QString imageName(const QLabel *view);
 void setAnimates(QLabel *view, bool animates);
 // A button that shows a named image (the automatic-maintenance switch).

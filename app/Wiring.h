@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class AppDelegate;
 class Interface;
+class QObject;
 
 namespace wiring {
 
@@ -21,5 +23,7 @@ struct Wire
 QList<Wire> table(const Interface &ui);
 // The name of the overlay's Escape key, which has no objectName.
 QString escapeShortcut();
+// Every button and menu item that calls the action.
+QList<QObject *> controlsCalling(const Interface &ui, void (AppDelegate::*action)(QObject *));
 
 } // namespace wiring

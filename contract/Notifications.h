@@ -109,6 +109,18 @@ inline constexpr std::array<SingleClean, 11> singleCleans{
     cleans::cookies,    cleans::history,      cleans::downloads,       cleans::recentApps,
     cleans::recentDocs, cleans::recentPlaces, cleans::recentServerList};
 
+// While a clean runs the engine tells how far it is, at most a few times a second: the name of the request it
+// is answering, the item it is cleaning (the item names of the details files: "junk", "trash", "appjunk",
+// "cache", "cookies", "history", "downloads", "recentapps", "recentdocs", "recentplaces", "recentservers")
+// and how many of that item's entries are done, as decimal text, beside the fixed user info. It is no answer:
+// every request still gets its completions, in their order.
+namespace progress {
+inline constexpr Message clean{QLatin1String("Clean Progress Notification"), QLatin1String("CleanProgress")};
+inline constexpr QLatin1String request{"request"};
+inline constexpr QLatin1String item{"item"};
+inline constexpr QLatin1String done{"done"};
+} // namespace progress
+
 // The user info of every request and every answer.
 inline QVariantMap fixedUserInfo()
 {

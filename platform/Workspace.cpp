@@ -2,7 +2,6 @@
 #include "Workspace.h"
 
 #include "Bundle.h"
-#include "DesktopEntry.h"
 
 #include "contract/Identifiers.h"
 
@@ -66,17 +65,15 @@ bool SessionWorkspace::launchApplication(const QString &name)
     const QString onPath = QStandardPaths::findExecutable(name);
     if (!onPath.isEmpty())
         return QProcess::startDetached(onPath, {});
-    const QString desktopFile =
-        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name + QStringLiteral(".desktop"));
-    if (desktopFile.isEmpty())
+    const auto application = DesktopApplications().find(name + QStringLiteral(".desktop"));
+    return application && launchDesktopApplication(*application);
+}
+
+bool SessionWorkspace::launchDesktopApplication(const DesktopApplication &application)
+{
+    if (application.program.isEmpty())
         return false;
-    const auto entry = DesktopEntry::read(desktopFile);
-    if (!entry)
-        return false;
-    const QStringList args = DesktopEntry::splitExec(entry->value(QStringLiteral("Exec")));
-    if (args.isEmpty())
-        return false;
-    return QProcess::startDetached(args.first(), args.mid(1));
+    return QProcess::startDetached(application.program, application.arguments, application.workingDirectory);
 }
 
 bool RecordingWorkspace::launchApplicationAtPath(const QString &bundlePath, int options)

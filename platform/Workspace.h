@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DesktopApplications.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,9 @@ public:
     virtual bool openUrl(const QUrl &url) = 0;
     // Launches a program by name: an executable on PATH, or an installed .desktop entry of that name.
     virtual bool launchApplication(const QString &name) = 0;
+    // Starts an installed desktop application as its entry's Exec line says: the program with its
+    // arguments, never through a shell.
+    virtual bool launchDesktopApplication(const DesktopApplication &application) = 0;
 };
 
 // The real workspace on the session bus.
@@ -40,6 +45,7 @@ public:
     void terminateApplication(const QString &identifier) override;
     bool openUrl(const QUrl &url) override;
     bool launchApplication(const QString &name) override;
+    bool launchDesktopApplication(const DesktopApplication &application) override;
 };
 
 // Records what was asked of it; tests decide which applications run.
@@ -68,12 +74,18 @@ public:
         launchedByName << name;
         return true;
     }
+    bool launchDesktopApplication(const DesktopApplication &application) override
+    {
+        launchedApplications << application.id;
+        return true;
+    }
 
     QStringList running;
     QList<Launch> launches;
     QStringList terminated;
     QList<QUrl> opened;
     QStringList launchedByName;
+    QStringList launchedApplications; // desktop-file ids
     // When set, a launched bundle's identifier joins `running`.
     bool launchedBundlesRun = false;
 };

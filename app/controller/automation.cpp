@@ -514,11 +514,16 @@ void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
 
 void AppDelegate::cloudLoginOnPopUp(QObject * /*sender*/)
 {
-    QFile file(bundle::innerPath(QStringLiteral("CloudLoginURL.dat")));
-    const QString base = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    const QString base = cloudLoginBase();
     const QUrl url(accountLink(base), QUrl::StrictMode);
     if (!base.isEmpty() && url.isValid() && !url.scheme().isEmpty())
         services_.workspace.openUrl(url);
+}
+
+QString AppDelegate::cloudLoginBase() const
+{
+    QFile file(bundle::innerPath(QStringLiteral("CloudLoginURL.dat")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
 void AppDelegate::updateCloudEvery(QObject * /*sender*/)

@@ -2,12 +2,15 @@
 #include "AppDelegate.h"
 #include "Categories.h"
 #include "CleanSupport.h"
+#include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
 #include "platform/Files.h"
+
+#include "ui_OverlayWindow.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -114,6 +117,8 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
     observe(protocol::junkCleanCompleted);
+    startProgress(interface().overlayForm().junkCleanProgressView, {contract::requests::junkClean.name},
+                  {QStringLiteral("junk")});
     postRequest(protocol::junkClean);
 }
 
@@ -128,6 +133,8 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     ui::setAnimates(trashCleanImageView, true);
     ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
     observe(protocol::trashCleanCompleted);
+    startProgress(interface().overlayForm().trashCleanProgressView, {contract::requests::trashClean.name},
+                  {QStringLiteral("trash")});
     postRequest(protocol::trashClean);
 }
 
@@ -156,21 +163,26 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
     observe(protocol::appJunkCleanCompleted);
+    startProgress(interface().overlayForm().appJunkCleanProgressView, {contract::requests::appJunkClean.name},
+                  {QStringLiteral("appjunk")});
     postRequest(protocol::appJunkClean);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
+    finishProgress(interface().overlayForm().junkCleanProgressView);
     scheduler().after(2.0, [this] { changejunkcleanattr(); });
 }
 
 void AppDelegate::trashCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
+    finishProgress(interface().overlayForm().trashCleanProgressView);
     scheduler().after(2.0, [this] { changetrashcleanattr(); });
 }
 
 void AppDelegate::appJunkCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
+    finishProgress(interface().overlayForm().appJunkCleanProgressView);
     changeAppJunkCleanAttr();
 }
 
@@ -252,6 +264,22 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
     showCleanRunning(internetIssuesCleanButton, true);
     // Every request goes out before any completion can be handled, so the count is complete by then.
     itemstoclean = 0;
+    {
+        const std::tuple<QAbstractButton *, contract::SingleClean, const char *> progressItems[] = {
+            {cacheCheckButton, contract::cleans::cache, "cache"},
+            {cookiesCheckButton, contract::cleans::cookies, "cookies"},
+            {internethistoryCheckButton, contract::cleans::history, "history"},
+            {downloadshistorycacheCheckButton, contract::cleans::downloads, "downloads"},
+        };
+        QStringList requests, items;
+        for (const auto &[button, exchange, item] : progressItems) {
+            if (isChecked(button)) {
+                requests << exchange.request.name;
+                items << QString::fromLatin1(item);
+            }
+        }
+        startProgress(interface().overlayForm().internetCleanProgressView, requests, items);
+    }
     const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
         {cacheCheckButton, &AppDelegate::performInternetCacheClean},
         {cookiesCheckButton, &AppDelegate::performInternetCookiesClean},

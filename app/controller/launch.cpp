@@ -159,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bundlePath = QFileInfo(mainBundle).absolutePath();
     PrivacyCleanerPath = suiteBundlePath(contract::engine.bundle);
     path = store;
+    showTools();
     qInfo().noquote() << "PLIST PATH=" + path;
 
     // A pointer over a pop-up keeps it shown.
@@ -246,6 +247,8 @@ void AppDelegate::setAttributesForAntiFirstLaunch()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    showTools(); // a program installed or removed meanwhile
+
     // An online run works in the background: hide without closing, so no alert is shown.
     if (doTAVIOnCloud)
         window->hide();

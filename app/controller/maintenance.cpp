@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "Categories.h"
 #include "CleanSupport.h"
+#include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
 #include "contract/DataFiles.h"
@@ -10,6 +11,8 @@
 
 #include "platform/Alert.h"
 #include "platform/Files.h"
+
+#include "ui_OverlayWindow.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -110,6 +113,7 @@ void AppDelegate::fixIssues()
             observe(*group);
         }
     }
+    startOneClickProgress();
     postRequest(protocol::plugin);
     // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
     if (fixIssuesCount == 0)
@@ -170,6 +174,7 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
 void AppDelegate::fixIssuesRunEnded()
 {
     fixIssuesRunOpen = false;
+    finishProgress(interface().overlayForm().doTaviProgressView);
     setEnabled(canceldoTavicleantf, false);
     for (const CategoryInfo &c : categories())
         if (c.group)

@@ -2,17 +2,24 @@
 // Tools, links, page navigation, the overlay window and the scanning-page animation.
 #include "AppDelegate.h"
 
+#include "Interface.h"
+#include "Theme.h"
+#include "Tools.h"
 #include "Widgets.h"
+#include "Wiring.h"
 #include "contract/DataFiles.h"
 #include "contract/Identifiers.h"
+#include "logic/Links.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -80,6 +87,37 @@ void AppDelegate::loadURLs()
     Twitterstring = link("Twitter");
     Helpstring = link("Help");
     Supportstring = link("Support");
+    showLinks();
+}
+
+void AppDelegate::showLinks()
+{
+    using logic::isRealAddress;
+    const bool help = QFileInfo(helpPage()).isFile() || isRealAddress(Helpstring);
+    const std::pair<void (AppDelegate::*)(QObject *), bool> links[] = {
+        {&AppDelegate::Help, help},
+        {&AppDelegate::FAQ, isRealAddress(FAQstring)},
+        {&AppDelegate::support, isRealAddress(Supportstring)},
+        {&AppDelegate::cloudControl, isRealAddress(CloudControlstring)},
+        {&AppDelegate::openFacebookPage, isRealAddress(Facebookstring)},
+        {&AppDelegate::faceBookLikeOnPopUp, isRealAddress(Facebookstring)},
+        {&AppDelegate::openGooglePlusPage, isRealAddress(Googleplusstring)},
+        {&AppDelegate::openTwitterPage, isRealAddress(Twitterstring)},
+        {&AppDelegate::cloudLoginOnPopUp, isRealAddress(cloudLoginBase())},
+    };
+    for (const auto &[action, shown] : links) {
+        for (QObject *control : wiring::controlsCalling(interface(), action)) {
+            if (auto *item = qobject_cast<QAction *>(control))
+                item->setVisible(shown);
+            else if (auto *button = qobject_cast<QWidget *>(control))
+                ui::setHidden(button, !shown);
+        }
+    }
+}
+
+QString AppDelegate::helpPage() const
+{
+    return platform::bundle::mainBundlePath() + QStringLiteral("/Contents/Resources/Help/index.html");
 }
 
 void AppDelegate::openURL(QObject *sender)
@@ -101,7 +139,12 @@ void AppDelegate::support(QObject * /*sender*/)
 
 void AppDelegate::Help(QObject * /*sender*/)
 {
-    openAddress(services().workspace, Helpstring);
+    // The suite's own help, installed with it; the link file's address only where the page is missing.
+    const QString page = helpPage();
+    if (QFileInfo(page).isFile())
+        services().workspace.openUrl(QUrl::fromLocalFile(page));
+    else if (logic::isRealAddress(Helpstring))
+        openAddress(services().workspace, Helpstring);
 }
 
 void AppDelegate::cloudControl(QObject * /*sender*/)
@@ -302,7 +345,43 @@ void AppDelegate::selectPage(OverlayPage page)
 
 void AppDelegate::launchTool(const QString &bundleName, int options)
 {
-    services().workspace.launchApplicationAtPath(suiteBundlePath(bundleName), options);
+    // A tool this installation lacks opens the desktop's own program for its job, where there is one.
+    const QString bundle = suiteBundlePath(bundleName);
+    if (const ToolInfo *tool = toolOfBundle(bundleName); tool && !isInstalled(bundle)) {
+        if (const auto program = desktopProgramFor(*tool, platform::DesktopApplications())) {
+            services().workspace.launchDesktopApplication(*program);
+            return;
+        }
+    }
+    services().workspace.launchApplicationAtPath(bundle, options);
+}
+
+void AppDelegate::showTools()
+{
+    const platform::DesktopApplications installed;
+    for (const ToolInfo &tool : tools()) {
+        const bool inSuite = isInstalled(suiteBundlePath(tool.bundle));
+        const auto program = inSuite ? std::nullopt : desktopProgramFor(tool, installed);
+        const QString note =
+            inSuite   ? QString()
+            : program ? QStringLiteral("Opens %1, the %2 of this computer").arg(program->name, tool.job)
+                      : QStringLiteral("%1 is not installed, and no %2 was found on this computer")
+                            .arg(tool.name, tool.job);
+        for (QObject *control : wiring::controlsCalling(interface(), tool.action)) {
+            auto *tile = qobject_cast<QWidget *>(control);
+            if (!tile)
+                continue;
+            // What the layout says of a tile, for when its own tool is installed again.
+            if (!tile->property("taviToolTip").isValid()) {
+                tile->setProperty("taviToolTip", tile->toolTip());
+                tile->setProperty("taviDescription", tile->accessibleDescription());
+            }
+            ui::setEnabled(tile, inSuite || program);
+            tile->setToolTip(note.isEmpty() ? tile->property("taviToolTip").toString() : note);
+            tile->setAccessibleDescription(note.isEmpty() ? tile->property("taviDescription").toString()
+                                                          : note);
+        }
+    }
 }
 
 QString AppDelegate::suiteBundlePath(const QString &name) const
@@ -397,8 +476,9 @@ void AppDelegate::setEnhanceVariables()
 
 void AppDelegate::setAttributedStringIntextField()
 {
-    // Blue, underlined, in the field's own font.
-    attrString = QStringLiteral("<span style=\"color:#0000ff; text-decoration:underline;\">skip</span>");
+    // Blue, underlined, in the field's own font; the dark scheme shows a lighter blue.
+    attrString = QStringLiteral("<span style=\"color:%1; text-decoration:underline;\">skip</span>")
+                     .arg(theme::shown(QColor(0, 0, 255)).name());
 }
 
 void AppDelegate::setToolTips()

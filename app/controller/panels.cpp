@@ -177,4 +177,5 @@ void AppDelegate::resetIndividualCleanTextValueAndColor()
     };
     for (const auto &[widget, text] : texts)
         ui::setText(widget, QString::fromLatin1(text));
+    clearProgress();
 }

@@ -109,6 +109,5 @@ void AppDelegate::stopPageRefresh()
 
 void AppDelegate::optimizeSystemMemory(QObject * /*sender*/)
 {
-    services_.workspace.launchApplicationAtPath(suiteBundlePath(QStringLiteral("Kalu RAM Booster2.app")),
-                                                LaunchWithoutActivation);
+    launchTool(QStringLiteral("Kalu RAM Booster2.app"), LaunchWithoutActivation);
 }

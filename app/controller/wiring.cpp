@@ -262,6 +262,19 @@ QString escapeShortcut()
     return QStringLiteral("(shortcut)");
 }
 
+QList<QObject *> controlsCalling(const Interface &ui, Action action)
+{
+    QList<QObject *> controls;
+    const Bindings b = bindings(ui);
+    for (const auto &binding : b.buttons)
+        if (binding.action == action)
+            controls << binding.control;
+    for (const auto &binding : b.menuItems)
+        if (binding.action == action)
+            controls << binding.control;
+    return controls;
+}
+
 } // namespace wiring
 
 void AppDelegate::connectActions()
@@ -314,4 +327,5 @@ void AppDelegate::connectActions()
     });
 
     setUpDetails();
+    setUpProgress();
 }

@@ -527,6 +527,8 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
             continue;
         }
         ItemResult &result = results[item];
+        if (control.itemStarted)
+            control.itemStarted(item);
         switch (item) {
         case Item::Junk:
         case Item::AppJunk:

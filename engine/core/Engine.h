@@ -77,6 +77,7 @@ struct RunControl
     std::function<bool()> stop;        // checked between entries: stops the whole run
     std::function<bool()> stopAppJunk; // checked between files of application junk only
     std::atomic<qint64> *progress = nullptr;
+    std::function<void(Item)> itemStarted; // a clean calls it before each item
     WalkHook hook; // for tests: the moments a race could happen
     int threads = 0;
 };

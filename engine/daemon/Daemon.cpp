@@ -157,6 +157,24 @@ void Daemon::answer(const QString &name, const QString &object)
         Qt::QueuedConnection);
 }
 
+void Daemon::track(engine::RunControl &control, const QString &request)
+{
+    progress_.started(request);
+    control.progress = &progress_.counter;
+    control.itemStarted = [this](engine::Item item) {
+        progress_.itemStarted(item);
+        QMetaObject::invokeMethod(
+            this, [this] { progress_.nudge(); }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(
+        this, [this] { progress_.watch(); }, Qt::QueuedConnection);
+}
+
+void Daemon::untrack()
+{
+    progress_.ended();
+}
+
 void Daemon::scan()
 {
     const quint64 skips = scanSkips_.load();
@@ -242,9 +260,12 @@ void Daemon::fixIssues()
         const std::pair<const QList<Item> *, contract::Message> groups[] = {
             {&system, systemClean}, {&browser, browserClean}, {&apps, recentsClean}};
         QMap<Item, engine::ItemResult> all;
+        track(control, contract::requests::fixIssues.name);
         for (const auto &[items, completion] : groups) {
             if (!items->isEmpty() && !control.stop())
                 cleanAndReport(engine_, *items, control, &all);
+            if (completion.object == recentsClean.object)
+                untrack(); // the last answer of the run comes after the last progress
             answer(completion.name, completion.object);
         }
     });
@@ -255,7 +276,9 @@ void Daemon::cleanItem(engine::Item item, const QString &name, const QString &co
     enqueue([this, item, name, completion] {
         engine::RunControl control;
         control.stop = [this] { return quitting_.load(); };
+        track(control, name);
         cleanAndReport(engine_, {item}, control);
+        untrack();
         answer(name, completion);
     });
 }
@@ -284,8 +307,11 @@ void Daemon::cleanAppJunk()
             return cancelled.load();
         };
         const bool cancelledBefore = access(cancelFile.constData(), F_OK) == 0;
-        if (!cancelledBefore)
+        if (!cancelledBefore) {
+            track(control, contract::requests::appJunkClean.name);
             cleanAndReport(engine_, {engine::Item::AppJunk}, control);
+            untrack();
+        }
         const contract::Message done = cancelledBefore || cancelled
                                            ? contract::completions::appJunkCleanCancelled
                                            : contract::completions::appJunkClean;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Progress.h"
+
 #include "engine/core/Engine.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -26,6 +29,9 @@ private:
     void observe(const QString &name, const QString &object, std::function<void()> handler);
     void enqueue(std::function<void()> job);
     void answer(const QString &name, const QString &object);
+    // Tells the front end how far the clean under `control` is while it runs; untrack() when it is over.
+    void track(engine::RunControl &control, const QString &request);
+    void untrack();
 
     void scan();
     void fixIssues();
@@ -34,6 +40,8 @@ private:
 
     engine::Engine engine_;
     platform::NotificationCenter &center_;
+    platform::QtScheduler clock_;
+    CleanProgress progress_{center_, clock_};
     QThreadPool worker_;
     // A skip stops every scan requested before it; a cancel every fix-issues run requested before it.
     std::atomic<quint64> scanSkips_{0};

@@ -26,6 +26,8 @@ AppFixture::AppFixture()
     for (const contract::Program &program :
          {contract::engine, contract::onlineAgent, contract::scheduleHelper})
         writeInfo(platform::bundle::innerPath(program.bundle, mainBundle()), program);
+    // The suite's help page, as the build installs it.
+    home.write(helpPage(), "<!DOCTYPE html><title>Kalu TAVI Help</title>");
     platform::bundle::setMainBundlePathForTesting(mainBundle());
 
     defaults = std::make_unique<platform::UserDefaults>();
@@ -58,6 +60,11 @@ QString AppFixture::suiteFolder() const
 QString AppFixture::mainBundle() const
 {
     return suiteFolder() + "/" + contract::frontEnd.bundle;
+}
+
+QString AppFixture::helpPage() const
+{
+    return mainBundle() + "/Contents/Resources/Help/index.html";
 }
 
 void AppFixture::launch()

@@ -13,6 +13,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
+#include <QWidget>
+
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,7 @@ public:
 
     QString suiteFolder() const;
     QString mainBundle() const; // <suite>/Kalu TAVI.app
+    QString helpPage() const;   // in the main bundle's resources
     // awakeFromNib, then the launch sequence.
     void launch();
     void advance(double seconds) { scheduler.advance(seconds); }
@@ -49,3 +52,15 @@ public:
     // The names of the requests posted on the bus so far, in order.
     QStringList postedNames() const;
 };
+
+// A control or widget of the loaded windows by its objectName; null when there is none of that kind.
+template <typename T = QWidget> T *findNamed(const Interface &ui, const char *name)
+{
+    for (QWidget *root : ui.roots()) {
+        if (root->objectName() == QLatin1String(name))
+            return qobject_cast<T *>(root);
+        if (T *found = root->findChild<T *>(QLatin1String(name)))
+            return found;
+    }
+    return nullptr;
+}

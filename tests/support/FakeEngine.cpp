@@ -66,7 +66,7 @@ void FakeEngine::heard(const Rule &rule, const platform::Notification &request)
         pending_.append(scheduler_.after(a.delay, [this, a] {
             if (a.writes)
                 writeResults(*a.writes);
-            bus_.post(a.name, a.object, {}, true);
+            bus_.post(a.name, a.object, a.userInfo, true);
         }));
     }
     // Keep the list short: fired answers are no longer pending.

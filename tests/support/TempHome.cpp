@@ -7,8 +7,9 @@
 #include <QStandardPaths>
 
 namespace {
-const char *const kVariables[] = {"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
-                                  "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR_FOR_TESTS"};
+const char *const kVariables[] = {"HOME",           "XDG_DATA_HOME",      "XDG_CONFIG_HOME",
+                                  "XDG_CACHE_HOME", "XDG_STATE_HOME",     "XDG_RUNTIME_DIR_FOR_TESTS",
+                                  "XDG_DATA_DIRS",  "XDG_CURRENT_DESKTOP"};
 }
 
 TempHome::TempHome()
@@ -21,13 +22,16 @@ TempHome::TempHome()
             unset_ << name;
     }
     QDir().mkpath(home_);
-    for (const QString &d : {dataHome(), configHome(), cacheHome(), tmp(), varTmp(), varCrash()})
+    for (const QString &d : {dataHome(), configHome(), cacheHome(), tmp(), varTmp(), varCrash(), dataDirs()})
         QDir().mkpath(d);
     qputenv("HOME", home_.toUtf8());
     qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
     qputenv("XDG_STATE_HOME", (home_ + "/.local/state").toUtf8());
+    // The desktop's installed applications are the test's own, none unless it adds some.
+    qputenv("XDG_DATA_DIRS", dataDirs().toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
     QStandardPaths::setTestModeEnabled(false);
 }
 

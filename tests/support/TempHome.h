@@ -25,6 +25,8 @@ public:
     QString tmp() const { return dir_.path() + "/tmp"; }
     QString varTmp() const { return dir_.path() + "/var/tmp"; }
     QString varCrash() const { return dir_.path() + "/var/crash"; }
+    // $XDG_DATA_DIRS: one folder of the test's own, empty at first ("applications" holds desktop entries).
+    QString dataDirs() const { return dir_.path() + "/share"; }
     QString dataDirectory() const { return dataHome() + "/Kalu Software/Kalu TAVI"; }
     QString resultsStore() const { return dataDirectory() + "/plist.plist"; }
 

@@ -48,3 +48,20 @@ for svg in frames/scan-*.svg; do
     png "$svg" 240 240 "$tmp/$(basename "${svg%.svg}").png"
 done
 $CONVERT -delay 6 -loop 0 "$tmp"/scan-*.png -layers Optimize Scanning.gif
+
+# The dark scheme's animations: the same frames on the dark cards (Widgets.cpp looks in dark/ first).
+mkdir -p dark
+dark() { # svg out
+    sed -e 's/#ffffff/#1f2328/g' -e 's/#e3e8ee/#343a42/g' -e 's/#f2f8fd/#1a2734/g' -e 's/#cfe3f4/#2f4a63/g' \
+        -e 's/#d7e8f6/#284055/g' -e 's/#e1edf7/#233748/g' -e 's/#1c8a41/#3fb950/g' "$1" >"$2"
+}
+for svg in frames/spin-*.svg; do
+    dark "$svg" "$tmp/dark.svg"
+    png "$tmp/dark.svg" 120 120 "$tmp/dark-$(basename "${svg%.svg}").png"
+done
+$CONVERT -delay 5 -loop 0 "$tmp"/dark-spin-*.png -layers Optimize dark/Animation.gif
+for svg in frames/scan-*.svg; do
+    dark "$svg" "$tmp/dark.svg"
+    png "$tmp/dark.svg" 240 240 "$tmp/dark-$(basename "${svg%.svg}").png"
+done
+$CONVERT -delay 6 -loop 0 "$tmp"/dark-scan-*.png -layers Optimize dark/Scanning.gif

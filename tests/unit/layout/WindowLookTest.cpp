@@ -20,17 +20,6 @@
 
 namespace {
 
-template <typename T = QWidget> T *widget(const Interface &ui, const char *name)
-{
-    for (QWidget *root : ui.roots()) {
-        if (root->objectName() == QLatin1String(name))
-            return qobject_cast<T *>(root);
-        if (T *found = root->findChild<T *>(QLatin1String(name)))
-            return found;
-    }
-    return nullptr;
-}
-
 // The colour a user sees in the middle of a widget, as rendered with the window's style sheet.
 QColor shownColour(QWidget *w)
 {
@@ -47,7 +36,7 @@ protected:
         window()->show();
     }
     QMainWindow *window() { return fx.interface->mainWindow(); }
-    template <typename T = QWidget> T *w(const char *name) { return widget<T>(*fx.interface, name); }
+    template <typename T = QWidget> T *w(const char *name) { return findNamed<T>(*fx.interface, name); }
 
     AppFixture fx;
 };
@@ -210,6 +199,8 @@ TEST_F(WindowLookTest, SecondaryTextIsReadable)
             if (role != QLatin1String("caption") && role != QLatin1String("subtitle") &&
                 role != QLatin1String("columnHead"))
                 continue;
+            if (!label->isEnabled())
+                continue; // the tile of a tool that is not installed: greyed on purpose, its tool tip says why
             label->ensurePolished();
             const double text = luminance(label->palette().color(QPalette::WindowText));
             const double ratio = (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);

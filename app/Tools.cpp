@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tools.h"
+
+#include "AppDelegate.h"
+
+#include "platform/Bundle.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QStringList desktopIds(std::initializer_list<const char *> names)
+{
+    QStringList ids;
+    for (const char *name : names)
+        ids << QString::fromLatin1(name) + QStringLiteral(".desktop");
+    return ids;
+}
+
+} // namespace
+
+const std::vector<ToolInfo> &tools()
+{
+    using A = AppDelegate;
+    static const QStringList monitors =
+        desktopIds({"org.gnome.SystemMonitor", "gnome-system-monitor", "org.kde.plasma-systemmonitor",
+                    "org.kde.ksysguard", "mate-system-monitor", "xfce4-taskmanager", "lxtask", "qps"});
+    static const QList<QStringList> monitorCategories{{QStringLiteral("System"), QStringLiteral("Monitor")}};
+    static const std::vector<ToolInfo> table{
+        {&A::folderManagerApp,
+         QStringLiteral("Folder Manager"),
+         QStringLiteral("Kalu Folder Desk.app"),
+         QStringLiteral("disk usage analyser"),
+         desktopIds({"org.gnome.baobab", "baobab", "org.kde.filelight", "mate-disk-usage-analyzer",
+                     "org.kde.k4dirstat", "k4dirstat", "qdirstat"}),
+         {}},
+        {&A::removeDuplicatesApp,
+         QStringLiteral("Remove Duplicates"),
+         QStringLiteral("Kalu Twin Finder.app"),
+         QStringLiteral("duplicate file finder"),
+         desktopIds({"com.github.qarmin.czkawka", "dupeguru", "shredder", "fslint"}),
+         {}},
+        {&A::zipApp,
+         QStringLiteral("Zip Archiver"),
+         QStringLiteral("Kalu Packer.app"),
+         QStringLiteral("archive manager"),
+         desktopIds(
+             {"org.gnome.FileRoller", "org.kde.ark", "engrampa", "xarchiver", "org.gnome.ArchiveManager"}),
+         {{QStringLiteral("Archiving")}, {QStringLiteral("Compression")}}},
+        {&A::memoryOptimizerApp, QStringLiteral("Memory Optimizer"), QStringLiteral("Kalu RAM Booster.app"),
+         QStringLiteral("system monitor"), monitors, monitorCategories},
+        {&A::powerManagerApp,
+         QStringLiteral("Power Manager"),
+         QStringLiteral("Kalu Energy Panel.app"),
+         QStringLiteral("power settings program"),
+         desktopIds({"org.gnome.PowerStats", "gnome-power-statistics", "gnome-power-panel",
+                     "kcm_powerdevilprofilesconfig", "xfce4-power-manager-settings", "mate-power-preferences",
+                     "lxqt-config-powermanagement"}),
+         {}},
+        {&A::systemStatisticsApp, QStringLiteral("System Statistics"), QStringLiteral("Kalu Mac Facts.app"),
+         QStringLiteral("system monitor"), monitors, monitorCategories},
+        {&A::recoverFilesApp,
+         QStringLiteral("Recover Files"),
+         QStringLiteral("Kalu Undelete.app"),
+         QStringLiteral("file recovery program"),
+         desktopIds({"qphotorec"}),
+         {}},
+        {&A::privacyCleanerApp,
+         QStringLiteral("Privacy Cleaner"),
+         QStringLiteral("Kalu Trace Wiper.app"),
+         QStringLiteral("privacy cleaner"),
+         desktopIds({"org.bleachbit.BleachBit", "bleachbit"}),
+         {}},
+        {&A::fileProtectorApp,
+         QStringLiteral("File Protector"),
+         QStringLiteral("Kalu Vault Lock.app"),
+         QStringLiteral("file encryption program"),
+         desktopIds({"io.github.mpobaschnig.Vaults", "io.github.mhogomchungu.sirikali", "sirikali",
+                     "zulucrypt-gui", "veracrypt", "org.kde.kleopatra"}),
+         {}},
+        {&A::fileEraserApp,
+         QStringLiteral("File Eraser"),
+         QStringLiteral("Kalu Shredder.app"),
+         QStringLiteral("file shredder"),
+         desktopIds({"com.github.ADBeveridge.Raider"}),
+         {}},
+        {&A::optimizeSystemMemory, QStringLiteral("Optimize Memory"), QStringLiteral("Kalu RAM Booster2.app"),
+         QStringLiteral("system monitor"), monitors, monitorCategories},
+    };
+    return table;
+}
+
+const ToolInfo *toolOfBundle(const QString &bundle)
+{
+    for (const ToolInfo &tool : tools())
+        if (tool.bundle == bundle)
+            return &tool;
+    return nullptr;
+}
+
+bool isInstalled(const QString &bundlePath)
+{
+    const QFileInfo program(platform::bundle::executablePath(bundlePath));
+    return program.isFile() && program.isExecutable();
+}
+
+std::optional<platform::DesktopApplication> desktopProgramFor(const ToolInfo &tool,
+                                                              const platform::DesktopApplications &installed)
+{
+    return installed.findFirst(tool.ids, tool.categories);
+}
