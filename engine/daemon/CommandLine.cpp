@@ -82,6 +82,12 @@ private:
     bool done_ = false;
 };
 
+// Said whatever the options: what the user keeps is not known, so a clean removes nothing.
+void sayWhyNothingIsCleaned(const engine::KeepListState &keepList)
+{
+    fprintf(stderr, "Kalu Sweep Agent: %s\n", qPrintable(keepList.blockedLine()));
+}
+
 void print(const QByteArray &text)
 {
     fwrite(text.constData(), 1, size_t(text.size()), stdout);
@@ -141,6 +147,10 @@ int runCommandLine(int argc, char **argv)
             scan = engine.scan(control);
         }
         print(json ? engine::previewJson(scan, verbose) : engine::previewTable(scan, verbose));
+        if (!scan.keepList.unusable.isEmpty()) {
+            sayWhyNothingIsCleaned(scan.keepList);
+            return 1;
+        }
         for (const engine::ItemResult &r : scan.items)
             if (!r.clean())
                 return 1;
@@ -162,6 +172,8 @@ int runCommandLine(int argc, char **argv)
     }
     print(json ? engine::cleanJson(order, results, keepList, verbose)
                : engine::cleanTable(order, results, keepList, verbose));
+    if (!keepList.unusable.isEmpty())
+        sayWhyNothingIsCleaned(keepList);
     for (const engine::ItemResult &r : results)
         if (!r.clean())
             return 1;
