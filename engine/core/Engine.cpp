@@ -219,13 +219,6 @@ private:
         return o;
     }
 
-    const OpenFiles &openFiles()
-    {
-        if (!openFiles_)
-            openFiles_ = OpenFiles::snapshot();
-        return *openFiles_;
-    }
-
     WalkStats walk(int index, bool remove, bool appJunk)
     {
         return walkIn(plan_, index, remove, appJunk, &links_);
@@ -246,7 +239,7 @@ private:
         case Target::Kind::Contents:
             return walkContents(plan.take(index), t.path, o);
         case Target::Kind::TmpFiles: {
-            const OpenFiles *open = &openFiles();
+            const LazyOpenFiles *open = &openFiles_;
             const time_t cutoff = (env_.now > 0 ? time_t(env_.now) : time(nullptr)) - kTmpAge;
             o.removeFolders = false;
             o.ownerOnly = false; // everyone's: the filters take the user's own
@@ -293,7 +286,7 @@ private:
     LinkSet links_;
     // For an item cleaned: the files counted under earlier items that this clean leaves alone.
     std::map<Item, std::unique_ptr<LinkSet>> elsewhere_;
-    std::optional<OpenFiles> openFiles_;
+    LazyOpenFiles openFiles_;
 };
 
 TargetDetail profileDetail(const BrowserProfile &profile, qint64 count, qint64 skipped)
@@ -736,6 +729,9 @@ bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>
                 QStringLiteral("unreadable, and no copy could be kept (%1); left as it was").arg(why));
         note = (store.reason.isEmpty() ? QStringLiteral("not a property-list dictionary") : store.reason) +
                QStringLiteral("; kept as ") + kept;
+        // The new store is read at the next scan: its owner may read and write it, whatever the old one let.
+        if (expected)
+            expected->st_mode |= S_IRUSR | S_IWUSR;
     }
     for (const auto &[key, value] : values)
         dictionary.set(key, value);

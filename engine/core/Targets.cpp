@@ -2,6 +2,7 @@
 #include "engine/core/Targets.h"
 
 #include "engine/core/UniqueFd.h"
+#include "engine/core/browsers/PathChecks.h"
 
 #include <QFile>
 
@@ -143,8 +144,26 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
     // protected as what it really is: a link on the way to it leads the protection, never a walk.
     if (!env.home.isEmpty())
         protect(env.home);
-    for (const QString &home : {env.dataHome, env.configHome, env.stateHome, env.dataDirectory()})
+    // The XDG homes as used, and as programs that do not read the variables use them.
+    QStringList homes{env.dataHome, env.configHome, env.stateHome};
+    if (!env.home.isEmpty())
+        for (const char *usual : {"/.local/share", "/.config", "/.local/state"})
+            if (!homes.contains(env.home + QLatin1String(usual)))
+                homes << env.home + QLatin1String(usual);
+    for (const QString &home : homes) {
         protect(home);
+        // A program's folder there that is a link (a dotfile manager's) holds its settings elsewhere.
+        for (const QString &folder : paths::linkedFolders(home))
+            protect(folder);
+    }
+    // The front end's data directory: where it is, and where a front end that was not given the data home
+    // keeps it.
+    protect(env.dataDirectory());
+    if (!env.home.isEmpty()) {
+        Environment usual = env;
+        usual.dataHome = env.home + QStringLiteral("/.local/share");
+        protect(usual.dataDirectory());
+    }
     protect(env.cacheHome, true);
     for (const auto &[variable, value] : env.xdgValues)
         protect(value, variable == "XDG_CACHE_HOME");
@@ -310,9 +329,37 @@ void TargetPlan::protect(const QString &path, bool mayBeTarget)
         protected_.insert(*id);
 }
 
+std::vector<FileId> TargetPlan::ancestors(const OpenedDir &dir) const
+{
+    std::vector<FileId> up{dir.id};
+    UniqueFd current(fcntl(dir.fd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; depth < 4096; ++depth) {
+        const auto known = parents_.find(up.back());
+        if (known != parents_.end()) {
+            if (known->second == up.back())
+                return up; // "/"
+            up.push_back(known->second);
+            current.reset(); // the rest is known, or found from here on
+            continue;
+        }
+        if (!current)
+            return up; // a chain known only in part (an error cut it short)
+        UniqueFd parent(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!parent || fstat(parent.get(), &st) != 0)
+            return up;
+        parents_[up.back()] = fileIdOf(st);
+        if (fileIdOf(st) == up.back())
+            return up;
+        up.push_back(fileIdOf(st));
+        current = std::move(parent);
+    }
+    return up;
+}
+
 TargetPlan::Verdict TargetPlan::judge(const OpenedDir &dir, const QString &path, QString *refusal) const
 {
-    const std::vector<FileId> up = folderAndAncestors(dir.fd);
+    const std::vector<FileId> up = ancestors(dir);
     if (kept_ && !kept_->isEmpty()) {
         if (kept_->coversText(path))
             return Verdict::Kept;

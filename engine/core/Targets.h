@@ -81,6 +81,9 @@ private:
     void add(Target target);
     // Protects the folder at path as it really is, through every link.
     void protect(const QString &path, bool mayBeTarget = false);
+    // The folder open at fd and every folder above it (folderAndAncestors), remembered: roots share most of
+    // their ancestors.
+    std::vector<FileId> ancestors(const OpenedDir &dir) const;
     void closeAll();
 
     // The protected folders that no target may have as its root.
@@ -88,6 +91,7 @@ private:
     // The folders no target may lie in (the user's own and private folders), with how a report names them.
     std::unordered_map<FileId, QString, FileIdHash> noTargetInside_;
     const KeptPaths *kept_ = nullptr;
+    mutable std::unordered_map<FileId, FileId, FileIdHash> parents_;
 };
 
 } // namespace engine

@@ -554,8 +554,9 @@ void WalkStats::add(const WalkStats &other)
 
 int defaultWalkThreads()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return int(std::clamp(n, 1u, 8u));
+    // Asked once: the machine answers by reading a file.
+    static const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return threads;
 }
 
 namespace {

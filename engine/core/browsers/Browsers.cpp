@@ -419,27 +419,6 @@ QStringList browserConfigRoots(const Environment &env)
 
 namespace {
 
-// The entries of folder (links on the way followed) that are links to folders: what they name belongs
-// to the folder holding them.
-QStringList linkedFolders(const QString &folder)
-{
-    QStringList found;
-    const UniqueFd fd(open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR *listing = fd ? fdopendir(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0)) : nullptr;
-    if (!listing)
-        return found;
-    while (const dirent *entry = readdir(listing)) {
-        if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-            continue;
-        struct stat st;
-        if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
-            fstatat(dirfd(listing), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
-            found << folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
-    }
-    closedir(listing);
-    return found;
-}
-
 // The profile folders a Chromium "Local State" lists (its profile.info_cache), inside userData.
 QStringList localStateProfiles(const QString &userData)
 {
@@ -464,13 +443,49 @@ QStringList localStateProfiles(const QString &userData)
 
 } // namespace
 
+namespace {
+void collectBrowserFolders(const Environment &env, QStringList &folders, QStringList &holders);
+} // namespace
+
 QStringList browserProtectedFolders(const Environment &env, const QList<BrowserProfile> &profiles)
 {
-    QStringList folders = browserConfigRoots(env);
-    QStringList holders; // folders whose linked entries are the browser's too
+    // A browser that does not follow XDG_CONFIG_HOME keeps its folders in ~/.config all the same.
+    Environment usual = env;
+    usual.configHome = env.home + QStringLiteral("/.config");
+    const QList<const Environment *> views = usual.configHome == env.configHome
+                                                 ? QList<const Environment *>{&env}
+                                                 : QList<const Environment *>{&env, &usual};
+    QStringList folders;
+    QStringList holders; // folders whose linked entries are the browser's too: the roots, the profiles
+    for (const Environment *view : views)
+        collectBrowserFolders(*view, folders, holders);
+    for (const BrowserProfile &profile : profiles) {
+        folders << profile.profilePath << profile.userDataPath;
+        holders << profile.profilePath;
+    }
+    holders.removeDuplicates();
+    for (const QString &holder : holders)
+        folders << paths::linkedFolders(holder);
+    folders.removeDuplicates();
+    return folders;
+}
+
+namespace {
+
+void collectBrowserFolders(const Environment &env, QStringList &folders, QStringList &holders)
+{
+    folders << browserConfigRoots(env);
+    // A folder of a profiles root or a user-data folder is a profile, or the browser's own, wherever its
+    // links lead.
+    const auto holdAll = [&](const QString &folder) {
+        holders << folder;
+        for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            holders << folder + QLatin1Char('/') + name;
+    };
     for (const FirefoxRoot &root : firefoxRoots(env)) {
         const QString rootPath = root.profiles.path();
-        holders << rootPath;
+        folders << rootPath;
+        holdAll(rootPath);
         for (const IniProfile &p : readProfilesIni(rootPath + QStringLiteral("/profiles.ini"))) {
             // Firefox's own folder lists the relative ones; an absolute one must look like a profile.
             if (p.relative && !escapesFolder(QDir::cleanPath(p.path)))
@@ -484,22 +499,15 @@ QStringList browserProtectedFolders(const Environment &env, const QList<BrowserP
         for (const ChromiumHome &home : chromiumHomes(env, b)) {
             const QString userData = home.userData.path();
             folders << userData;
-            holders << userData;
+            holdAll(userData);
             for (const QString &profile : localStateProfiles(userData)) {
                 folders << profile;
                 holders << profile;
             }
         }
     }
-    for (const BrowserProfile &profile : profiles) {
-        folders << profile.profilePath << profile.userDataPath;
-        holders << profile.profilePath;
-    }
-    holders.removeDuplicates();
-    for (const QString &holder : holders)
-        folders << linkedFolders(holder);
-    folders.removeDuplicates();
-    return folders;
 }
+
+} // namespace
 
 } // namespace engine
