@@ -276,6 +276,7 @@ File load(const QString &path, const QString &home, uid_t uid)
         return file;
     }
     file.list = parse(contents, home);
+    file.contents = contents;
     return file;
 }
 

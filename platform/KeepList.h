@@ -54,7 +54,8 @@ struct File
     QString path;
     bool exists = false; // something stands at the path (or a link there names nothing)
     QString refusal;     // why the file cannot be read as the keep-list ("is a FIFO, ..."); empty when it can
-    List list;           // what it says, when it was read
+    QByteArray contents; // its bytes, when it was read
+    List list;           // what they say
 
     // Why no clean may remove anything while the list is as it is: the file cannot be read, or a line
     // cannot be understood, so what the user keeps is not known. Said of the file ("is a FIFO, not a

@@ -4,6 +4,7 @@
 #include "StoreFixtures.h"
 
 #include "engine/core/Report.h"
+#include "platform/KeepList.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -277,6 +278,46 @@ TEST(EngineKeepList, LinkedOrWindowsStyleKeepListIsHonoured)
         EXPECT_TRUE(f.exists(".cache/app/keep/k1"));
         EXPECT_FALSE(f.exists(".cache/app/drop"));
     }
+}
+
+// The window and the engine find the list in one place, also when XDG_CONFIG_HOME names a linked folder
+// (the engine refuses such a folder as its config home, yet reads the list where the window writes it).
+TEST(EngineKeepList, TheWindowAndTheEngineUseOneFile)
+{
+    KeptHome f;
+    const QString real = f.home.mkdir(f.home.root() + "/dotfiles/config");
+    ASSERT_TRUE(QFile::link(real, f.path("config-link")));
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(f.path("config-link")));
+    const QString windows = platform::keeplist::filePath();
+    engine::Environment env = engine::Environment::fromProcess();
+    qputenv("XDG_CONFIG_HOME", old);
+    EXPECT_EQ(env.keepListFile, windows);
+    EXPECT_EQ(env.configHome, f.home.configHome()); // refused as the config home: a link
+    f.home.write(windows, "~/.cache/app/keep\n");
+    env.tmp = f.home.tmp();
+    env.varTmp = f.home.varTmp();
+    env.varCrash = f.home.varCrash();
+    env.mountsFile.clear();
+    engine::Engine(env).clean({Item::Junk});
+    EXPECT_TRUE(f.exists(".cache/app/keep/k1"));
+    EXPECT_FALSE(f.exists(".cache/app/drop"));
+}
+
+// A long list (a tool's, of 100,000 lines) is read whole and kept whole.
+TEST(EngineKeepList, AListOfAHundredThousandLinesIsKept)
+{
+    KeptHome f;
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "~/Projects/generated/file-" + QByteArray::number(i) + ".o\n";
+    f.keep(lines + "~/.cache/app/keep\n");
+    const engine::ScanResult scan = f.scan();
+    EXPECT_TRUE(scan.keepList.unusable.isEmpty()) << scan.keepList.unusable.toStdString();
+    EXPECT_EQ(scan.keepList.paths.size(), 100001);
+    f.clean(Item::Junk);
+    EXPECT_TRUE(f.exists(".cache/app/keep/k1"));
+    EXPECT_FALSE(f.exists(".cache/app/drop"));
 }
 
 // A keep-list owned by someone else is not the user's list; as root such a file can be made.

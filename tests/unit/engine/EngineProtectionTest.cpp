@@ -245,6 +245,16 @@ TEST(EngineProtection, AKeptPathKeepsEverythingBelowItInEveryItem)
          },
          {kTrash + "files/letter.txt", kTrash + "files/album/sub/two.jpg", kTrash + "info/album.trashinfo"},
          {".cache/junk"}},
+        {"the data home kept through an alias: the trash stays",
+         [](EngineFixture &f) {
+             trashSome(f);
+             f.file(".config/App/Cache/c");
+             f.symlink(f.path(".local"), "l");
+             f.symlink(f.path(".config"), "c");
+             keep(f, "~/l/share\n~/c/App\n");
+         },
+         {kTrash + "files/letter.txt", kTrash + "info/letter.txt.trashinfo", ".config/App/Cache/c"},
+         {}},
         {"the trash's files kept: the trash stays",
          [](EngineFixture &f) {
              trashSome(f);

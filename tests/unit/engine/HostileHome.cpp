@@ -537,7 +537,7 @@ private:
     void note(const QString &path, Role role, const QString &item = {})
     {
         if (const auto id = idOf(path))
-            registry_[*id] = {role, path, item};
+            registry_[*id] = {role, real(path), item};
     }
 
     void file(const QString &path, Role role, const QByteArray &contents = {}, const QString &item = {})
@@ -555,8 +555,21 @@ private:
         note(path, role, item);
     }
 
-    void relocate(const QString &path, const QString &to)
+    // path with the folders above it as they really are (a link on the way resolved), the last component
+    // as it is.
+    static QString real(const QString &path)
     {
+        const QString above = QFileInfo(parentOf(path)).canonicalFilePath();
+        return above.isEmpty() ? path : above + QLatin1Char('/') + QFileInfo(path).fileName();
+    }
+
+    void relocate(const QString &spelled, const QString &spelledTo)
+    {
+        if (!inRoot(spelledTo))
+            return;
+        const QString path = real(spelled);
+        QDir().mkpath(parentOf(spelledTo));
+        const QString to = real(spelledTo);
         struct stat st;
         if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || exists(to) ||
             isUnder(to, path) || !inRoot(path) || !inRoot(to))
@@ -571,8 +584,9 @@ private:
             note(path, Role::Precious);
     }
 
-    void replace(const QString &path, const QString &target)
+    void replace(const QString &spelled, const QString &target)
     {
+        const QString path = real(spelled);
         for (const auto &[id, entry] : registry_)
             if (isUnder(entry.path, path) && entry.role != Role::Junk)
                 return; // a plan never throws away what must stay
