@@ -32,8 +32,9 @@ const char kUsage[] =
     "  --help           print this text\n"
     "  --version        print the version\n"
     "\n"
-    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned.\n"
-    "Exit status: 0 done, 1 something was skipped, 2 usage error.\n"
+    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned; while that\n"
+    "list cannot be read or a line of it understood, nothing is cleaned.\n"
+    "Exit status: 0 done, 1 something was skipped or the keep-list cannot be used, 2 usage error.\n"
     "KALU_SWEEP_TMP, KALU_SWEEP_VAR_TMP, KALU_SWEEP_VAR_CRASH and KALU_SWEEP_MOUNTS replace /tmp,\n"
     "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests); KALU_SWEEP_NOW (Unix time,\n"
     "later than the clock only) is the moment temporary files are judged old against.\n";
