@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -19,15 +18,24 @@
 #include <QPalette>
 #include <QStandardItemModel>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
 const QString kNextScan = QStringLiteral("Saved. Changes take effect at the next scan.");
 
-QByteArray contentsOf(const QString &file)
+// Read as the engine reads it, without blocking on a FIFO in its place.
+platform::keeplist::File loaded(const QString &file, const QString &home)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return platform::keeplist::load(file, home, getuid());
+}
+
+// What the engine does while the list cannot be used, said on the page.
+QString nothingCleaned(const platform::keeplist::File &list)
+{
+    return QStringLiteral("Nothing is cleaned while the list %1. Mend it in \"%2\".")
+        .arg(list.unusable(), list.path);
 }
 
 } // namespace
@@ -64,7 +72,10 @@ QStringList KeepListPage::chooseWithDialog(QWidget *parent, bool folder)
 
 void KeepListPage::reload()
 {
-    const platform::keeplist::List list = platform::keeplist::parse(contentsOf(file_), home_);
+    const platform::keeplist::File file = loaded(file_, home_);
+    const platform::keeplist::List &list = file.list;
+    if (!file.unusable().isEmpty())
+        controls_.status->setText(nothingCleaned(file));
     model_->clear();
     for (const QString &path : list.paths) {
         auto *item = new QStandardItem(logic::details::shownPath(path, home_));
@@ -80,7 +91,10 @@ void KeepListPage::reload()
                                            .arg(refused.line)
                                            .arg(refused.reason));
         item->setForeground(grey);
-        item->setToolTip(QStringLiteral("This line is ignored: %1").arg(refused.reason));
+        item->setToolTip(
+            QStringLiteral(
+                "This line cannot be understood (%1): nothing is cleaned until it is mended or removed")
+                .arg(refused.reason));
         item->setFlags(Qt::NoItemFlags);
         model_->appendRow(item);
     }
@@ -119,18 +133,30 @@ void KeepListPage::removeSelected()
 
 bool KeepListPage::rewrite(const std::function<QByteArray(const QByteArray &)> &change)
 {
-    const QByteArray before = contentsOf(file_);
+    const platform::keeplist::File file = loaded(file_, home_);
+    if (!file.refusal.isEmpty()) {
+        // Its lines could not be kept as they are: the user mends the file first.
+        controls_.status->setText(nothingCleaned(file));
+        return false;
+    }
+    const QByteArray before = file.contents;
     const QByteArray after = change(before);
     if (after == before)
         return true;
-    const bool written =
-        QDir().mkpath(QFileInfo(file_).absolutePath()) && platform::plist::writeDataAtomically(file_, after);
+    // Where a dotfile manager's link leads: the list stays where the user keeps it.
+    const QString target = platform::keeplist::writePath(file_);
+    const bool written = QDir().mkpath(QFileInfo(target).absolutePath()) &&
+                         platform::plist::writeDataAtomically(target, after);
     reload();
     if (!written) {
-        controls_.status->setText(QStringLiteral("The list could not be saved to \"%1\".").arg(file_));
+        controls_.status->setText(QStringLiteral("The list could not be saved to \"%1\".").arg(target));
         return false;
     }
-    controls_.status->setText(kNextScan);
+    const platform::keeplist::File saved = loaded(file_, home_);
+    controls_.status->setText(
+        saved.unusable().isEmpty()
+            ? kNextScan
+            : QStringLiteral("Saved, but nothing is cleaned while the list %1.").arg(saved.unusable()));
     controls_.scan->setVisible(true);
     return true;
 }

@@ -14,8 +14,10 @@ class QStandardItemModel;
 class QWidget;
 
 // The "Never clean" list of the settings page over the keep-list file: the kept paths (with "~" for the
-// home), the lines the engine refuses, greyed with their reason, and adding and removing paths. The file is
-// rewritten whole and atomically, every other line kept as the user wrote it.
+// home), the lines the engine cannot understand, greyed with their reason, and adding and removing paths.
+// The file is read as the engine reads it, and rewritten whole and atomically where a link there leads,
+// every other line kept as the user wrote it. While the list cannot be used the page says that nothing is
+// cleaned.
 class KeepListPage : public QObject
 {
     Q_OBJECT

@@ -40,6 +40,9 @@ inline constexpr QLatin1String did{"DID"}; // infoMaster
 namespace contract::details {
 // The note of a location that the keep-list keeps out of the clean.
 inline constexpr QLatin1String keptNote{"kept (keep-list)"};
+// In "keepList": why nothing is cleaned while the keep-list is as it is (it cannot be read, or a line of it
+// cannot be understood), said of the list ("is a FIFO, not a regular file"); absent when it can be used.
+inline constexpr QLatin1String keepListUnusable{"unusable"};
 } // namespace contract::details
 
 // Files in the maker's folder of the configuration home ($XDG_CONFIG_HOME/Kalu Software).

@@ -5,11 +5,22 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 namespace platform::keeplist {
 
 namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 struct Line
 {
@@ -21,7 +32,9 @@ struct Line
 Line parseLine(const QByteArray &raw, const QString &home)
 {
     Line line{raw, {}, {}};
-    const QByteArray text = raw.trimmed();
+    QByteArray text = raw.trimmed(); // also the "\r" of a CRLF line end
+    if (text.startsWith(kByteOrderMark))
+        text = text.mid(kByteOrderMark.size()).trimmed();
     if (text.isEmpty() || text.startsWith('#'))
         return line;
     QString path = QFile::decodeName(text);
@@ -61,19 +74,83 @@ QByteArray joined(const QList<QByteArray> &all)
     return out;
 }
 
+QString kindOf(mode_t mode)
+{
+    return QLatin1String(S_ISDIR(mode)                    ? "a folder"
+                         : S_ISFIFO(mode)                 ? "a FIFO"
+                         : S_ISSOCK(mode)                 ? "a socket"
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                          : "no regular file");
+}
+
+// Why st is not a keep-list to read; empty when it is.
+QString objection(const struct stat &st, uid_t uid)
+{
+    if (!S_ISREG(st.st_mode))
+        return kindOf(st.st_mode) + QStringLiteral(", not a regular file");
+    if (st.st_size > kMaxSize)
+        return QStringLiteral("larger than %1 MB").arg(kMaxSize / (1024 * 1024));
+    if (st.st_uid != uid)
+        return QStringLiteral("owned by another user (uid %1)").arg(st.st_uid);
+    return {};
+}
+
+QString linkTarget(const QByteArray &path)
+{
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.constData(), target, sizeof target - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(target, qsizetype(n))) : QStringLiteral("?");
+}
+
+QString errorText(int error)
+{
+    return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// What stands at the path, as a predicate: "is a FIFO, ..." or, through a link,
+// "is a symbolic link to X, which is a FIFO, ...". state is what the file is ("a FIFO, ...") or, with
+// isVerb, what it does ("cannot be read (...)").
+QString predicate(const QString &link, const QString &state, bool isVerb = false)
+{
+    const QString own = isVerb ? state : QStringLiteral("is ") + state;
+    return link.isEmpty() ? own : QStringLiteral("is a symbolic link to %1, which %2").arg(link, own);
+}
+
+// A folder on the way to path that is a link naming nothing: the list the user keeps there is not found.
+QString danglingFolder(const QByteArray &path)
+{
+    for (QByteArray at = path; at.lastIndexOf('/') > 0;) {
+        at = at.left(at.lastIndexOf('/'));
+        struct stat st;
+        if (lstat(at.constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode) && stat(at.constData(), &st) != 0)
+            return QStringLiteral("lies in %1, a symbolic link to %2, which is missing")
+                .arg(QFile::decodeName(at), linkTarget(at));
+        return {};
+    }
+    return {};
+}
+
 } // namespace
 
 List parse(const QByteArray &contents, const QString &home)
 {
     List list;
+    QSet<QString> seen;
     int number = 0;
     for (const QByteArray &raw : lines(contents)) {
         ++number;
         const Line line = parseLine(raw, home);
-        if (!line.reason.isEmpty())
-            list.refused.append({number, QString::fromUtf8(raw.trimmed()), line.reason});
-        else if (!line.path.isEmpty() && !list.paths.contains(line.path))
+        if (!line.reason.isEmpty()) {
+            QByteArray text = raw.trimmed();
+            if (text.startsWith(kByteOrderMark))
+                text = text.mid(kByteOrderMark.size());
+            list.refused.append({number, QString::fromUtf8(text), line.reason});
+        } else if (!line.path.isEmpty() && !seen.contains(line.path)) {
+            seen.insert(line.path);
             list.paths.append(line.path);
+        }
     }
     return list;
 }
@@ -99,10 +176,117 @@ QByteArray withoutPath(const QByteArray &contents, const QString &path, const QS
     return joined(kept);
 }
 
+QString filePath(const QString &home, const QByteArray &xdgConfigHome)
+{
+    QString config;
+    if (xdgConfigHome.startsWith('/'))
+        config = QDir::cleanPath(QFile::decodeName(xdgConfigHome));
+    else if (home.startsWith(QLatin1Char('/')))
+        config = QDir::cleanPath(home) + QStringLiteral("/.config");
+    if (config.isEmpty())
+        return {};
+    return config + QLatin1Char('/') + contract::config::makerFolder + QLatin1Char('/') +
+           contract::config::keepList;
+}
+
 QString filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-           contract::config::makerFolder + QLatin1Char('/') + contract::config::keepList;
+    return filePath(QDir::homePath(), qgetenv("XDG_CONFIG_HOME"));
+}
+
+QString File::unusable() const
+{
+    if (!refusal.isEmpty())
+        return refusal;
+    if (list.refused.isEmpty())
+        return {};
+    const Refused &first = list.refused.first();
+    const int more = int(list.refused.size()) - 1;
+    return QStringLiteral("has a line that cannot be understood (line %1, %2: %3%4)")
+        .arg(first.line)
+        .arg(first.reason, first.text,
+             more > 0 ? QStringLiteral("; %1 more such line%2").arg(more).arg(more == 1 ? "" : "s")
+                      : QString());
+}
+
+File load(const QString &path, const QString &home, uid_t uid)
+{
+    File file;
+    file.path = path;
+    if (path.isEmpty())
+        return file;
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat st;
+    if (lstat(bytes.constData(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            file.exists = true;
+            file.refusal = predicate({}, errorText(errno), true);
+        } else if (const QString why = danglingFolder(bytes); !why.isEmpty()) {
+            file.exists = true;
+            file.refusal = why;
+        }
+        return file;
+    }
+    file.exists = true;
+    const QString link = S_ISLNK(st.st_mode) ? linkTarget(bytes) : QString();
+    if (!link.isEmpty() && stat(bytes.constData(), &st) != 0) {
+        file.refusal = errno == ENOENT ? predicate(link, QStringLiteral("missing"))
+                                       : predicate(link, errorText(errno), true);
+        return file;
+    }
+    if (const QString why = objection(st, uid); !why.isEmpty()) {
+        file.refusal = predicate(link, why);
+        return file;
+    }
+    // Opened without blocking (a FIFO swapped in meanwhile) and judged again on what was opened.
+    const int fd = open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.refusal = predicate(link, errorText(errno), true);
+        return file;
+    }
+    QByteArray contents;
+    QString why;
+    bool isVerb = false;
+    if (fstat(fd, &st) != 0) {
+        why = errorText(errno);
+        isVerb = true;
+    } else {
+        why = objection(st, uid);
+    }
+    char buffer[65536];
+    while (why.isEmpty()) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno != EINTR) {
+                why = errorText(errno);
+                isVerb = true;
+            }
+            continue;
+        }
+        if (contents.size() + n > kMaxSize)
+            why = QStringLiteral("larger than %1 MB").arg(kMaxSize / (1024 * 1024));
+        else
+            contents.append(buffer, qsizetype(n));
+    }
+    close(fd);
+    if (!why.isEmpty()) {
+        file.refusal = predicate(link, why, isVerb);
+        return file;
+    }
+    file.list = parse(contents, home);
+    file.contents = contents;
+    return file;
+}
+
+QString writePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
 }
 
 } // namespace platform::keeplist

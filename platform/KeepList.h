@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // The keep-list: paths the user keeps out of every clean, one a line in
 // $XDG_CONFIG_HOME/Kalu Software/keep-list. A line holds an absolute path or one starting with "~/" (the
-// home); blank lines and lines starting with "#" are comments. The engine reads it at every scan and clean;
-// the window's Settings edit it.
+// home); blank lines and lines starting with "#" are comments; a UTF-8 byte-order mark and CRLF line ends
+// are accepted. The engine reads it at every scan and clean; the window's Settings edit it. Both find the
+// file, read it and judge it here, so they agree on which file it is and whether it can be used.
 namespace platform::keeplist {
 
 struct Refused
@@ -35,7 +38,38 @@ List parse(const QByteArray &contents, const QString &home);
 QByteArray withPath(const QByteArray &contents, const QString &path, const QString &home);
 QByteArray withoutPath(const QByteArray &contents, const QString &path, const QString &home);
 
-// The file of this user: $XDG_CONFIG_HOME/Kalu Software/keep-list.
+// The file of the user whose home and XDG_CONFIG_HOME value these are: $XDG_CONFIG_HOME/Kalu Software/
+// keep-list when the value is an absolute path, else ~/.config/Kalu Software/keep-list; empty without
+// either.
+QString filePath(const QString &home, const QByteArray &xdgConfigHome);
+// The same for this process: $HOME and $XDG_CONFIG_HOME.
 QString filePath();
+
+// A list of paths typed by hand, or kept by a tool; a file far larger is not one.
+constexpr qint64 kMaxSize = 16LL * 1024 * 1024;
+
+// The keep-list as it is now.
+struct File
+{
+    QString path;
+    bool exists = false; // something stands at the path (or a link there names nothing)
+    QString refusal;     // why the file cannot be read as the keep-list ("is a FIFO, ..."); empty when it can
+    QByteArray contents; // its bytes, when it was read
+    List list;           // what they say
+
+    // Why no clean may remove anything while the list is as it is: the file cannot be read, or a line
+    // cannot be understood, so what the user keeps is not known. Said of the file ("is a FIFO, not a
+    // regular file", "has a line that cannot be understood (line 3, ...)"); empty when the list can be used.
+    QString unusable() const;
+};
+
+// Reads the keep-list at path without blocking and without following a link to anything but a regular
+// file of at most kMaxSize bytes owned by uid (dotfile managers link it); a link on the way to it is
+// followed, since reading changes nothing. A file that does not exist keeps nothing and is usable.
+File load(const QString &path, const QString &home, uid_t uid);
+
+// Where a change to the keep-list at path is written: the file that a link there names, so that the list
+// stays where the user keeps it.
+QString writePath(const QString &path);
 
 } // namespace platform::keeplist

@@ -184,19 +184,24 @@ void AppDelegate::reportFreed()
 {
     const QString file = platform::files::dataFile(contract::files::cleanDetails);
     const std::optional<platform::files::FileStamp> stamp = platform::files::stamp(file);
-    if (stamp && stamp != cleanDetailsSeen) {
-        if (const std::optional<details::Details> done = details::read(file)) {
-            cleanDetailsSeen = stamp;
-            const details::Freed freed = details::freed(*done);
-            freedSinceScan.items += freed.items;
-            freedSinceScan.bytes += freed.bytes;
-            freedReported = true;
-            if (done->items.contains(QStringLiteral("junk")))
-                ui::setText(junkUnitLabel, QString());
-        }
+    // A new clean's details, or again the last one read since the scan (what it says still stands).
+    std::optional<details::Details> last;
+    if (stamp && (stamp != cleanDetailsSeen || freedReported))
+        last = details::read(file);
+    if (last && stamp != cleanDetailsSeen) {
+        cleanDetailsSeen = stamp;
+        const details::Freed freed = details::freed(*last);
+        freedSinceScan.items += freed.items;
+        freedSinceScan.bytes += freed.bytes;
+        freedReported = true;
+        if (last->items.contains(QStringLiteral("junk")))
+            ui::setText(junkUnitLabel, QString());
     }
     updateUnitLabels();
-    const QString line = freedText();
+    QString line = freedText();
+    // The engine removed nothing: what the user keeps could not be known.
+    if (freedReported && last && !last->keepListUnusable.isEmpty())
+        line = QStringLiteral("Nothing was cleaned: your Never Clean list %1.").arg(last->keepListUnusable);
     for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
         ui::setText(label, line);
         setHidden(label, line.isEmpty());

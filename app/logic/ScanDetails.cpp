@@ -75,6 +75,7 @@ std::optional<Details> parse(const QByteArray &json)
         const QJsonObject r = value.toObject();
         details.refused.append({int(number(r, "line")), text(r, "text"), text(r, "reason")});
     }
+    details.keepListUnusable = keep.value(contract::details::keepListUnusable).toString();
     return details;
 }
 

@@ -56,6 +56,8 @@ struct Details
     QHash<QString, Item> items; // by item key: "junk", "cache", ...
     QStringList keptPaths;
     QList<Refused> refused;
+    // Why the engine cleaned nothing: the keep-list could not be used ("is a FIFO, not a regular file").
+    QString keepListUnusable;
 };
 
 std::optional<Details> parse(const QByteArray &json);

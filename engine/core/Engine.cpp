@@ -34,8 +34,6 @@ namespace {
 constexpr int kMaxSkippedLines = 50;
 constexpr time_t kTmpAge = 24 * 60 * 60;
 const QString kKeptNote = contract::details::keptNote;
-// A list of paths typed by hand; a file far larger is not one.
-constexpr qint64 kMaxKeepListSize = 1024 * 1024;
 
 void appendSkipped(ItemResult &result, const QStringList &lines)
 {
@@ -47,12 +45,8 @@ void appendSkipped(ItemResult &result, const QStringList &lines)
 // A profile on the keep-list, or in a kept folder, keeps all its data.
 QList<BrowserProfile> keptProfiles(QList<BrowserProfile> profiles, const KeptPaths &kept)
 {
-    for (BrowserProfile &profile : profiles) {
-        struct stat st;
-        profile.kept = kept.covers(profile.profilePath) ||
-                       (lstat(QFile::encodeName(profile.profilePath).constData(), &st) == 0 &&
-                        kept.contains({st.st_dev, st.st_ino}));
-    }
+    for (BrowserProfile &profile : profiles)
+        profile.kept = kept.covers(profile.profilePath);
     return profiles;
 }
 
@@ -61,14 +55,19 @@ class Run
 {
 public:
     Run(const Environment &env, const RunControl &control, const KeepListState &keepList)
-        : env_(env), control_(control), kept_(KeptPaths::fromPaths(keepList.paths)),
-          profiles_(keptProfiles(findBrowserProfiles(env), kept_)),
-          plan_(env, profiles_, &control.hook, &kept_)
+        : env_(env), control_(control), kept_(std::make_shared<const KeptPaths>(keepList.paths)),
+          profiles_(keptProfiles(findBrowserProfiles(env), *kept_)),
+          plan_(env, profiles_, &control.hook, kept_.get())
     {
     }
 
-    const FileIdSet *kept() const { return &kept_.ids; }
-    const KeptPaths &keptPaths() const { return kept_; }
+    // The environment with what this run keeps, for the items that look at single files.
+    Environment keeping() const
+    {
+        Environment env = env_;
+        env.kept = kept_;
+        return env;
+    }
 
     const QList<BrowserProfile> &profiles() const { return profiles_; }
     const TargetPlan &plan() const { return plan_; }
@@ -82,7 +81,7 @@ public:
     {
         auto &kept = elsewhere_[cleaned];
         kept = std::make_unique<LinkSet>();
-        TargetPlan plan(env_, profiles_, &control_.hook, &kept_);
+        TargetPlan plan(env_, profiles_, &control_.hook, kept_.get());
         for (int i = 0; i < plan.targets.size(); ++i) {
             const Target &t = plan.targets[i];
             if (before.contains(t.item) && t.dir.isOpen() && !(t.inUse && t.item == Item::Junk))
@@ -148,6 +147,53 @@ public:
         return result;
     }
 
+    // Counts or empties each trash on its own, so that the report says where each item was. A trash that
+    // is kept (or lies in a kept folder) is left whole; one that is protected, or lies in one of the
+    // user's own folders, is refused.
+    ItemResult trash(bool remove)
+    {
+        ItemResult result;
+        QStringList refused;
+        const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
+        result.skippedCount = refused.size();
+        appendSkipped(result, refused);
+        WalkOptions o = options(plan_, remove, false, nullptr);
+        for (const TrashFolder &folder : trashes) {
+            TargetDetail detail;
+            detail.path = folder.path;
+            QString refusal;
+            OpenedDir dir = openRoot(folder.root, folder.rules, &refusal);
+            const TargetPlan::Verdict verdict =
+                dir.isOpen() ? plan_.judge(dir, folder.path, &refusal) : TargetPlan::Verdict::Clean;
+            UniqueFd(dir.fd).reset();
+            if (verdict == TargetPlan::Verdict::Refused) {
+                ++result.skippedCount;
+                appendSkipped(result, {folder.path + QStringLiteral(": ") + refusal});
+                detail.skipped = 1;
+                detail.note = refusal;
+                result.details << detail;
+                continue;
+            }
+            const TrashResult trash = verdict == TargetPlan::Verdict::Kept
+                                          ? TrashResult{0, 0, {}, false, true}
+                                      : remove ? emptyTrash({folder}, o, env_.now)
+                                               : countTrash({folder}, o);
+            result.count += trash.items;
+            result.skippedCount += trash.skipped;
+            appendSkipped(result, trash.skippedDetails);
+            detail.count = trash.items;
+            detail.skipped = trash.skipped;
+            if (trash.kept)
+                detail.note = kKeptNote;
+            result.details << detail;
+            if (trash.stopped) {
+                result.stopped = true;
+                break;
+            }
+        }
+        return result;
+    }
+
 private:
     WalkOptions options(const TargetPlan &plan, bool remove, bool appJunk, LinkSet *links)
     {
@@ -155,7 +201,10 @@ private:
         o.remove = remove;
         o.exclude = &plan.exclude;
         o.keptEntries = &plan.keptEntries;
-        o.kept = &kept_.ids;
+        o.kept = &kept_->ids();
+        // Running as root, a target may hold other users' files: theirs to remove, not the engine's.
+        o.ownerOnly = env_.uid == 0;
+        o.owner = env_.uid;
         o.links = links;
         o.progress = control_.progress;
         o.hook = control_.hook;
@@ -168,13 +217,6 @@ private:
             o.stop = control_.stop;
         }
         return o;
-    }
-
-    const OpenFiles &openFiles()
-    {
-        if (!openFiles_)
-            openFiles_ = OpenFiles::snapshot();
-        return *openFiles_;
     }
 
     WalkStats walk(int index, bool remove, bool appJunk)
@@ -197,9 +239,10 @@ private:
         case Target::Kind::Contents:
             return walkContents(plan.take(index), t.path, o);
         case Target::Kind::TmpFiles: {
-            const OpenFiles *open = &openFiles();
+            const LazyOpenFiles *open = &openFiles_;
             const time_t cutoff = (env_.now > 0 ? time_t(env_.now) : time(nullptr)) - kTmpAge;
             o.removeFolders = false;
+            o.ownerOnly = false; // everyone's: the filters take the user's own
             o.folderFilter = [uid](const struct stat &st) { return st.st_uid == uid; };
             o.fileFilter = [uid, cutoff, open](const struct stat &st) {
                 // Unpacked or copied files keep their old modification times; the change time says
@@ -211,6 +254,7 @@ private:
         }
         case Target::Kind::CrashReports:
             o.removeFolders = false;
+            o.ownerOnly = false;
             o.maxDepth = 0;
             o.fileFilter = [uid](const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == uid; };
             return walkContents(plan.take(index), t.path, o);
@@ -222,7 +266,7 @@ private:
             if (fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
                 if (remove) {
                     stats = removeEntry(dir.fd, name.constData(), t.path, o);
-                } else if (!kept_.contains({st.st_dev, st.st_ino}) && links->firstSight(st, false)) {
+                } else if (!kept_->contains(fileIdOf(st)) && links->firstSight(st, false)) {
                     stats.files = 1;
                     stats.bytes = qint64(st.st_blocks) * 512;
                 }
@@ -236,57 +280,14 @@ private:
 
     const Environment &env_;
     const RunControl &control_;
-    KeptPaths kept_;
+    std::shared_ptr<const KeptPaths> kept_;
     QList<BrowserProfile> profiles_;
     TargetPlan plan_;
     LinkSet links_;
     // For an item cleaned: the files counted under earlier items that this clean leaves alone.
     std::map<Item, std::unique_ptr<LinkSet>> elsewhere_;
-    std::optional<OpenFiles> openFiles_;
+    LazyOpenFiles openFiles_;
 };
-
-// A trash item that holds a kept path is kept whole: a part of it could no longer be restored.
-FileIdSet keptInTrash(const KeptPaths &kept, const QList<TrashFolder> &trashes)
-{
-    FileIdSet ids = kept.ids;
-    for (const TrashFolder &trash : trashes) {
-        const QString files = trash.path + QStringLiteral("/files/");
-        for (const QString &path : kept.paths) {
-            if (!path.startsWith(files) || path.size() == files.size())
-                continue;
-            const QString item = files + path.mid(files.size()).section(QLatin1Char('/'), 0, 0);
-            struct stat st;
-            if (lstat(QFile::encodeName(item).constData(), &st) == 0)
-                ids.insert({st.st_dev, st.st_ino});
-        }
-    }
-    return ids;
-}
-
-// Counts or empties each trash on its own, so that the report says where each item was.
-ItemResult eachTrash(const QList<TrashFolder> &trashes, const QStringList &refused,
-                     const std::function<TrashResult(const TrashFolder &)> &work)
-{
-    ItemResult result;
-    result.skippedCount = refused.size();
-    appendSkipped(result, refused);
-    for (const TrashFolder &folder : trashes) {
-        const TrashResult trash = work(folder);
-        result.count += trash.items;
-        result.skippedCount += trash.skipped;
-        appendSkipped(result, trash.skippedDetails);
-        TargetDetail detail;
-        detail.path = folder.path;
-        detail.count = trash.items;
-        detail.skipped = trash.skipped;
-        result.details << detail;
-        if (trash.stopped) {
-            result.stopped = true;
-            break;
-        }
-    }
-    return result;
-}
 
 TargetDetail profileDetail(const BrowserProfile &profile, qint64 count, qint64 skipped)
 {
@@ -362,25 +363,17 @@ void cleanRecents(const Environment &env, Item item, ItemResult &result,
     }
 }
 
-// The keep-list of the engine's own configuration home, read like every file of the user's: never
-// through a link, never a FIFO, never beyond the size cap.
+// The keep-list, read where the window writes it: through a link to a regular file of the user's,
+// never blocking, never beyond its size cap.
 KeepListState readKeepList(const Environment &env)
 {
+    const platform::keeplist::File file = platform::keeplist::load(env.keepListFile, env.home, env.uid);
     KeepListState state;
-    if (env.configHome.isEmpty())
-        return state;
-    state.file = env.configHome + QLatin1Char('/') + contract::config::makerFolder + QLatin1Char('/') +
-                 contract::config::keepList;
-    safefile::Options options;
-    options.maxSize = kMaxKeepListSize;
-    const safefile::ReadResult read = safefile::read(state.file, options);
-    if (read.status == safefile::Status::Refused) {
-        state.refusal = read.reason;
-    } else if (read.ok()) {
-        const platform::keeplist::List list = platform::keeplist::parse(read.bytes, env.home);
-        state.paths = list.paths;
-        state.refused = list.refused;
-    }
+    state.file = file.path;
+    state.paths = file.list.paths;
+    state.refused = file.list.refused;
+    state.refusal = file.refusal;
+    state.unusable = file.unusable();
     return state;
 }
 
@@ -390,10 +383,22 @@ QStringList KeepListState::notes() const
 {
     QStringList lines;
     if (!refusal.isEmpty())
-        lines << file + QStringLiteral(": ") + refusal + QStringLiteral("; nothing is kept");
+        lines << file + QStringLiteral(": ") + refusal +
+                     QStringLiteral("; nothing is cleaned until it can be read");
     for (const platform::keeplist::Refused &r : refused)
-        lines << QStringLiteral("%1 line %2 ignored (%3): %4").arg(file).arg(r.line).arg(r.reason, r.text);
+        lines << QStringLiteral(
+                     "%1 line %2 cannot be understood (%3): %4; nothing is cleaned until it is fixed")
+                     .arg(file)
+                     .arg(r.line)
+                     .arg(r.reason, r.text);
     return lines;
+}
+
+QString KeepListState::blockedLine() const
+{
+    return unusable.isEmpty() ? QString()
+                              : file + QStringLiteral(": ") + unusable +
+                                    QStringLiteral("; nothing is cleaned until it is fixed");
 }
 
 QList<QPair<QString, QVariant>> ScanResult::storeValues() const
@@ -449,13 +454,7 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     };
 
     result.items[Item::Junk] = run.files(Item::Junk, false);
-    {
-        QStringList refused;
-        const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-        const FileIdSet kept = keptInTrash(run.keptPaths(), trashes);
-        result.items[Item::Trash] = eachTrash(
-            trashes, refused, [&kept](const TrashFolder &folder) { return countTrash({folder}, &kept); });
-    }
+    result.items[Item::Trash] = run.trash(false);
     result.items[Item::AppJunk] = run.files(Item::AppJunk, false);
     if (!done(ScanPhase::System))
         return finish();
@@ -487,9 +486,7 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
     if (!done(ScanPhase::Browser))
         return finish();
 
-    Environment kept = env_;
-    kept.kept = result.keepList.paths;
-    const RecentCounts recents = countRecents(kept);
+    const RecentCounts recents = countRecents(run.keeping());
     result.items[Item::RecentApps].count = recents.apps;
     result.items[Item::RecentDocs].count = recents.docs;
     result.items[Item::RecentPlaces].count = recents.places;
@@ -507,11 +504,20 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
 {
     QMap<Item, ItemResult> results;
     const KeepListState keep = readKeepList(env_);
-    Environment env = env_;
-    env.kept = keep.paths;
     if (keepList)
         *keepList = keep;
+    // The user keeps something and what is not known: nothing is removed, by any item.
+    if (!keep.unusable.isEmpty()) {
+        for (Item item : items) {
+            ItemResult &result = results[item];
+            result.skippedCount = 1;
+            result.skipped << keep.blockedLine();
+            addEnvironment(env_, item, result);
+        }
+        return results;
+    }
     Run run(env_, control, keep);
+    const Environment env = run.keeping();
     // The file items, in scan order: an item left out counts its hard links before a later one.
     const Item fileItems[] = {Item::Junk, Item::AppJunk, Item::Cache};
     QList<Item> leftOut;
@@ -535,23 +541,9 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
         case Item::Cache:
             result = run.files(item, true);
             break;
-        case Item::Trash: {
-            WalkOptions o;
-            o.stop = control.stop;
-            o.progress = control.progress;
-            o.hook = control.hook;
-            o.threads = control.threads;
-            o.exclude = &run.plan().exclude;
-            o.keptEntries = &run.plan().keptEntries;
-            QStringList refused;
-            const QList<TrashFolder> trashes = findTrashFolders(env_, &refused);
-            const FileIdSet kept = keptInTrash(run.keptPaths(), trashes);
-            o.kept = &kept;
-            const qint64 now = env_.now;
-            result = eachTrash(trashes, refused,
-                               [&](const TrashFolder &folder) { return emptyTrash({folder}, o, now); });
+        case Item::Trash:
+            result = run.trash(true);
             break;
-        }
         case Item::Cookies:
         case Item::History:
         case Item::Downloads:
@@ -739,6 +731,9 @@ bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>
                 QStringLiteral("unreadable, and no copy could be kept (%1); left as it was").arg(why));
         note = (store.reason.isEmpty() ? QStringLiteral("not a property-list dictionary") : store.reason) +
                QStringLiteral("; kept as ") + kept;
+        // The new store is read at the next scan: its owner may read and write it, whatever the old one let.
+        if (expected)
+            expected->st_mode |= S_IRUSR | S_IWUSR;
     }
     for (const auto &[key, value] : values)
         dictionary.set(key, value);

@@ -51,11 +51,16 @@ struct KeepListState
 {
     QString file;
     QStringList paths;                          // kept, whether they exist or not
-    QList<platform::keeplist::Refused> refused; // lines ignored
-    QString refusal; // why the file itself was not read (a link, a FIFO, too large)
+    QList<platform::keeplist::Refused> refused; // lines that cannot be understood
+    QString refusal; // why the file itself cannot be read ("is a FIFO, not a regular file")
+    // Why a clean removes nothing while the list is as it is (the file or a line cannot be used, so what
+    // the user keeps is not known); empty when it can be used.
+    QString unusable;
 
     // One line each for a refused file and each refused line.
     QStringList notes() const;
+    // "<file>: <why>; nothing is cleaned until it is fixed", when unusable.
+    QString blockedLine() const;
 };
 
 struct ScanResult

@@ -3,6 +3,7 @@
 
 #include "engine/core/UniqueFd.h"
 #include "engine/core/browsers/PathChecks.h"
+#include "platform/KeepList.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,6 @@
 
 namespace engine {
 
-bool liesIn(const QString &path, const QStringList &folders)
-{
-    for (const QString &folder : folders)
-        if (path == folder ||
-            path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
-            return true;
-    return false;
-}
-
 namespace {
 
 // Trees of the system that no XDG home may be (or lie in), unless they hold the home itself.
@@ -37,31 +29,12 @@ const char *const kSystemTrees[] = {"/usr",   "/etc",   "/dev",    "/proc", "/sy
 const char *const kUserDirs[] = {"Desktop",  "Documents", "Downloads", "Music",
                                  "Pictures", "Public",    "Templates", "Videos"};
 
-FileId idOf(const struct stat &st)
-{
-    return {st.st_dev, st.st_ino};
-}
+// Folders of the home that hold keys and secrets.
+const char *const kPrivateFolders[] = {".ssh", ".gnupg", ".pki", ".password-store", ".local/share/keyrings"};
 
 bool contains(const std::vector<FileId> &ids, FileId id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-// The folder open at fd and every folder above it, up to the root, as the file system has them.
-std::vector<FileId> selfAndAncestors(int fd, FileId stopAt = {})
-{
-    std::vector<FileId> ids;
-    UniqueFd current(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    for (int depth = 0; current && depth < 4096; ++depth) {
-        struct stat st;
-        if (fstat(current.get(), &st) != 0)
-            break;
-        if (idOf(st) == stopAt || (!ids.empty() && ids.back() == idOf(st)))
-            break; // the stop folder, or "/" (its own parent)
-        ids.push_back(idOf(st));
-        current.reset(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    return ids;
 }
 
 UniqueFd openFollowing(const QByteArray &path)
@@ -84,18 +57,14 @@ bool survivesAsText(const QByteArray &bytes)
     return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
-// The user's own folders: the usual ones below the home, and those user-dirs.dirs names in the config
-// home asked for and in the default one (the one asked for may be what is being checked).
-QList<QPair<QString, QByteArray>> userDirs(const QByteArray &home, const QByteArray &configHome)
+// The folders user-dirs.dirs files name ("$HOME/..." or absolute), each with its label.
+void addUserDirs(QList<NamedFolder> &folders, const QByteArray &home, const QStringList &configHomes)
 {
-    QList<QPair<QString, QByteArray>> dirs;
-    for (const char *name : kUserDirs)
-        dirs.append({QString::fromLatin1(name), home + '/' + name});
     QByteArray contents;
-    for (const QByteArray &config : {configHome, home + "/.config"}) {
+    for (const QString &config : configHomes) {
         QByteArray more;
         QString reason;
-        if (paths::readFile(QFile::decodeName(config + "/user-dirs.dirs"), &more, &reason) == paths::Read::Ok)
+        if (paths::readFile(config + QStringLiteral("/user-dirs.dirs"), &more, &reason) == paths::Read::Ok)
             contents += more + '\n';
     }
     for (QByteArray line : contents.split('\n')) {
@@ -108,16 +77,55 @@ QList<QPair<QString, QByteArray>> userDirs(const QByteArray &home, const QByteAr
             value = value.mid(1, value.size() - 2);
         if (value.startsWith("$HOME"))
             value = home + value.mid(5);
-        if (value.startsWith('/'))
-            dirs.append({QFile::decodeName(value), value});
+        if (value.startsWith('/')) {
+            const QString path = QFile::decodeName(value);
+            folders.append({path, QStringLiteral("one of your own folders (%1)").arg(path)});
+        }
     }
-    return dirs;
 }
 
 } // namespace
 
-QString xdgFolderRefusal(const QByteArray &value, const QString &home, uid_t uid,
-                         const QByteArray &configHome)
+bool isSystemFolder(const std::vector<FileId> &folderAndAbove, FileId home)
+{
+    // A home kept in a system tree (/var/home) makes its own folders fine.
+    if (contains(folderAndAbove, home))
+        return false;
+    for (const char *tree : kSystemTrees) {
+        struct stat st;
+        if (stat(tree, &st) == 0 && contains(folderAndAbove, fileIdOf(st)))
+            return true;
+    }
+    return false;
+}
+
+QList<NamedFolder> Environment::userFolders() const
+{
+    QList<NamedFolder> folders;
+    if (home.isEmpty())
+        return folders;
+    for (const char *name : kUserDirs)
+        folders.append({home + QLatin1Char('/') + QLatin1String(name),
+                        QStringLiteral("one of your own folders (%1)").arg(QLatin1String(name))});
+    QStringList configs{configHome};
+    for (const auto &[variable, value] : xdgValues)
+        if (variable == "XDG_CONFIG_HOME" && !configs.contains(value))
+            configs << value;
+    if (!configs.contains(home + QStringLiteral("/.config")))
+        configs << home + QStringLiteral("/.config");
+    addUserDirs(folders, QFile::encodeName(home), configs);
+    QStringList privates;
+    for (const char *name : kPrivateFolders)
+        privates << home + QLatin1Char('/') + QLatin1String(name);
+    privates << dataHome + QStringLiteral("/keyrings");
+    for (const QString &path : privates)
+        folders.append({path, QStringLiteral("a folder of keys and secrets (%1)").arg(path)});
+    folders.append(
+        {home + QStringLiteral("/.local/bin"), QStringLiteral("your programs (%1/.local/bin)").arg(home)});
+    return folders;
+}
+
+QString xdgFolderRefusal(const Environment &env, const QByteArray &value, const QList<NamedFolder> &others)
 {
     if (!value.startsWith('/'))
         return QStringLiteral("not an absolute path");
@@ -125,38 +133,45 @@ QString xdgFolderRefusal(const QByteArray &value, const QString &home, uid_t uid
         return QStringLiteral("not a plain path (holds . or ..)");
     if (!survivesAsText(value))
         return QStringLiteral("not valid UTF-8");
-    RootPath root;
-    root.base = value;
-    RootRules rules;
-    rules.owner = uid;
+    RootRules rules = env.userRules();
+    rules.anyOwner = true; // judged below, after what the folder is
     QString refusal;
-    UniqueFd fd(openRoot(root, rules, &refusal).fd);
+    UniqueFd fd(openRoot(env.rootPath(value), rules, &refusal).fd);
     if (!fd)
         return refusal.isEmpty() ? QStringLiteral("does not exist") : refusal;
     struct stat st;
     if (fstat(fd.get(), &st) != 0)
         return QStringLiteral("cannot be examined");
-    const FileId id = idOf(st);
-    const QByteArray homeBytes = QFile::encodeName(home);
-    const UniqueFd homeFd = openFollowing(homeBytes);
+    const FileId id = fileIdOf(st);
+    const UniqueFd homeFd = openFollowing(QFile::encodeName(env.home));
     struct stat homeSt;
     if (!homeFd || fstat(homeFd.get(), &homeSt) != 0)
         return QStringLiteral("the home cannot be examined");
-    if (contains(selfAndAncestors(homeFd.get()), id))
+    const std::vector<FileId> homeAndAbove = folderAndAncestors(homeFd.get());
+    if (contains(homeAndAbove, id))
         return QStringLiteral("the home or a folder above it");
-    const std::vector<FileId> above = selfAndAncestors(fd.get());
-    // A home kept in a system tree (/var/home) makes its own folders fine.
-    if (!contains(above, idOf(homeSt))) {
-        for (const char *tree : kSystemTrees) {
-            struct stat treeSt;
-            if (stat(tree, &treeSt) == 0 && contains(above, idOf(treeSt)))
-                return QStringLiteral("a system folder");
-        }
-    }
-    for (const auto &[name, path] : userDirs(homeBytes, configHome)) {
-        const UniqueFd dir = openFollowing(path);
-        if (dir && contains(selfAndAncestors(dir.get(), idOf(homeSt)), id))
-            return QStringLiteral("one of your own folders (%1)").arg(name);
+    const std::vector<FileId> above = folderAndAncestors(fd.get());
+    if (isSystemFolder(above, fileIdOf(homeSt)))
+        return QStringLiteral("a system folder");
+    if ((st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH))
+        return QStringLiteral("a folder shared by every user");
+    if (st.st_uid != env.uid)
+        return QStringLiteral("owned by another user (uid %1)").arg(st.st_uid);
+    for (const NamedFolder &other : others) {
+        const UniqueFd otherFd = openFollowing(QFile::encodeName(other.path));
+        struct stat otherSt;
+        if (!otherFd || fstat(otherFd.get(), &otherSt) != 0)
+            continue;
+        const FileId otherId = fileIdOf(otherSt);
+        // A user's folder set to the home ("$HOME/") says nothing about the folders in it.
+        if (contains(homeAndAbove, otherId))
+            continue;
+        if (otherId == id)
+            return other.label;
+        if (contains(above, otherId))
+            return QStringLiteral("inside ") + other.label;
+        if (contains(folderAndAncestors(otherFd.get()), id))
+            return QStringLiteral("holds ") + other.label;
     }
     return {};
 }
@@ -164,20 +179,25 @@ QString xdgFolderRefusal(const QByteArray &value, const QString &home, uid_t uid
 RootPath Environment::rootPath(const QByteArray &path) const
 {
     RootPath root;
+    const QByteArray homeBytes = QFile::encodeName(home);
     QByteArray best;
-    for (const QString &base : {cacheHome, configHome, dataHome, home}) {
-        const QByteArray b = QFile::encodeName(base);
-        if (b.isEmpty() || b.size() <= best.size())
-            continue;
-        if (path == b || path.startsWith(b + '/'))
-            best = b;
+    if (!homeBytes.isEmpty() && (path == homeBytes || path.startsWith(homeBytes + '/'))) {
+        best = homeBytes;
+        root.followBase = true;
+    } else {
+        for (const QString &base : {cacheHome, configHome, dataHome, stateHome}) {
+            const QByteArray b = QFile::encodeName(base);
+            if (b.isEmpty() || b.size() <= best.size())
+                continue;
+            if (path == b || path.startsWith(b + '/'))
+                best = b;
+        }
     }
     if (best.isEmpty()) {
         root.base = path;
         return root;
     }
     root.base = best;
-    root.followBase = best == QFile::encodeName(home);
     for (const QByteArray &part : path.mid(best.size()).split('/'))
         if (!part.isEmpty())
             root.below << part;
@@ -227,23 +247,39 @@ Environment Environment::fromProcess()
     auto below = [&](const char *rel) {
         return env.home.isEmpty() ? QString() : env.home + QLatin1String(rel);
     };
-    const QByteArray configValue = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray userDirsConfig =
-        isPlainAbsolute(configValue) ? configValue : QFile::encodeName(below("/.config"));
     const struct
     {
         const char *variable;
         QString *field;
         const char *fallback;
-    } xdg[] = {{"XDG_DATA_HOME", &env.dataHome, "/.local/share"},
-               {"XDG_CONFIG_HOME", &env.configHome, "/.config"},
-               {"XDG_CACHE_HOME", &env.cacheHome, "/.cache"}};
+        const char *name; // how a report names this home
+    } xdg[] = {{"XDG_DATA_HOME", &env.dataHome, "/.local/share", "the data home"},
+               {"XDG_CONFIG_HOME", &env.configHome, "/.config", "the config home"},
+               {"XDG_STATE_HOME", &env.stateHome, "/.local/state", "the state home"},
+               {"XDG_CACHE_HOME", &env.cacheHome, "/.cache", nullptr}};
     for (const auto &x : xdg) {
         *x.field = below(x.fallback);
         const QByteArray value = qgetenv(x.variable);
+        if (isPlainAbsolute(value) && survivesAsText(value))
+            env.xdgValues.append({QByteArray(x.variable), QDir::cleanPath(QFile::decodeName(value))});
+    }
+    env.keepListFile = platform::keeplist::filePath(env.home, qgetenv("XDG_CONFIG_HOME"));
+    for (const auto &x : xdg) {
+        const QByteArray value = qgetenv(x.variable);
         if (value.isEmpty() || env.home.isEmpty())
             continue; // unset or empty means the default
-        const QString refusal = xdgFolderRefusal(value, env.home, env.uid, userDirsConfig);
+        // Nothing is cleaned in the state home: it is only protected, as the programs that use it see it.
+        if (x.field == &env.stateHome) {
+            if (isPlainAbsolute(value) && survivesAsText(value))
+                env.stateHome = QDir::cleanPath(QFile::decodeName(value));
+            continue;
+        }
+        QList<NamedFolder> others = env.userFolders();
+        // The cache home is emptied: it also keeps clear of the other homes, as they are used.
+        for (const auto &h : xdg)
+            if (!x.name && h.name)
+                others.append({*h.field, QStringLiteral("%1 (%2)").arg(QLatin1String(h.name), *h.field)});
+        const QString refusal = xdgFolderRefusal(env, value, others);
         if (refusal.isEmpty())
             *x.field = QDir::cleanPath(QFile::decodeName(value));
         else
@@ -281,6 +317,8 @@ Environment Environment::forHome(const QString &home, const QString &tmp, const 
     env.dataHome = env.home + QStringLiteral("/.local/share");
     env.configHome = env.home + QStringLiteral("/.config");
     env.cacheHome = env.home + QStringLiteral("/.cache");
+    env.stateHome = env.home + QStringLiteral("/.local/state");
+    env.keepListFile = platform::keeplist::filePath(env.home, QFile::encodeName(env.configHome));
     env.tmp = tmp;
     env.varTmp = varTmp;
     env.varCrash = varCrash;

@@ -2,18 +2,27 @@
 #pragma once
 
 #include "contract/DataFiles.h"
+#include "engine/core/Kept.h"
 #include "engine/core/Walker.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <sys/types.h>
 
+#include <memory>
+
 namespace engine {
 
-// Whether path is one of folders or lies below one.
-bool liesIn(const QString &path, const QStringList &folders);
+// A folder that no target may be, hold or lie in, with how a report names it ("one of your own folders
+// (Documents)").
+struct NamedFolder
+{
+    QString path;
+    QString label;
+};
 
 // Where the engine looks. Built from the process environment in the programs; tests build their own
 // with a temporary home and stand-ins for the system folders.
@@ -23,6 +32,7 @@ struct Environment
     QString dataHome;   // $XDG_DATA_HOME or ~/.local/share
     QString configHome; // $XDG_CONFIG_HOME or ~/.config
     QString cacheHome;  // $XDG_CACHE_HOME or ~/.cache
+    QString stateHome;  // $XDG_STATE_HOME or ~/.local/state: never cleaned, protected
     QString tmp = QStringLiteral("/tmp");
     QString varTmp = QStringLiteral("/var/tmp");
     QString varCrash = QStringLiteral("/var/crash");
@@ -33,10 +43,16 @@ struct Environment
     // so tests move this forward instead.
     qint64 now = 0;
 
+    // The keep-list, where the window writes it too (platform/KeepList).
+    QString keepListFile;
+    // The XDG values the process was given (absolute ones), used or refused: the programs that read them
+    // keep their data there, so those folders are protected wherever they are.
+    QList<QPair<QByteArray, QString>> xdgValues; // variable, value
+
     // The keep-list's paths for one run: the history files and folders there are neither read for a
     // count nor rewritten.
-    QStringList kept;
-    bool keeps(const QString &path) const { return liesIn(path, kept); }
+    std::shared_ptr<const KeptPaths> kept;
+    bool keeps(const QString &path) const { return kept && kept->covers(path); }
 
     // Why no home is looked at (a HOME that is no usable folder); every item reports it as skipped.
     QString homeRefusal;
@@ -50,9 +66,14 @@ struct Environment
         return dataDirectory() + QLatin1Char('/') + contract::files::resultsStore;
     }
 
-    // How a folder at path is opened: below the longest of the home's folders it lies in (the home itself
-    // as the system gives it, the XDG homes without following a link at their last component), every
-    // component below without following a link.
+    // The user's own folders (Desktop, Documents, ... as user-dirs.dirs names them, or the usual names) and
+    // the folders of keys, secrets and programs (~/.ssh, ~/.gnupg, ~/.pki, ~/.password-store, the
+    // keyrings, ~/.local/bin): no target is, holds or lies in one, and no walk enters one.
+    QList<NamedFolder> userFolders() const;
+
+    // How a folder at path is opened: inside the home from the home (as the system gives it), every
+    // component below without following a link; elsewhere below the longest XDG home it lies in (that home
+    // without following a link at its last component), or from its own parent folder.
     RootPath rootPath(const QByteArray &path) const;
     RootPath rootPath(const QString &path) const;
     // The rules a folder of the user's is checked with: owned by the user.
@@ -64,10 +85,14 @@ struct Environment
                                const QString &varCrash);
 };
 
-// Why an XDG base folder may not be used (empty when it may): it must be an absolute path that survives
-// being read as text, a real folder owned by the user, not a system folder, not the home or a folder above
-// it, and not one of the user's own folders (Desktop, Documents, ...) or a folder holding one.
-QString xdgFolderRefusal(const QByteArray &value, const QString &home, uid_t uid,
-                         const QByteArray &configHome);
+// Why value may not be the XDG home that env would use it for (empty when it may): it must be an absolute
+// path that survives being read as text, a real folder (inside the home reached without a link) owned by the
+// user, not shared by every user, not a system folder, not the home or a folder above it, and none of
+// others, nor hold one or lie inside one.
+QString xdgFolderRefusal(const Environment &env, const QByteArray &value, const QList<NamedFolder> &others);
+
+// Whether the folder with these ancestors (folderAndAncestors) is a system folder (/usr, /etc, ... or one
+// inside them) that does not lie in the home.
+bool isSystemFolder(const std::vector<FileId> &folderAndAbove, FileId home);
 
 } // namespace engine

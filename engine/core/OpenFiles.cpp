@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace engine {
 
@@ -45,6 +46,11 @@ OpenFiles OpenFiles::snapshot(const char *procRoot)
             break;
         if (!isNumber(p->d_name))
             continue;
+        struct stat program;
+        char exePath[300];
+        snprintf(exePath, sizeof exePath, "%s/exe", p->d_name);
+        if (fstatat(proc.get(), exePath, &program, 0) == 0 && S_ISREG(program.st_mode))
+            open.ids_.push_back({program.st_dev, program.st_ino});
         char fdPath[300];
         snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
         UniqueFd fds(openat(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/Report.h"
 
+#include "contract/DataFiles.h"
 #include "platform/SizeText.h"
 
 #include <QJsonArray>
@@ -75,6 +76,8 @@ QJsonObject keepListJson(const KeepListState &keep)
     o.insert(QStringLiteral("refused"), refused);
     if (!keep.refusal.isEmpty())
         o.insert(QStringLiteral("refusal"), keep.refusal);
+    if (!keep.unusable.isEmpty())
+        o.insert(contract::details::keepListUnusable, keep.unusable);
     return o;
 }
 

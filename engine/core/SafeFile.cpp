@@ -116,7 +116,7 @@ ReadResult read(int dirfd, const char *name, const Options &options)
 {
     ReadResult r;
     // Examined before it is opened: opening a device or a FIFO can block or have effects of its own.
-    if (fstatat(dirfd, name, &r.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(dirfd, name, &r.st, options.followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return r;
         return refused(r, Refusal::Unreadable, errnoText());
@@ -126,7 +126,8 @@ ReadResult read(int dirfd, const char *name, const Options &options)
         return refused(r, Refusal::Link, linkText(dirfd, name));
     if (const auto why = objection(r.st, options))
         return refused(r, why->first, why->second);
-    Fd fd(openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Fd fd(openat(dirfd, name,
+                 O_RDONLY | (options.followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return ReadResult();

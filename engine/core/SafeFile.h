@@ -23,6 +23,9 @@ struct Options
 {
     qint64 maxSize = kDefaultMaxSize;
     bool singleLink = false; // required of a file that will be rewritten or truncated
+    // Through a symbolic link to a regular file: only for files that are read, never rewritten, where a
+    // link (a dotfile manager's) changes nothing that is done.
+    bool followLink = false;
 };
 
 struct ReadResult

@@ -2,6 +2,7 @@
 #include "engine/core/Targets.h"
 
 #include "engine/core/UniqueFd.h"
+#include "engine/core/browsers/PathChecks.h"
 
 #include <QFile>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 
@@ -96,6 +98,22 @@ bool contains(const std::vector<FileId> &ids, FileId id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The folder at path as it really is, through every link; no value when there is none.
+std::optional<FileId> resolvedFolder(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const UniqueFd fd(open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0)
+        return std::nullopt;
+    return fileIdOf(st);
+}
+
+const QString kProtectedRefusal =
+    QStringLiteral("a protected folder (the home, an XDG home, a browser's folder or "
+                   "profile, or the data directory), not cleaned");
+
 } // namespace
 
 const QStringList &cacheKeepList()
@@ -112,23 +130,6 @@ const QStringList &cacheKeepList()
     return list;
 }
 
-KeptPaths KeptPaths::fromPaths(const QStringList &paths)
-{
-    KeptPaths kept;
-    kept.paths = paths;
-    for (const QString &path : paths) {
-        struct stat st;
-        if (lstat(QFile::encodeName(path).constData(), &st) == 0)
-            kept.ids.insert({st.st_dev, st.st_ino});
-    }
-    return kept;
-}
-
-bool KeptPaths::covers(const QString &path) const
-{
-    return liesIn(path, paths);
-}
-
 TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook,
                        const KeptPaths *kept)
     : kept_(kept)
@@ -139,22 +140,47 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
     systemRules.rootMayOwn = true;
     auto enc = [](const QString &path) { return QFile::encodeName(path); };
 
-    // The protected set comes first, so that no target can have one of its folders as root.
-    if (!env.home.isEmpty()) {
-        RootPath home;
-        home.base = enc(env.home);
-        home.followBase = true;
-        protect(home, rules);
+    // The protected set comes first, so that no target can have one of its folders as root. Each folder is
+    // protected as what it really is: a link on the way to it leads the protection, never a walk.
+    if (!env.home.isEmpty())
+        protect(env.home);
+    // The XDG homes as used, and as programs that do not read the variables use them.
+    QStringList homes{env.dataHome, env.configHome, env.stateHome};
+    if (!env.home.isEmpty())
+        for (const char *usual : {"/.local/share", "/.config", "/.local/state"})
+            if (!homes.contains(env.home + QLatin1String(usual)))
+                homes << env.home + QLatin1String(usual);
+    for (const QString &home : homes) {
+        protect(home);
+        // A program's folder there that is a link (a dotfile manager's) holds its settings elsewhere.
+        for (const QString &folder : paths::linkedFolders(home))
+            protect(folder);
     }
-    protect(env.rootPath(env.dataHome), rules);
-    protect(env.rootPath(env.configHome), rules);
-    protect(env.rootPath(env.cacheHome), rules, true);
-    protect(env.rootPath(env.dataDirectory()), rules);
-    for (const QString &root : browserRoots)
-        protect(env.rootPath(root), rules);
-    for (const BrowserProfile &profile : profiles) {
-        protect(env.rootPath(profile.profilePath), rules);
-        protect(env.rootPath(profile.userDataPath), rules);
+    // The front end's data directory: where it is, and where a front end that was not given the data home
+    // keeps it.
+    protect(env.dataDirectory());
+    if (!env.home.isEmpty()) {
+        Environment usual = env;
+        usual.dataHome = env.home + QStringLiteral("/.local/share");
+        protect(usual.dataDirectory());
+    }
+    protect(env.cacheHome, true);
+    for (const auto &[variable, value] : env.xdgValues)
+        protect(value, variable == "XDG_CACHE_HOME");
+    for (const QString &folder : browserProtectedFolders(env, profiles))
+        protect(folder);
+    // The user's own and private folders: no target is one or lies in one, no walk enters one. One set to
+    // the home or above it says nothing about the folders in it.
+    std::vector<FileId> homeAndAbove;
+    if (const UniqueFd home(open(enc(env.home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)); home)
+        homeAndAbove = folderAndAncestors(home.get());
+    for (const NamedFolder &folder : env.userFolders()) {
+        const std::optional<FileId> id = resolvedFolder(folder.path);
+        if (!id || contains(homeAndAbove, *id))
+            continue;
+        exclude.insert(*id);
+        protected_.insert(*id);
+        noTargetInside_.emplace(*id, folder.label);
     }
     {
         QString refusal;
@@ -162,7 +188,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         for (const QString &name : cacheKeepList()) {
             if (cache.isOpen())
                 keptEntries.push_back({cache.id, enc(name)});
-            protect(env.rootPath(env.cacheHome + QLatin1Char('/') + name), rules);
+            protect(env.cacheHome + QLatin1Char('/') + name);
         }
         closeDir(cache);
     }
@@ -175,13 +201,6 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         t.path = QFile::decodeName(path);
         addRoot(t, env.rootPath(path), rules);
     };
-
-    // Kept folders are protected wherever they lie; kept files are left by every walk.
-    if (kept) {
-        for (const FileId &id : kept->ids)
-            if (!contains(exclude, id))
-                exclude.push_back(id);
-    }
 
     for (const BrowserProfile &profile : profiles) {
         for (const QString &folder : profile.cacheFolders) {
@@ -235,7 +254,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.kind = Target::Kind::File;
             t.fileName = QString::fromLatin1(name);
             t.path = env.home + QLatin1Char('/') + t.fileName;
-            t.kept = kept && (kept->covers(t.path) || kept->contains({st.st_dev, st.st_ino}));
+            t.kept = kept && (kept->covers(t.path) || kept->contains(fileIdOf(st)));
             t.dir = dir;
             add(t);
         }
@@ -299,45 +318,94 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
     }
 }
 
-void TargetPlan::protect(const RootPath &root, const RootRules &rules, bool mayBeTarget)
+void TargetPlan::protect(const QString &path, bool mayBeTarget)
 {
-    if (root.base.isEmpty())
+    // Whoever owns it, and however it is reached, a protected folder stays protected.
+    const std::optional<FileId> id = resolvedFolder(path);
+    if (!id)
         return;
-    // Whoever owns it, a protected folder stays protected.
-    RootRules any = rules;
-    any.anyOwner = true;
-    QString refusal;
-    OpenedDir dir = openRoot(root, any, &refusal);
-    if (!dir.isOpen())
-        return;
-    if (!contains(exclude, dir.id))
-        exclude.push_back(dir.id);
-    if (!mayBeTarget && !contains(protected_, dir.id))
-        protected_.push_back(dir.id);
-    closeDir(dir);
+    exclude.insert(*id);
+    if (!mayBeTarget)
+        protected_.insert(*id);
+}
+
+std::vector<FileId> TargetPlan::ancestors(const OpenedDir &dir) const
+{
+    std::vector<FileId> up{dir.id};
+    UniqueFd current(fcntl(dir.fd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; depth < 4096; ++depth) {
+        const auto known = parents_.find(up.back());
+        if (known != parents_.end()) {
+            if (known->second == up.back())
+                return up; // "/"
+            up.push_back(known->second);
+            current.reset(); // the rest is known, or found from here on
+            continue;
+        }
+        if (!current)
+            return up; // a chain known only in part (an error cut it short)
+        UniqueFd parent(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!parent || fstat(parent.get(), &st) != 0)
+            return up;
+        parents_[up.back()] = fileIdOf(st);
+        if (fileIdOf(st) == up.back())
+            return up;
+        up.push_back(fileIdOf(st));
+        current = std::move(parent);
+    }
+    return up;
+}
+
+TargetPlan::Verdict TargetPlan::judge(const OpenedDir &dir, const QString &path, QString *refusal) const
+{
+    const std::vector<FileId> up = ancestors(dir);
+    if (kept_ && !kept_->isEmpty()) {
+        if (kept_->coversText(path))
+            return Verdict::Kept;
+        for (const FileId &id : up)
+            if (kept_->contains(id))
+                return Verdict::Kept;
+    }
+    for (const FileId &id : up) {
+        const auto inside = noTargetInside_.find(id);
+        if (inside == noTargetInside_.end())
+            continue;
+        *refusal = (id == dir.id ? inside->second : QStringLiteral("inside ") + inside->second) +
+                   QStringLiteral(", not cleaned");
+        return Verdict::Refused;
+    }
+    if (protected_.count(dir.id)) {
+        *refusal = kProtectedRefusal;
+        return Verdict::Refused;
+    }
+    return Verdict::Clean;
 }
 
 void TargetPlan::addRoot(Target target, const RootPath &root, const RootRules &rules)
 {
     target.dir = openRoot(root, rules, &target.refusal);
-    const bool exists = target.dir.isOpen() || !target.refusal.isEmpty();
+    if (!target.dir.isOpen() && target.refusal.isEmpty())
+        return; // not there
+    QString refusal;
+    const Verdict verdict = target.dir.isOpen() ? judge(target.dir, target.path, &refusal)
+                            : kept_ && kept_->coversText(target.path) ? Verdict::Kept
+                                                                      : Verdict::Clean;
     // A kept root is reported, never walked; protected so that no other walk enters it.
-    if (exists && (target.kept || (kept_ && (kept_->covers(target.path) ||
-                                             (target.dir.isOpen() && kept_->contains(target.dir.id)))))) {
+    if (target.kept || verdict == Verdict::Kept) {
+        if (target.dir.isOpen())
+            exclude.insert(target.dir.id);
         closeDir(target.dir);
         target.kept = true;
         target.refusal.clear();
-        protect(root, rules);
         targets << target;
         return;
     }
-    if (target.dir.isOpen() && contains(protected_, target.dir.id)) {
+    if (verdict == Verdict::Refused) {
         closeDir(target.dir);
-        target.refusal = QStringLiteral("a protected folder (the home, an XDG home, a browser's profile or "
-                                        "the data directory), not cleaned");
+        target.refusal = refusal;
     }
-    if (target.dir.isOpen() || !target.refusal.isEmpty())
-        add(target);
+    add(target);
 }
 
 void TargetPlan::add(Target target)
@@ -353,8 +421,7 @@ void TargetPlan::add(Target target)
                 return;
             }
         }
-        if (!contains(exclude, target.dir.id))
-            exclude.push_back(target.dir.id);
+        exclude.insert(target.dir.id);
     }
     targets << target;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Environment.h"
 #include "engine/core/Items.h"
+#include "engine/core/Kept.h"
 #include "engine/core/Walker.h"
 #include "engine/core/browsers/Browsers.h"
 
@@ -10,25 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 // Caches in $XDG_CACHE_HOME whose loss costs the user state, not only time; never counted or cleaned.
 const QStringList &cacheKeepList();
-
-// What the keep-list keeps, as one run sees it: the paths, and by device and inode those that exist.
-struct KeptPaths
-{
-    QStringList paths;
-    FileIdSet ids;
-
-    // The paths' entries as they are now; a link is kept itself, never followed at its last component.
-    static KeptPaths fromPaths(const QStringList &paths);
-    // Whether path is a kept path or lies below one.
-    bool covers(const QString &path) const;
-    bool contains(FileId id) const { return !ids.empty() && ids.count(id); }
-};
 
 // One place whose files belong to one item.
 struct Target
@@ -69,27 +58,40 @@ public:
     TargetPlan &operator=(const TargetPlan &) = delete;
 
     QList<Target> targets;
-    // The protected set, by device and inode: the home, the data, config and cache homes, the kept caches,
-    // every browser profile and user-data folder, the front end's data directory, and the roots of all
-    // targets (so each file belongs to one target at most). No walk enters or removes any of them,
-    // whichever target it lies in.
-    std::vector<FileId> exclude;
+    // The protected set, by device and inode, each folder as it really is through every link: the home,
+    // the XDG homes (as used and as the process was given them), the user's own and private folders, every
+    // browser folder, profile and user-data folder (and the folders their links name), the front end's data
+    // directory, the kept caches, and the roots of all targets (so each file belongs to one target at
+    // most). No walk enters or removes any of them, whichever target it lies in.
+    FileIdSet exclude;
     // The kept caches by name in the cache home: never removed, even when one is a link.
     std::vector<KeptEntry> keptEntries;
 
     // Hands the target's folder over to a walk (the plan no longer closes it).
     OpenedDir take(int index);
 
+    enum class Verdict { Clean, Kept, Refused };
+    // How a root (opened elsewhere, like a trash) stands: kept when it or a folder above it is kept,
+    // refused (*refusal says why) when it is a protected folder or lies in a folder no target may lie in.
+    Verdict judge(const OpenedDir &dir, const QString &path, QString *refusal) const;
+
 private:
     // Opens the target's root; a root that does not exist is left out, one refused is kept with its reason.
     void addRoot(Target target, const RootPath &root, const RootRules &rules);
     void add(Target target);
-    void protect(const RootPath &root, const RootRules &rules, bool mayBeTarget = false);
+    // Protects the folder at path as it really is, through every link.
+    void protect(const QString &path, bool mayBeTarget = false);
+    // The folder open at fd and every folder above it (folderAndAncestors), remembered: roots share most of
+    // their ancestors.
+    std::vector<FileId> ancestors(const OpenedDir &dir) const;
     void closeAll();
 
     // The protected folders that no target may have as its root.
-    std::vector<FileId> protected_;
+    FileIdSet protected_;
+    // The folders no target may lie in (the user's own and private folders), with how a report names them.
+    std::unordered_map<FileId, QString, FileIdHash> noTargetInside_;
     const KeptPaths *kept_ = nullptr;
+    mutable std::unordered_map<FileId, FileId, FileIdHash> parents_;
 };
 
 } // namespace engine

@@ -191,11 +191,41 @@ UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, Tras
     return fd;
 }
 
-bool isKeptItem(int filesFd, const std::string &name, const FileIdSet *kept)
+// Whether the files folder open at fd, or a folder above it, is kept.
+bool isKeptFolder(int fd, const WalkOptions &options)
+{
+    if (!options.kept || options.kept->empty())
+        return false;
+    for (const FileId &id : folderAndAncestors(fd))
+        if (options.kept->count(id))
+            return true;
+    return false;
+}
+
+enum class ItemState { Whole, Kept, Protected, HoldsProtected };
+
+// Whether the item name of files/ may go: kept by the user, or holding something kept or protected, it
+// stays whole (a part of it could no longer be restored).
+ItemState itemState(int filesFd, const std::string &name, const QString &path, const WalkOptions &options)
 {
     struct stat st;
-    return kept && !kept->empty() && fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           kept->count({st.st_dev, st.st_ino});
+    if (fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ItemState::Whole; // gone: reported by whatever meets it next
+    if (options.kept && !options.kept->empty() && options.kept->count(fileIdOf(st)))
+        return ItemState::Kept;
+    if (!S_ISDIR(st.st_mode))
+        return ItemState::Whole;
+    if (options.exclude && options.exclude->count(fileIdOf(st)))
+        return ItemState::Protected;
+    WalkOptions look = options;
+    look.remove = false;
+    look.links = nullptr;
+    look.progress = nullptr;
+    look.hook = nullptr;
+    const WalkStats seen = countEntry(filesFd, name.c_str(), path, look);
+    if (seen.keptMet > 0)
+        return ItemState::Kept;
+    return seen.protectedMet > 0 ? ItemState::HoldsProtected : ItemState::Whole;
 }
 
 // Removes the .trashinfo files of info/ whose item is gone from files/, once they are old enough.
@@ -290,7 +320,32 @@ QList<TrashFolder> findTrashFolders(const Environment &env, QStringList *refused
     return found;
 }
 
-TrashResult countTrash(const QList<TrashFolder> &folders, const FileIdSet *kept)
+QString itemPath(const TrashFolder &folder, const std::string &name)
+{
+    return folder.path + QStringLiteral("/files/") + QFile::decodeName(name.c_str());
+}
+
+// The item stays whole: said when it holds a protected folder (what the user keeps is simply kept).
+bool staysWhole(int filesFd, const std::string &name, const TrashFolder &folder, const WalkOptions &options,
+                TrashResult &result)
+{
+    const QString path = itemPath(folder, name);
+    switch (itemState(filesFd, name, path, options)) {
+    case ItemState::Whole:
+        return false;
+    case ItemState::Kept:
+        return true;
+    case ItemState::Protected:
+        report(result, path + QStringLiteral(": a protected folder, left whole"));
+        return true;
+    case ItemState::HoldsProtected:
+        report(result, path + QStringLiteral(": holds a protected folder, left whole"));
+        return true;
+    }
+    return true;
+}
+
+TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &options)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
@@ -298,8 +353,12 @@ TrashResult countTrash(const QList<TrashFolder> &folders, const FileIdSet *kept)
         const UniqueFd files = openPart(folder, trash.get(), "files", result);
         if (!files)
             continue;
+        if (isKeptFolder(files.get(), options)) {
+            result.kept = true;
+            continue;
+        }
         for (const std::string &name : entryNames(files.get()))
-            result.items += !isKeptItem(files.get(), name, kept);
+            result.items += !staysWhole(files.get(), name, folder, options, result);
     }
     return result;
 }
@@ -312,6 +371,10 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
         const UniqueFd files = openPart(folder, trash.get(), "files", result);
         if (!files)
             continue;
+        if (isKeptFolder(files.get(), options)) {
+            result.kept = true;
+            continue;
+        }
         // Removed items whose info stays behind show up again in file managers: reported, not hidden.
         const UniqueFd info = openPart(folder, trash.get(), "info", result);
         QSet<QByteArray> removed;
@@ -320,9 +383,9 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
                 result.stopped = true;
                 break;
             }
-            if (isKeptItem(files.get(), name, options.kept))
+            if (staysWhole(files.get(), name, folder, options, result))
                 continue;
-            const QString path = folder.path + QStringLiteral("/files/") + QFile::decodeName(name.c_str());
+            const QString path = itemPath(folder, name);
             const WalkStats stats = removeEntry(files.get(), name.c_str(), path, options);
             if (stats.skipped > 0 || stats.stopped) {
                 ++result.skipped;

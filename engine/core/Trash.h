@@ -30,15 +30,18 @@ struct TrashResult
     qint64 skipped = 0;
     QStringList skippedDetails;
     bool stopped = false;
+    bool kept = false; // its files folder is kept (or lies in a kept folder): left whole
 };
 
-// The items (entries of files/) of the trash folders, less those the user keeps.
-TrashResult countTrash(const QList<TrashFolder> &folders, const FileIdSet *kept = nullptr);
-// Removes every item with its .trashinfo and its directorysizes line, except those in options.kept (they
-// keep both); an item not removed completely keeps
-// both. Leftover .trashinfo files without an item (a run killed half-way, two cleans at once) go too, once
-// they are older than a minute (a file being trashed gets its info first); they are not items and are not
-// counted. now: the moment their age is measured from (0: the clock).
+// The items (entries of files/) of the trash folders that an emptying with these options removes: an item
+// the user keeps (options.kept), or one that holds a kept entry or a protected folder (options.exclude),
+// stays whole with its .trashinfo, since a part of it could no longer be restored. One that holds a
+// protected folder is reported.
+TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &options);
+// Removes every item that countTrash counts, with its .trashinfo and its directorysizes line; an item not
+// removed completely keeps both. Leftover .trashinfo files without an item (a run killed half-way, two
+// cleans at once) go too, once they are older than a minute (a file being trashed gets its info first);
+// they are not items and are not counted. now: the moment their age is measured from (0: the clock).
 TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options, qint64 now = 0);
 
 // Mount points listed in a mounts file (fstab format, octal escapes), pseudo file systems left out.

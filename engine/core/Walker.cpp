@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kMaxDetails = 50;
 constexpr size_t kDirentBuffer = 64 * 1024;
+// A folder being emptied is confirmed in place again after this many removals.
+constexpr int kRemovalsBetweenChecks = 64;
 
 // The fixed head of a getdents64 record: inode (8), offset (8), record length (2), type (1), then the name.
 constexpr size_t kDirentLength = 16;
@@ -143,7 +145,17 @@ bool isKeptByUser(const WalkOptions &o, const struct stat &st)
 
 bool isExcluded(const WalkOptions &o, FileId id)
 {
-    return o.exclude && std::find(o.exclude->begin(), o.exclude->end(), id) != o.exclude->end();
+    return o.exclude && o.exclude->count(id);
+}
+
+bool ownedByAnother(const WalkOptions &o, const struct stat &st)
+{
+    return o.ownerOnly && st.st_uid != o.owner;
+}
+
+QString ownerText(const struct stat &st)
+{
+    return QStringLiteral("owned by another user (uid %1), left alone").arg(st.st_uid);
 }
 
 struct Dir
@@ -158,14 +170,18 @@ struct Dir
     bool opened = false;
     int depth = 0;
     std::atomic<int> pending{1};
+    std::atomic<bool> moved{false}; // no longer where the walk found it (reported once)
 };
 
 class Walk
 {
 public:
-    Walk(const WalkOptions &options, QString rootPath, FileId rootId, std::uint64_t mountId, bool hasMountId)
-        : o_(options), rootPath_(std::move(rootPath)), rootDev_(rootId.dev), mountId_(mountId),
-          hasMountId_(hasMountId)
+    // rootLocation: where the root is, as bytes, to confirm during a removal that it is still there; empty:
+    // the root's own place is not checked.
+    Walk(const WalkOptions &options, QString rootPath, FileId rootId, std::uint64_t mountId, bool hasMountId,
+         QByteArray rootLocation = {})
+        : o_(options), rootPath_(std::move(rootPath)), rootId_(rootId), rootDev_(rootId.dev),
+          mountId_(mountId), hasMountId_(hasMountId), rootLocation_(std::move(rootLocation))
     {
         threads_ = o_.threads > 0 ? o_.threads : defaultWalkThreads();
     }
@@ -183,6 +199,8 @@ public:
         stats.files = files_.load();
         stats.bytes = bytes_.load();
         stats.skipped = skipped_.load();
+        stats.protectedMet = protectedMet_.load();
+        stats.keptMet = keptMet_.load();
         stats.skippedDetails = details_;
         stats.stopped = stopped_.load();
         return stats;
@@ -192,11 +210,16 @@ public:
 
     void skip(const Dir *dir, const char *name, int error)
     {
+        skip(dir, name, QString::fromUtf8(reasonFor(error)));
+    }
+
+    void skip(const Dir *dir, const char *name, const QString &reason)
+    {
         ++skipped_;
         std::lock_guard lock(detailMutex_);
         if (details_.size() >= kMaxDetails)
             return;
-        details_ << pathOf(dir, name) + QStringLiteral(": ") + QString::fromUtf8(reasonFor(error));
+        details_ << pathOf(dir, name) + QStringLiteral(": ") + reason;
     }
 
 private:
@@ -208,6 +231,35 @@ private:
         if (rel.isEmpty())
             return rootPath_;
         return rootPath_ + QLatin1Char('/') + QString::fromUtf8(rel);
+    }
+
+    // Whether dir is still where the walk found it: each folder from it up to the root is still the entry of
+    // its parent that it was, and the root is still at its location. A folder found moved is reported once;
+    // nothing more is removed in it or below it.
+    bool inPlace(Dir *dir)
+    {
+        for (Dir *d = dir; d && d->parent; d = d->parent) {
+            if (d->moved.load(std::memory_order_relaxed))
+                return false;
+            struct stat st;
+            if (fstatat(d->parent->fd, d->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !(fileIdOf(st) == d->id)) {
+                if (!d->moved.exchange(true))
+                    skip(d->parent, d->name.c_str(), QStringLiteral("moved during the run, left alone"));
+                return false;
+            }
+        }
+        if (rootLocation_.isEmpty())
+            return true;
+        if (rootMoved_.load(std::memory_order_relaxed))
+            return false;
+        struct stat st;
+        if (fstatat(AT_FDCWD, rootLocation_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fileIdOf(st) == rootId_)
+            return true;
+        if (!rootMoved_.exchange(true))
+            skip(nullptr, nullptr, QStringLiteral("moved during the run, left alone"));
+        return false;
     }
 
     bool shouldStop()
@@ -280,7 +332,12 @@ private:
             return;
         }
         dir->opened = true;
+        if (o_.remove && !inPlace(dir)) {
+            release(dir);
+            return;
+        }
         qint64 files = 0, bytes = 0;
+        int sinceCheck = 0;
         std::vector<Dir *> children;
         const bool mayHoldKept = holdsKept(o_, dir->id);
         bool reading = true;
@@ -302,22 +359,34 @@ private:
                     reading = false;
                     break;
                 }
-                if (mayHoldKept && isKept(o_, dir->id, name))
+                if (mayHoldKept && isKept(o_, dir->id, name)) {
+                    ++protectedMet_;
                     continue;
+                }
                 struct stat st;
                 if (fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     skip(dir, name, errno);
                     continue;
                 }
-                if (isKeptByUser(o_, st))
+                if (isKeptByUser(o_, st)) {
+                    ++keptMet_;
                     continue;
+                }
+                if (ownedByAnother(o_, st)) {
+                    skip(dir, name, ownerText(st));
+                    continue;
+                }
                 if (S_ISDIR(st.st_mode)) {
                     if (st.st_dev != rootDev_) {
                         skip(dir, name, EXDEV);
                         continue;
                     }
                     const FileId id{st.st_dev, st.st_ino};
-                    if (isExcluded(o_, id) || (o_.folderFilter && !o_.folderFilter(st)))
+                    if (isExcluded(o_, id)) {
+                        ++protectedMet_;
+                        continue;
+                    }
+                    if (o_.folderFilter && !o_.folderFilter(st))
                         continue;
                     if (o_.maxDepth >= 0 && dir->depth >= o_.maxDepth)
                         continue;
@@ -339,6 +408,13 @@ private:
                         bytes += qint64(st.st_blocks) * 512;
                     }
                     continue;
+                }
+                if (++sinceCheck > kRemovalsBetweenChecks) {
+                    sinceCheck = 1;
+                    if (!inPlace(dir)) {
+                        reading = false;
+                        break;
+                    }
                 }
                 const FileRemoval removal = removeFile(dir->fd, name, st, o_);
                 if (removal.error) {
@@ -377,7 +453,8 @@ private:
     void finish(Dir *dir)
     {
         dir->owned.reset();
-        if (dir->removeSelf && dir->opened && dir->parent && !stopped_.load()) {
+        if (dir->removeSelf && dir->opened && dir->parent && !stopped_.load() && !dir->moved.load() &&
+            inPlace(dir->parent)) {
             struct stat seen = {};
             seen.st_dev = dir->id.dev;
             seen.st_ino = dir->id.ino;
@@ -397,9 +474,12 @@ private:
 
     const WalkOptions &o_;
     QString rootPath_;
+    FileId rootId_;
     dev_t rootDev_;
     std::uint64_t mountId_;
     bool hasMountId_;
+    QByteArray rootLocation_;
+    std::atomic<bool> rootMoved_{false};
     int threads_ = 1;
 
     std::mutex mutex_;
@@ -408,13 +488,34 @@ private:
     int active_ = 0;
     std::vector<std::thread> helpers_;
 
-    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0};
+    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0}, protectedMet_{0}, keptMet_{0};
     std::atomic<bool> stopped_{false};
     std::mutex detailMutex_;
     QStringList details_;
 };
 
 } // namespace
+
+FileId fileIdOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+std::vector<FileId> folderAndAncestors(int fd)
+{
+    std::vector<FileId> ids;
+    UniqueFd current(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; current && depth < 4096; ++depth) {
+        struct stat st;
+        if (fstat(current.get(), &st) != 0)
+            break;
+        if (!ids.empty() && ids.back() == fileIdOf(st))
+            break; // "/", its own parent
+        ids.push_back(fileIdOf(st));
+        current.reset(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    return ids;
+}
 
 bool LinkSet::insert(FileId id)
 {
@@ -443,6 +544,8 @@ void WalkStats::add(const WalkStats &other)
     files += other.files;
     bytes += other.bytes;
     skipped += other.skipped;
+    protectedMet += other.protectedMet;
+    keptMet += other.keptMet;
     for (const QString &d : other.skippedDetails)
         if (skippedDetails.size() < kMaxDetails)
             skippedDetails << d;
@@ -451,8 +554,9 @@ void WalkStats::add(const WalkStats &other)
 
 int defaultWalkThreads()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return int(std::clamp(n, 1u, 8u));
+    // Asked once: the machine answers by reading a file.
+    static const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return threads;
 }
 
 namespace {
@@ -666,6 +770,7 @@ OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusa
         *refusal = QStringLiteral("owned by another user (uid %1)").arg(st.st_uid);
         return {};
     }
+    out.location = root.bytes();
     out.fd = fd.release();
     return out;
 }
@@ -674,7 +779,7 @@ WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const Wal
 {
     if (!root.isOpen())
         return {};
-    Walk walk(options, rootPath, root.id, root.mountId, root.hasMountId);
+    Walk walk(options, rootPath, root.id, root.mountId, root.hasMountId, root.location);
     auto *dir = new Dir;
     dir->fd = root.fd;
     dir->owned.reset(root.fd);
@@ -683,7 +788,9 @@ WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const Wal
     return walk.run(dir);
 }
 
-WalkStats removeEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options)
+namespace {
+
+WalkStats walkEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options, bool remove)
 {
     struct stat st;
     WalkStats stats;
@@ -694,8 +801,15 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     };
     if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return skipped(errno);
-    if (isKeptByUser(options, st))
+    if (isKeptByUser(options, st)) {
+        stats.keptMet = 1;
         return stats;
+    }
+    if (ownedByAnother(options, st)) {
+        stats.skipped = 1;
+        stats.skippedDetails << path + QStringLiteral(": ") + ownerText(st);
+        return stats;
+    }
     struct stat parentSt;
     if (fstat(dirfd, &parentSt) != 0)
         return skipped(errno);
@@ -718,6 +832,13 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
         (hasEntryMount && mountIdOf(dirfd, &parentMount) && parentMount != entryMount))
         return skipped(EXDEV);
     if (!S_ISDIR(st.st_mode)) {
+        if (!remove) {
+            if (!options.links || options.links->firstSight(st, false)) {
+                stats.files = 1;
+                stats.bytes = qint64(st.st_blocks) * 512;
+            }
+            return stats;
+        }
         const FileRemoval removal = removeFile(dirfd, name, st, options);
         if (removal.error)
             return skipped(removal.error);
@@ -728,7 +849,7 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
         return stats;
     }
     WalkOptions removal = options;
-    removal.remove = true;
+    removal.remove = remove;
     removal.removeFolders = true;
     // The parent is a stand-in that owns nothing; only the entry is walked and removed.
     Dir parent;
@@ -741,17 +862,30 @@ WalkStats removeEntry(int dirfd, const char *name, const QString &path, const Wa
     dir->name = name;
     dir->id = {st.st_dev, st.st_ino};
     dir->depth = 1;
-    dir->removeSelf = true;
+    dir->removeSelf = remove;
     // The path given is the entry's; details are reported relative to its folder.
     const QString folder = path.left(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
     Walk walk(removal, folder, dir->id, entryMount, hasEntryMount);
     stats = walk.run(dir);
     // A folder that stays without a reason given holds a protected folder the walk left alone.
-    if (stats.skipped == 0 && !stats.stopped && fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (remove && stats.skipped == 0 && !stats.stopped &&
+        fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         stats.skipped = 1;
         stats.skippedDetails << path + QStringLiteral(": holds a protected folder, left in place");
     }
     return stats;
+}
+
+} // namespace
+
+WalkStats removeEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options)
+{
+    return walkEntry(dirfd, name, path, options, true);
+}
+
+WalkStats countEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options)
+{
+    return walkEntry(dirfd, name, path, options, false);
 }
 
 } // namespace engine

@@ -55,8 +55,14 @@ struct OpenedDir
     std::uint64_t mountId = 0;
     bool hasMountId = false;
     int error = 0; // errno when fd is -1
+    // Where it was opened, as bytes (set by openRoot): a clean checks that the folder is still there.
+    QByteArray location;
     bool isOpen() const { return fd >= 0; }
 };
+
+FileId fileIdOf(const struct stat &st);
+// The folder open at fd and every folder above it, up to "/", as ".." leads from it now.
+std::vector<FileId> folderAndAncestors(int fd);
 
 // Opens one entry of dirfd as a folder, never following a link.
 OpenedDir openDirectoryAt(int dirfd, const char *name);
@@ -69,6 +75,8 @@ struct WalkStats
     qint64 files = 0; // counted (or removed) entries that are not folders; hard links once
     qint64 bytes = 0; // allocated bytes of those
     qint64 skipped = 0;
+    qint64 protectedMet = 0;    // protected folders and kept cache names met and left
+    qint64 keptMet = 0;         // entries the user keeps met and left
     QStringList skippedDetails; // "path: reason", the first few
     bool stopped = false;
 
@@ -130,7 +138,10 @@ struct WalkOptions
     std::function<bool(const struct stat &)> fileFilter;
     // Which folders are entered; empty: all of them.
     std::function<bool(const struct stat &)> folderFilter;
-    const std::vector<FileId> *exclude = nullptr; // folders never entered or removed: the protected set
+    const FileIdSet *exclude = nullptr; // folders never entered or removed: the protected set
+    // Entries not owned by owner are left alone and reported (a clean run as root: other users' files).
+    bool ownerOnly = false;
+    uid_t owner = 0;
     const std::vector<KeptEntry> *keptEntries = nullptr;
     // What the user keeps (the keep-list), files and folders: never counted, entered or removed.
     const FileIdSet *kept = nullptr;
@@ -144,13 +155,18 @@ struct WalkOptions
     int maxDepth = -1; // -1: no limit; 0: only the entries of the root
 };
 
-// Counts, or removes, everything below root; root itself stays. Closes root.fd.
+// Counts, or removes, everything below root; root itself stays. Closes root.fd. A removal confirms before
+// the first removal in each folder, and again after every few, that the folder is still where the walk
+// found it (each folder up to the root the entry it was, the root still at its location); a folder that
+// moved is left, with everything in it, and reported.
 WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options);
 
 // Removes the entry name of dirfd completely, a folder with everything in it. The entry's file system is the
 // limit. An entry the user keeps is neither removed nor counted. Counts what it removed; skipped > 0 means
 // the entry is (partly) still there.
 WalkStats removeEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options);
+// Counts what removeEntry would remove (and what it would meet and leave), changing nothing.
+WalkStats countEntry(int dirfd, const char *name, const QString &path, const WalkOptions &options);
 
 int defaultWalkThreads();
 

@@ -32,8 +32,9 @@ const char kUsage[] =
     "  --help           print this text\n"
     "  --version        print the version\n"
     "\n"
-    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned.\n"
-    "Exit status: 0 done, 1 something was skipped, 2 usage error.\n"
+    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned; while that\n"
+    "list cannot be read or a line of it understood, nothing is cleaned.\n"
+    "Exit status: 0 done, 1 something was skipped or the keep-list cannot be used, 2 usage error.\n"
     "KALU_SWEEP_TMP, KALU_SWEEP_VAR_TMP, KALU_SWEEP_VAR_CRASH and KALU_SWEEP_MOUNTS replace /tmp,\n"
     "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests); KALU_SWEEP_NOW (Unix time,\n"
     "later than the clock only) is the moment temporary files are judged old against.\n";
@@ -81,6 +82,12 @@ private:
     std::condition_variable cv_;
     bool done_ = false;
 };
+
+// Said whatever the options: what the user keeps is not known, so a clean removes nothing.
+void sayWhyNothingIsCleaned(const engine::KeepListState &keepList)
+{
+    fprintf(stderr, "Kalu Sweep Agent: %s\n", qPrintable(keepList.blockedLine()));
+}
 
 void print(const QByteArray &text)
 {
@@ -141,6 +148,10 @@ int runCommandLine(int argc, char **argv)
             scan = engine.scan(control);
         }
         print(json ? engine::previewJson(scan, verbose) : engine::previewTable(scan, verbose));
+        if (!scan.keepList.unusable.isEmpty()) {
+            sayWhyNothingIsCleaned(scan.keepList);
+            return 1;
+        }
         for (const engine::ItemResult &r : scan.items)
             if (!r.clean())
                 return 1;
@@ -162,6 +173,8 @@ int runCommandLine(int argc, char **argv)
     }
     print(json ? engine::cleanJson(order, results, keepList, verbose)
                : engine::cleanTable(order, results, keepList, verbose));
+    if (!keepList.unusable.isEmpty())
+        sayWhyNothingIsCleaned(keepList);
     for (const engine::ItemResult &r : results)
         if (!r.clean())
             return 1;

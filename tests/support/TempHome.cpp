@@ -6,11 +6,55 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 const char *const kVariables[] = {"HOME",           "XDG_DATA_HOME",      "XDG_CONFIG_HOME",
                                   "XDG_CACHE_HOME", "XDG_STATE_HOME",     "XDG_RUNTIME_DIR_FOR_TESTS",
                                   "XDG_DATA_DIRS",  "XDG_CURRENT_DESKTOP"};
+
+// Removes what the folder dirfd holds, by the names' bytes (QDir cannot remove a name that is not valid
+// text), opening folders made unreadable on purpose; links are removed, never followed, and another file
+// system mounted inside is not entered.
+void removeContents(int dirfd)
+{
+    struct stat self;
+    if (fstat(dirfd, &self) != 0) {
+        close(dirfd);
+        return;
+    }
+    DIR *listing = fdopendir(dirfd);
+    if (!listing) {
+        close(dirfd);
+        return;
+    }
+    while (const dirent *entry = readdir(listing)) {
+        const char *name = entry->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != self.st_dev)
+                continue;
+            fchmodat(dirfd, name, 0700, 0);
+            const int child = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                removeContents(child);
+            unlinkat(dirfd, name, AT_REMOVEDIR);
+        } else {
+            unlinkat(dirfd, name, 0);
+        }
+    }
+    closedir(listing);
 }
+} // namespace
 
 TempHome::TempHome()
 {
@@ -41,8 +85,12 @@ TempHome::~TempHome()
         qputenv(it.key().constData(), it.value());
     for (const QByteArray &name : unset_)
         qunsetenv(name.constData());
-    // Leave nothing unremovable behind (tests make folders unreadable on purpose).
-    QDir(dir_.path()).removeRecursively();
+    // Leave nothing unremovable behind (tests make folders unreadable and names that are not text).
+    const QByteArray root = QFile::encodeName(dir_.path());
+    chmod(root.constData(), 0700);
+    const int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        removeContents(fd);
 }
 
 QString TempHome::absolute(const QString &path) const

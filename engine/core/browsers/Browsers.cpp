@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/browsers/Browsers.h"
 
+#include "engine/core/SafeFile.h"
 #include "engine/core/UniqueFd.h"
 #include "engine/core/browsers/PathChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -173,10 +179,14 @@ struct IniProfile
 QList<IniProfile> readProfilesIni(const QString &file)
 {
     QList<IniProfile> result;
-    QByteArray contents;
-    QString reason;
-    if (paths::readFile(file, &contents, &reason) != paths::Read::Ok)
+    // Through a link too: it only names folders, and a profile folder is cleaned only when reached without
+    // one.
+    safefile::Options options;
+    options.followLink = true;
+    const safefile::ReadResult read = safefile::read(file, options);
+    if (!read.ok())
         return result;
+    const QByteArray &contents = read.bytes;
     bool inProfile = false;
     IniProfile current;
     const auto flush = [&] {
@@ -207,11 +217,42 @@ QList<IniProfile> readProfilesIni(const QString &file)
 
 bool escapesFolder(const QString &relative)
 {
-    return relative.startsWith(QLatin1Char('/')) ||
+    return relative.startsWith(QLatin1Char('/')) || relative == QLatin1String(".") ||
            relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
-void addFirefoxProfiles(const FirefoxRoot &root, QList<BrowserProfile> &out)
+// Whether folder holds the file a profile of its browser always has (prefs.js, Preferences), links on the
+// way to it followed.
+bool looksLikeProfile(const QString &folder, BrowserKind kind)
+{
+    struct stat st;
+    const QString marker =
+        kind == BrowserKind::Firefox ? QStringLiteral("/prefs.js") : QStringLiteral("/Preferences");
+    return stat(QFile::encodeName(folder + marker).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether an absolute profile path may be taken as a Firefox profile to clean: reached without a link, a
+// profile by its contents, and neither the home, nor a folder above it, nor a system folder.
+bool isAbsoluteProfile(const Environment &env, const QString &path)
+{
+    const bool inHome = path.startsWith(env.home + QLatin1Char('/'));
+    const bool linkFree = inHome ? paths::isRealDirectoryBelow(env.home, path.mid(env.home.size() + 1))
+                                 : paths::isRealDirectoryBelow(QStringLiteral("/"), path.mid(1));
+    if (!linkFree || !looksLikeProfile(path, BrowserKind::Firefox))
+        return false;
+    const UniqueFd folder(open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd home(open(QFile::encodeName(env.home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat homeSt;
+    if (!folder || !home || fstat(home.get(), &homeSt) != 0)
+        return false;
+    const std::vector<FileId> above = folderAndAncestors(folder.get());
+    for (const FileId &id : folderAndAncestors(home.get()))
+        if (id == above.front())
+            return false;
+    return !isSystemFolder(above, fileIdOf(homeSt));
+}
+
+void addFirefoxProfiles(const Environment &env, const FirefoxRoot &root, QList<BrowserProfile> &out)
 {
     if (!root.profiles.isRealDirectory())
         return;
@@ -225,7 +266,7 @@ void addFirefoxProfiles(const FirefoxRoot &root, QList<BrowserProfile> &out)
                 found.insert(rootPath + QLatin1Char('/') + rel, rel);
         } else {
             const QString abs = QDir::cleanPath(p.path);
-            if (abs.startsWith(QLatin1Char('/')) && paths::isRealDirectory(abs))
+            if (abs.startsWith(QLatin1Char('/')) && isAbsoluteProfile(env, abs))
                 found.insert(abs, QString());
         }
     }
@@ -331,7 +372,7 @@ QList<BrowserProfile> findBrowserProfiles(const Environment &env)
 {
     QList<BrowserProfile> profiles;
     for (const FirefoxRoot &root : firefoxRoots(env))
-        addFirefoxProfiles(root, profiles);
+        addFirefoxProfiles(env, root, profiles);
     for (const ChromiumBrowser &b : kChromiumBrowsers) {
         for (const ChromiumHome &home : chromiumHomes(env, b))
             addChromiumProfiles(b, home, profiles);
@@ -375,5 +416,98 @@ QStringList browserConfigRoots(const Environment &env)
     roots.removeDuplicates();
     return roots;
 }
+
+namespace {
+
+// The profile folders a Chromium "Local State" lists (its profile.info_cache), inside userData.
+QStringList localStateProfiles(const QString &userData)
+{
+    QStringList found;
+    safefile::Options options;
+    options.maxSize = 16 * 1024 * 1024;
+    options.followLink = true; // what it lists is only protected
+    const safefile::ReadResult read = safefile::read(userData + QStringLiteral("/Local State"), options);
+    if (!read.ok())
+        return found;
+    const QJsonObject cache = QJsonDocument::fromJson(read.bytes)
+                                  .object()
+                                  .value(QLatin1String("profile"))
+                                  .toObject()
+                                  .value(QLatin1String("info_cache"))
+                                  .toObject();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (!it.key().isEmpty() && !escapesFolder(it.key()) && !it.key().contains(QLatin1Char('/')))
+            found << userData + QLatin1Char('/') + it.key();
+    return found;
+}
+
+} // namespace
+
+namespace {
+void collectBrowserFolders(const Environment &env, QStringList &folders, QStringList &holders);
+} // namespace
+
+QStringList browserProtectedFolders(const Environment &env, const QList<BrowserProfile> &profiles)
+{
+    // A browser that does not follow XDG_CONFIG_HOME keeps its folders in ~/.config all the same.
+    Environment usual = env;
+    usual.configHome = env.home + QStringLiteral("/.config");
+    const QList<const Environment *> views = usual.configHome == env.configHome
+                                                 ? QList<const Environment *>{&env}
+                                                 : QList<const Environment *>{&env, &usual};
+    QStringList folders;
+    QStringList holders; // folders whose linked entries are the browser's too: the roots, the profiles
+    for (const Environment *view : views)
+        collectBrowserFolders(*view, folders, holders);
+    for (const BrowserProfile &profile : profiles) {
+        folders << profile.profilePath << profile.userDataPath;
+        holders << profile.profilePath;
+    }
+    holders.removeDuplicates();
+    for (const QString &holder : holders)
+        folders << paths::linkedFolders(holder);
+    folders.removeDuplicates();
+    return folders;
+}
+
+namespace {
+
+void collectBrowserFolders(const Environment &env, QStringList &folders, QStringList &holders)
+{
+    folders << browserConfigRoots(env);
+    // A folder of a profiles root or a user-data folder is a profile, or the browser's own, wherever its
+    // links lead.
+    const auto holdAll = [&](const QString &folder) {
+        holders << folder;
+        for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            holders << folder + QLatin1Char('/') + name;
+    };
+    for (const FirefoxRoot &root : firefoxRoots(env)) {
+        const QString rootPath = root.profiles.path();
+        folders << rootPath;
+        holdAll(rootPath);
+        for (const IniProfile &p : readProfilesIni(rootPath + QStringLiteral("/profiles.ini"))) {
+            // Firefox's own folder lists the relative ones; an absolute one must look like a profile.
+            if (p.relative && !escapesFolder(QDir::cleanPath(p.path)))
+                folders << rootPath + QLatin1Char('/') + QDir::cleanPath(p.path);
+            else if (!p.relative && p.path.startsWith(QLatin1Char('/')) &&
+                     looksLikeProfile(QDir::cleanPath(p.path), BrowserKind::Firefox))
+                folders << QDir::cleanPath(p.path);
+        }
+    }
+    for (const ChromiumBrowser &b : kChromiumBrowsers) {
+        for (const ChromiumHome &home : chromiumHomes(env, b)) {
+            const QString userData = home.userData.path();
+            folders << userData;
+            holdAll(userData);
+            for (const QString &profile : localStateProfiles(userData)) {
+                folders << profile;
+                holders << profile;
+            }
+        }
+    }
+}
+
+} // namespace
 
 } // namespace engine

@@ -44,6 +44,13 @@ QStringList browserNames(const QList<BrowserProfile> &profiles);
 // of the browsers. Application junk skips any folder equal to or inside one of these.
 QStringList browserConfigRoots(const Environment &env);
 
+// Every folder of the browsers' that must survive a clean, as named; a protector follows the links on the
+// way to each: the browser folders, every profile and user-data folder found, the profiles profiles.ini
+// and Chromium's Local State name (also through links), and the folders that links directly inside a
+// profile folder, a profiles root or a user-data folder name (a profile kept elsewhere, as
+// profile-sync tools do).
+QStringList browserProtectedFolders(const Environment &env, const QList<BrowserProfile> &profiles);
+
 struct StoreCounts
 {
     qint64 cookies = 0, history = 0, downloads = 0;

@@ -71,6 +71,26 @@ QStringList realSubfolders(const QString &path)
     return names;
 }
 
+QStringList linkedFolders(const QString &folder)
+{
+    QStringList found;
+    UniqueFd fd(open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *listing = fd ? fdopendir(fd.get()) : nullptr;
+    if (!listing)
+        return found;
+    fd.release(); // closed with the listing
+    while (const dirent *entry = readdir(listing)) {
+        if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
+            fstatat(dirfd(listing), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            found << folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+    }
+    closedir(listing);
+    return found;
+}
+
 Read readFile(const QString &path, QByteArray *contents, QString *reason, struct stat *statOut)
 {
     // One way to read a file that may not be what it claims: the engine's safe reader.

@@ -18,6 +18,9 @@ bool isRegularFile(const QString &path);
 bool isRealDirectoryBelow(const QString &base, const QString &relative);
 // Names of the real folders (no links) directly inside path, sorted.
 QStringList realSubfolders(const QString &path);
+// The entries of folder (links on the way to it followed) that are links to folders, as paths: what they
+// name belongs to the folder that holds them (a profile or a program's settings kept elsewhere).
+QStringList linkedFolders(const QString &folder);
 
 enum class Read { Ok, Missing, Refused };
 // Reads a whole regular file, never through a link. *st receives the file's status when read, so a

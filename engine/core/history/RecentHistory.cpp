@@ -223,7 +223,7 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
             continue;
-        if (!env.kept.isEmpty() && env.keeps(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)))
+        if (env.keeps(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)))
             continue;
         if (!visit(fd, entry->d_name))
             return;

@@ -196,13 +196,12 @@ TEST(CommandLine, KeptPathsAreShownUnderVerboseAndLeftByTheClean)
     TempHome home;
     home.write(".cache/a/kept/one", "1");
     home.write(".cache/a/gone", "2");
-    home.write(".config/Kalu Software/keep-list", "~/.cache/a/kept\nnot absolute\n");
+    home.write(".config/Kalu Software/keep-list", "# mine\n~/.cache/a/kept\n");
     const QString kept = home.absolute(".cache/a/kept");
 
     const Outcome preview = runEngine(home, {"--preview", "--verbose"});
     EXPECT_EQ(preview.exitCode, 0) << preview.err.toStdString();
     EXPECT_TRUE(preview.out.contains("kept: " + kept.toUtf8() + '\n')) << preview.out.toStdString();
-    EXPECT_TRUE(preview.out.contains("line 2 ignored")) << preview.out.toStdString();
     EXPECT_TRUE(preview.out.contains("Junk Files Count         1\n")) << preview.out.toStdString();
     EXPECT_FALSE(runEngine(home, {"--preview"}).out.contains("kept: "));
 
@@ -215,4 +214,31 @@ TEST(CommandLine, KeptPathsAreShownUnderVerboseAndLeftByTheClean)
     EXPECT_FALSE(QFileInfo::exists(home.absolute(".cache/a/gone")));
     EXPECT_FALSE(QFileInfo::exists(home.dataDirectory() + "/cleanDetails.json"));
     EXPECT_FALSE(QFileInfo::exists(home.dataDirectory() + "/scanDetails.json"));
+}
+
+// A keep-list that cannot be used stops every clean before anything is removed, and says so on standard
+// error without being asked; the preview says the same.
+TEST(CommandLine, KeepListThatCannotBeUsedIsSaidAndNothingIsCleaned)
+{
+    TempHome home;
+    home.write(".cache/a/kept/one", "1");
+    home.write(".cache/a/gone", "2");
+    const QString list = home.write(".config/Kalu Software/keep-list", "~/.cache/a/kept\nnot absolute\n");
+    const QByteArray said =
+        "Kalu Sweep Agent: " + list.toUtf8() +
+        ": has a line that cannot be understood (line 2, not an absolute path: not absolute); "
+        "nothing is cleaned until it is fixed\n";
+
+    const Outcome preview = runEngine(home, {"--preview"});
+    EXPECT_EQ(preview.exitCode, 1);
+    EXPECT_EQ(preview.err, said);
+    EXPECT_TRUE(preview.out.contains("Junk Files Count         1\n")) << preview.out.toStdString();
+
+    const Outcome clean = runEngine(home, {"--clean", "all"});
+    EXPECT_EQ(clean.exitCode, 1);
+    EXPECT_EQ(clean.err, said);
+    EXPECT_TRUE(clean.out.startsWith("junk: removed 0 files (0.00 KB), skipped 1\n"))
+        << clean.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/a/gone")));
+    EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/a/kept/one")));
 }

@@ -278,6 +278,32 @@ TEST_F(EngineDaemon, FixIssuesCleansOnlyTheTickedGroupsAndAnswersEachGroupOnceIn
     EXPECT_FALSE(last.contains("trash"));
 }
 
+// A keep-list the engine cannot use: the one-click run removes nothing, still answers every group in order,
+// and the details the front end reads at each answer say why.
+TEST_F(EngineDaemon, AKeepListThatCannotBeUsedStopsTheRunAndEveryAnswerSaysWhy)
+{
+    home.write(".cache/app/junk.bin", "x");
+    home.write(".config/Code/Cache/appjunk.bin", "x");
+    QDir().mkpath(home.configHome() + "/Kalu Software");
+    ASSERT_EQ(mkfifo(QFile::encodeName(home.configHome() + "/Kalu Software/keep-list").constData(), 0600), 0);
+    writeStore({{"junkFilesCheck", "YES"}, {"AppsJunkCheck", "YES"}});
+
+    post("Plugin Notification");
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    drain();
+    EXPECT_EQ(objectsOf("Plugin Notification"),
+              (QStringList{"SystemCleanCompleted", "BrowserCleanCompleted", "RecentsCleanCompleted"}));
+    EXPECT_TRUE(exists(".cache/app/junk.bin"));
+    EXPECT_TRUE(exists(".config/Code/Cache/appjunk.bin"));
+    for (const char *answer : {"SystemCleanCompleted", "RecentsCleanCompleted"}) {
+        SCOPED_TRACE(answer);
+        const QJsonObject details = QJsonDocument::fromJson(detailsAtAnswer.value(answer)).object();
+        EXPECT_EQ(details.value("keepList").toObject().value("unusable").toString(),
+                  "is a FIFO, not a regular file");
+        EXPECT_EQ(details.value("junk").toObject().value("removed").toInt(), 0);
+    }
+}
+
 TEST_F(EngineDaemon, FixIssuesWithoutASelectionCleansNothingAndStillAnswers)
 {
     home.write(".cache/app/junk.bin", "x");

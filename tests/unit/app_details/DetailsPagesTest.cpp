@@ -170,6 +170,37 @@ TEST_F(DetailsPages, ACleanSaysWhatItFreedAndTheNextScanClearsIt)
     EXPECT_EQ(text(app().homeFreedLabel), "");
 }
 
+// The engine cleans nothing while the keep-list cannot be used; the window says why, in place of the freed
+// line, for every later completion of that clean too.
+TEST_F(DetailsPages, ACleanRefusedForTheKeepListSaysWhy)
+{
+    present(found());
+    writeDetails("cleanDetails.json",
+                 R"({"kind": "clean", "time": "2026-12-21T02:05:00Z",
+                     "keepList": {"file": "/home/ann/.config/Kalu Software/keep-list", "paths": [], "refused": [],
+                                  "refusal": "is a FIFO, not a regular file",
+                                  "unusable": "is a FIFO, not a regular file"},
+                     "junk": {"count": 0, "bytes": 0, "removed": 0, "freedBytes": 0, "skippedCount": 1}})",
+                 -10);
+    app().cleanJunkFiles(nullptr);
+    app().performJunkFilesClean(nullptr);
+    complete("Junk Clean Notification", "JunkCleanCompleted");
+    f.advance(2.0);
+    const QString said = "Nothing was cleaned: your Never Clean list is a FIFO, not a regular file.";
+    EXPECT_EQ(text(app().homeFreedLabel), said);
+    EXPECT_FALSE(app().homeFreedLabel->isHidden());
+    f.advance(2.0);
+    app().reportFreed();
+    EXPECT_EQ(text(app().homeFreedLabel), said);
+
+    // A later clean that could use the list says what it freed again.
+    writeDetails("cleanDetails.json", cleanFixture(), -5);
+    app().performJunkFilesClean(nullptr);
+    complete("Junk Clean Notification", "JunkCleanCompleted");
+    f.advance(2.0);
+    EXPECT_EQ(text(app().homeFreedLabel), "Freed 163.80 MB, 2,412 items");
+}
+
 TEST_F(DetailsPages, AnAutomaticRunsPopUpAddsTheFreedLine)
 {
     present(found(), {"junkFilesCheck", "TrashFilesCheck", "AppsJunkCheck"});

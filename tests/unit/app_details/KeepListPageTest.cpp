@@ -8,13 +8,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,7 +112,10 @@ TEST_F(KeepListEditor, AddAndRemoveRewriteOnlyTheirLines)
               "# work that must stay\n~/Projects/keep\nnot/absolute\n~/.cache/big\n/srv/data/report.pdf\n");
     EXPECT_EQ(rows().mid(0, 3), (QStringList{"~/Projects/keep", "~/.cache/big", "/srv/data/report.pdf"}));
     EXPECT_FALSE(form().neverCleanScanButton->isHidden());
-    EXPECT_EQ(ui::text(form().neverCleanStatus), "Saved. Changes take effect at the next scan.");
+    EXPECT_EQ(
+        ui::text(form().neverCleanStatus),
+        "Saved, but nothing is cleaned while the list has a line that cannot be understood (line 3, not "
+        "an absolute path: not/absolute).");
 
     chosen.clear(); // the dialog cancelled
     form().neverCleanAddFileButton->click();
@@ -140,4 +146,42 @@ TEST_F(KeepListEditor, TheFirstPathCreatesTheFileAndScanNowStartsAScan)
 
     form().neverCleanScanButton->click();
     EXPECT_EQ(f.app->tabview->currentIndex(), int(MainPage::Scanning));
+}
+
+// A list that a dotfile manager links in is read and changed where the link leads; the link stays.
+TEST_F(KeepListEditor, ALinkedListIsChangedWhereItsLinkLeads)
+{
+    const QString target = f.home.write(f.home.root() + "/dotfiles/keep-list", "~/Projects/keep\n");
+    QDir().mkpath(QFileInfo(keepList()).absolutePath());
+    ASSERT_TRUE(QFile::link(target, keepList()));
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_EQ(rows(), QStringList{"~/Projects/keep"});
+    fakeDialog();
+    chosen = {f.home.home() + "/Music"};
+    form().neverCleanAddFolderButton->click();
+    EXPECT_TRUE(QFileInfo(keepList()).isSymLink());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "~/Projects/keep\n~/Music\n");
+    EXPECT_EQ(ui::text(form().neverCleanStatus), "Saved. Changes take effect at the next scan.");
+}
+
+// A list that cannot be read (a FIFO here) never holds the page up; it says that nothing is cleaned and
+// is not written over.
+TEST_F(KeepListEditor, AListThatCannotBeReadIsSaidAndLeftAsItIs)
+{
+    QDir().mkpath(QFileInfo(keepList()).absolutePath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(keepList()).constData(), 0600), 0);
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_TRUE(rows().isEmpty());
+    const QString said =
+        "Nothing is cleaned while the list is a FIFO, not a regular file. Mend it in \"" + keepList() + "\".";
+    EXPECT_EQ(ui::text(form().neverCleanStatus), said);
+    fakeDialog();
+    chosen = {f.home.home() + "/Music"};
+    form().neverCleanAddFolderButton->click();
+    struct stat st;
+    ASSERT_EQ(lstat(QFile::encodeName(keepList()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(ui::text(form().neverCleanStatus), said);
 }

@@ -44,6 +44,8 @@ const char kXbel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct FullHome : EngineFixture
 {
     int openFd = -1;
+    // Files of another user can only be made as root; otherwise they are left out.
+    bool othersFiles = geteuid() == 0;
 
     FullHome()
     {
@@ -64,8 +66,10 @@ struct FullHome : EngineFixture
         age(home.tmp() + "/fresh.txt", -2 * kDay);
         oldTmp(home.tmp() + "/held-open.txt");
         openFd = ::open(QFile::encodeName(home.tmp() + "/held-open.txt").constData(), O_RDONLY);
-        oldTmp(home.tmp() + "/theirs.txt");
-        lchown(QFile::encodeName(home.tmp() + "/theirs.txt").constData(), 12345, 12345);
+        if (othersFiles) {
+            oldTmp(home.tmp() + "/theirs.txt");
+            giveAway(home.tmp() + "/theirs.txt");
+        }
         ::symlink("/etc/hostname", QFile::encodeName(home.tmp() + "/old-link").constData());
         oldTmp(home.varTmp() + "/old-var.txt");
 
@@ -127,8 +131,10 @@ struct FullHome : EngineFixture
         ::symlink("x1", QFile::encodeName(path("snap/vlc/current")).constData());
         file("snap/firefox/common/.cache/f");
         home.write(home.varCrash() + "/_usr_bin_app.0.crash", "x");
-        home.write(home.varCrash() + "/_usr_bin_other.1000.crash", "x");
-        lchown(QFile::encodeName(home.varCrash() + "/_usr_bin_other.1000.crash").constData(), 12345, 12345);
+        if (othersFiles) {
+            home.write(home.varCrash() + "/_usr_bin_other.1000.crash", "x");
+            giveAway(home.varCrash() + "/_usr_bin_other.1000.crash");
+        }
     }
     ~FullHome()
     {
@@ -136,6 +142,10 @@ struct FullHome : EngineFixture
             ::close(openFd);
     }
 
+    static void giveAway(const QString &absolute)
+    {
+        ASSERT_EQ(lchown(QFile::encodeName(absolute).constData(), 12345, 12345), 0) << absolute.toStdString();
+    }
     void oldTmp(const QString &absolute)
     {
         home.write(absolute, "old");
@@ -240,10 +250,12 @@ TEST(EngineCounts, PreviewEqualsWhatACleanRemoves)
           ".var/app/org.mozilla.firefox/cache/other/x", "snap/firefox/common/.cache/f", "snap/vlc/current",
           ".thumbnails"})
         EXPECT_TRUE(f.exists(kept)) << kept;
-    for (const QString &kept : {f.home.tmp() + "/fresh.txt", f.home.tmp() + "/held-open.txt",
-                                f.home.tmp() + "/theirs.txt", f.home.tmp() + "/old-link",
-                                f.home.tmp() + "/mine", f.home.varCrash() + "/_usr_bin_other.1000.crash"})
-        EXPECT_TRUE(f.exists(kept)) << kept.toStdString();
+    QStringList kept = {f.home.tmp() + "/fresh.txt", f.home.tmp() + "/held-open.txt",
+                        f.home.tmp() + "/old-link", f.home.tmp() + "/mine"};
+    if (f.othersFiles)
+        kept << f.home.tmp() + "/theirs.txt" << f.home.varCrash() + "/_usr_bin_other.1000.crash";
+    for (const QString &path : kept)
+        EXPECT_TRUE(f.exists(path)) << path.toStdString();
     EXPECT_TRUE(QDir(f.home.dataHome() + "/Trash/info").isEmpty());
 }
 

@@ -460,17 +460,18 @@ TEST(EngineSafety, ProtectedFoldersSurviveWhicheverTargetTheyLieIn)
          Item::Trash,
          {"home/.local/share/Trash/files/config/app/settings.ini"},
          {"home/.local/share/Trash/files/gone.txt"}},
-        {"the config home deep in a trashed folder: the item and its info stay",
+        {"the config home deep in a trashed folder: the item stays whole with its info",
          [](EngineFixture &f) {
              f.env.configHome = f.path(".local/share/Trash/files/old/config");
              f.file(".local/share/Trash/files/old/config/app/settings.ini");
              f.file(".local/share/Trash/files/old/junk.txt");
              f.file(".local/share/Trash/info/old.trashinfo");
+             f.file(".local/share/Trash/files/gone.txt");
          },
          Item::Trash,
          {"home/.local/share/Trash/files/old/config/app/settings.ini",
-          "home/.local/share/Trash/info/old.trashinfo"},
-         {"home/.local/share/Trash/files/old/junk.txt"}},
+          "home/.local/share/Trash/files/old/junk.txt", "home/.local/share/Trash/info/old.trashinfo"},
+         {"home/.local/share/Trash/files/gone.txt"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

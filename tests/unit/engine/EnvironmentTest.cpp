@@ -87,6 +87,8 @@ TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
     home.mkdir("data/letters");
     home.mkdir("cache");
     home.mkdir(home.root() + "/elsewhere");
+    home.mkdir(home.root() + "/shared");
+    chmod((root + "/shared").constData(), 01777);
     home.write("a-file");
     home.write(home.configHome() + "/user-dirs.dirs",
                "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n"
@@ -119,7 +121,8 @@ TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
         {"/usr/share", "a system folder"},
         {"/etc", "a system folder"},
         {"/dev", "a system folder"},
-        {"/proc/self/root/usr", "a system folder"}, // the text hides /usr; the folder does not
+        {"/proc/self/root/usr", "a system folder"},          // the text hides /usr; the folder does not
+        {root + "/shared", "a folder shared by every user"}, // like /tmp, whoever owns it
         {h + "/link-to-home", "a symbolic link to " + h + ", not followed"},
         {h + "/link-to-usr", "a symbolic link to /usr, not followed"},
         {h + "/Documents", "one of your own folders (Documents)"},
@@ -133,9 +136,10 @@ TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.constData());
+        // A value taken for one home may not be another home too: the others stay unset then.
         Variable cache("XDG_CACHE_HOME", c.value);
-        Variable config("XDG_CONFIG_HOME", c.value);
-        Variable data("XDG_DATA_HOME", c.value);
+        Variable config("XDG_CONFIG_HOME", c.reason.isEmpty() ? QByteArray() : c.value);
+        Variable data("XDG_DATA_HOME", c.reason.isEmpty() ? QByteArray() : c.value);
         const engine::Environment env = engine::Environment::fromProcess();
         if (c.reason.isEmpty()) {
             EXPECT_EQ(env.cacheHome, QFile::decodeName(c.value));
@@ -151,12 +155,71 @@ TEST(Environment, XdgFoldersAreCheckedOnTheFolderItself)
             << env.refusedXdg[2].second.toStdString();
         EXPECT_TRUE(env.refusedXdg[2].second.endsWith(home.home() + "/.cache is used instead"));
     }
-    if (root0) {
-        Variable cache("XDG_CACHE_HOME", root + "/theirs");
+    // Another user's folder: as root one given away, as anyone else one of root's that is no system folder.
+    struct stat mnt;
+    const bool rootsFolder = stat("/mnt", &mnt) == 0 && S_ISDIR(mnt.st_mode) && mnt.st_uid == 0;
+    if (root0 || rootsFolder) {
+        Variable cache("XDG_CACHE_HOME", root0 ? root + "/theirs" : QByteArray("/mnt"));
         const engine::Environment env = engine::Environment::fromProcess();
         EXPECT_EQ(env.cacheHome, home.home() + "/.cache");
         ASSERT_EQ(env.refusedXdg.size(), 1);
-        EXPECT_TRUE(env.refusedXdg[0].second.contains("owned by another user (uid 65534)"));
+        EXPECT_TRUE(env.refusedXdg[0].second.contains(root0 ? "owned by another user (uid 65534)"
+                                                            : "owned by another user (uid 0)"))
+            << env.refusedXdg[0].second.toStdString();
+    }
+}
+
+// The cache home is emptied: it may not be, hold or lie in the user's own folders, the folders of keys
+// and secrets, or the other XDG homes as they are used (rule of the folder, not of the text).
+TEST(Environment, CacheHomeKeepsClearOfTheUsersData)
+{
+    TempHome home;
+    const QByteArray h = QFile::encodeName(home.home());
+    for (const char *folder : {".local/bin", ".local/state", ".ssh", "Documents/work", "stuff/letters",
+                               "real/cache", "cfg/conf", "st/state", "plain"})
+        home.mkdir(folder);
+    home.write(home.configHome() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/stuff/letters\"\n");
+    ::symlink((h + "/real").constData(), (h + "/lnk").constData());
+
+    const struct
+    {
+        const char *cache;
+        const char *config; // XDG_CONFIG_HOME, when set
+        const char *state;  // XDG_STATE_HOME, when set
+        QString reason;     // empty: taken
+    } cases[] = {
+        {"/.local", nullptr, nullptr, "holds "},
+        {"/.ssh", nullptr, nullptr, "a folder of keys and secrets (" + home.home() + "/.ssh)"},
+        {"/Documents/work", nullptr, nullptr, "inside one of your own folders (Documents)"},
+        {"/stuff", nullptr, nullptr, "holds one of your own folders (" + home.home() + "/stuff/letters)"},
+        {"/stuff/letters/c", nullptr, nullptr,
+         "inside one of your own folders (" + home.home() + "/stuff/letters)"},
+        {"/.local/share/c", nullptr, nullptr, "inside the data home (" + home.dataHome() + ")"},
+        {"/cfg/conf", "/cfg/conf", nullptr, "the config home (" + home.home() + "/cfg/conf)"},
+        {"/cfg", "/cfg/conf", nullptr, "holds the config home (" + home.home() + "/cfg/conf)"},
+        {"/st", nullptr, "/st/state", "holds the state home (" + home.home() + "/st/state)"},
+        // A link above the folder: reached from the home, it is refused like a link at the folder.
+        {"/lnk/cache", nullptr, nullptr, home.home() + "/lnk is a symbolic link to " + home.home() + "/real"},
+        {"/plain", nullptr, nullptr, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cache);
+        home.mkdir(home.home() + c.cache);
+        Variable cache("XDG_CACHE_HOME", h + c.cache);
+        Variable config("XDG_CONFIG_HOME", c.config ? h + c.config : QByteArray());
+        Variable state("XDG_STATE_HOME", c.state ? h + c.state : QByteArray());
+        Variable data("XDG_DATA_HOME", QByteArray());
+        const engine::Environment env = engine::Environment::fromProcess();
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(env.cacheHome, QFile::decodeName(h + c.cache));
+            EXPECT_TRUE(env.refusedXdg.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(env.cacheHome, home.cacheHome());
+        ASSERT_FALSE(env.refusedXdg.isEmpty());
+        EXPECT_EQ(env.refusedXdg.last().first, "XDG_CACHE_HOME");
+        EXPECT_TRUE(env.refusedXdg.last().second.contains("refused (" + c.reason))
+            << env.refusedXdg.last().second.toStdString();
     }
 }
 

@@ -257,3 +257,28 @@ TEST(ResultsStore, StoreThatCannotBeKeptIsLeftAsItWas)
     }
     chmod(native.constData(), 0600);
 }
+
+// A store its owner cannot read is kept aside once, and replaced by one the next scan reads: a second scan
+// makes no second copy.
+TEST(ResultsStore, UnreadableStoreIsKeptOnceAndReplacedByAReadableOne)
+{
+    EngineFixture f;
+    const QString store = f.home.write(f.home.resultsStore(), frontEndStore());
+    const QByteArray native = QFile::encodeName(store);
+    ASSERT_EQ(chmod(native.constData(), 0), 0);
+    withoutPermissionOverride([&] {
+        for (int scan = 0; scan < 2; ++scan) {
+            SCOPED_TRACE(scan);
+            QStringList notes;
+            ASSERT_TRUE(engine::writeResultsStore(store, kValues, nullptr, &notes));
+            EXPECT_EQ(notes.size(), scan == 0 ? 1 : 0) << notes.join('\n').toStdString();
+            EXPECT_TRUE(platform::plist::readDictionary(store)); // readable without root's rights
+        }
+    });
+    EXPECT_TRUE(QFileInfo::exists(store + ".unreadable"));
+    EXPECT_FALSE(QFileInfo::exists(store + ".unreadable.1"));
+    struct stat st;
+    ASSERT_EQ(stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0600, 0600u);
+    chmod(QFile::encodeName(store + ".unreadable").constData(), 0600);
+}

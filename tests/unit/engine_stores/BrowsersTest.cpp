@@ -49,8 +49,7 @@ TEST(BrowserDiscovery, FindsFirefoxProfilesFromProfilesIniAndPrefs)
 {
     TempHome home;
     const QString root = home.mkdir(".mozilla/firefox");
-    const QString elsewhere = home.root() + "/elsewhere/ff";
-    home.mkdir(elsewhere);
+    const QString elsewhere = firefoxProfile(home, home.root() + "/elsewhere/ff");
     home.mkdir(".mozilla/firefox/abc.default-release");               // listed, no prefs.js yet
     firefoxProfile(home, ".mozilla/firefox/Profiles/nested.default"); // listed with a subfolder
     firefoxProfile(home, ".mozilla/firefox/stray.default");           // only prefs.js
