@@ -30,6 +30,8 @@ constexpr int kMaxDetails = 50;
 constexpr size_t kDirentBuffer = 64 * 1024;
 // A folder being emptied is confirmed in place again after this many removals.
 constexpr int kRemovalsBetweenChecks = 64;
+// Entries a walking thread handles between two calls of WalkOptions::pace.
+constexpr int kEntriesBetweenPaces = 256;
 
 // The fixed head of a getdents64 record: inode (8), offset (8), record length (2), type (1), then the name.
 constexpr size_t kDirentLength = 16;
@@ -111,6 +113,8 @@ FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, con
         return out;
     if (o.keep && again.st_nlink > 1 && o.keep->contains({again.st_dev, again.st_ino}))
         return out;
+    if (o.unlinked && again.st_nlink > 1)
+        o.unlinked->insert({again.st_dev, again.st_ino});
     // Decided before the unlink, so that another link met at the same time is not counted.
     const bool counted = !o.links || o.links->firstSight(again, true);
     if (unlinkat(dirfd, name, 0) != 0) {
@@ -146,6 +150,21 @@ bool isKeptByUser(const WalkOptions &o, const struct stat &st)
 bool isExcluded(const WalkOptions &o, FileId id)
 {
     return o.exclude && o.exclude->count(id);
+}
+
+// A file changed at or after the cut, by anyone but the run itself.
+bool changedSince(const WalkOptions &o, const struct stat &st)
+{
+    return o.newerThan && FileTime::changeOf(st) >= *o.newerThan &&
+           !(o.unlinked && o.unlinked->contains(fileIdOf(st)));
+}
+
+// A folder that was itself moved, renamed or changed after the cut, while its entries were not: it came
+// into the target since, with what it holds.
+bool movedSince(const WalkOptions &o, const struct stat &st)
+{
+    return o.newerThan && FileTime::changeOf(st) >= *o.newerThan &&
+           FileTime::modificationOf(st) < *o.newerThan;
 }
 
 bool ownedByAnother(const WalkOptions &o, const struct stat &st)
@@ -201,6 +220,7 @@ public:
         stats.skipped = skipped_.load();
         stats.protectedMet = protectedMet_.load();
         stats.keptMet = keptMet_.load();
+        stats.newer = newer_.load();
         stats.skippedDetails = details_;
         stats.stopped = stopped_.load();
         return stats;
@@ -338,6 +358,7 @@ private:
         }
         qint64 files = 0, bytes = 0;
         int sinceCheck = 0;
+        int sincePace = 0;
         std::vector<Dir *> children;
         const bool mayHoldKept = holdsKept(o_, dir->id);
         bool reading = true;
@@ -358,6 +379,10 @@ private:
                 if (shouldStop()) {
                     reading = false;
                     break;
+                }
+                if (o_.pace && ++sincePace >= kEntriesBetweenPaces) {
+                    sincePace = 0;
+                    o_.pace();
                 }
                 if (mayHoldKept && isKept(o_, dir->id, name)) {
                     ++protectedMet_;
@@ -390,6 +415,10 @@ private:
                         continue;
                     if (o_.maxDepth >= 0 && dir->depth >= o_.maxDepth)
                         continue;
+                    if (movedSince(o_, st)) {
+                        ++newer_;
+                        continue;
+                    }
                     auto *child = new Dir;
                     child->parent = dir;
                     child->name = name;
@@ -402,6 +431,10 @@ private:
                 }
                 if (o_.fileFilter && !o_.fileFilter(st))
                     continue;
+                if (changedSince(o_, st)) {
+                    ++newer_;
+                    continue;
+                }
                 if (!o_.remove) {
                     if (counts(st)) {
                         ++files;
@@ -488,7 +521,7 @@ private:
     int active_ = 0;
     std::vector<std::thread> helpers_;
 
-    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0}, protectedMet_{0}, keptMet_{0};
+    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0}, protectedMet_{0}, keptMet_{0}, newer_{0};
     std::atomic<bool> stopped_{false};
     std::mutex detailMutex_;
     QStringList details_;
@@ -546,6 +579,7 @@ void WalkStats::add(const WalkStats &other)
     skipped += other.skipped;
     protectedMet += other.protectedMet;
     keptMet += other.keptMet;
+    newer += other.newer;
     for (const QString &d : other.skippedDetails)
         if (skippedDetails.size() < kMaxDetails)
             skippedDetails << d;
@@ -831,6 +865,10 @@ WalkStats walkEntry(int dirfd, const char *name, const QString &path, const Walk
     if (parentSt.st_dev != st.st_dev ||
         (hasEntryMount && mountIdOf(dirfd, &parentMount) && parentMount != entryMount))
         return skipped(EXDEV);
+    if (S_ISDIR(st.st_mode) ? movedSince(options, st) : changedSince(options, st)) {
+        stats.newer = 1;
+        return stats;
+    }
     if (!S_ISDIR(st.st_mode)) {
         if (!remove) {
             if (!options.links || options.links->firstSight(st, false)) {
