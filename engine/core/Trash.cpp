@@ -259,9 +259,10 @@ std::optional<qint64> deletionDate(const QByteArray &info)
 
 enum class Age { Taken, Recent, Undated, Newer };
 
-// Whether the rules take the item name of files/: trashed after the scan (its DeletionDate, its info file or
-// the item itself changed at or after the cut; the date has whole seconds, so the cut's second counts as
-// after), or, under the age rule, trashed too recently or at no readable date.
+// Whether the rules take the item name of files/: trashed after the scan (the item itself or its info file
+// changed at or after the cut, which trashing does, or its DeletionDate later than the cut's second: the
+// date has whole seconds, and within the cut's own second the change times tell), or, under the age rule,
+// trashed too recently or at no readable date.
 Age itemAge(int filesFd, int infoFd, const std::string &name, const TrashRules &rules)
 {
     if (rules.olderThanDays <= 0 && !rules.newerThan)
@@ -277,7 +278,7 @@ Age itemAge(int filesFd, int infoFd, const std::string &name, const TrashRules &
         struct stat st;
         if ((fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
              FileTime::changeOf(st) >= cut) ||
-            (info.statKnown && FileTime::changeOf(info.st) >= cut) || (date && *date >= cut.sec))
+            (info.statKnown && FileTime::changeOf(info.st) >= cut) || (date && *date > cut.sec))
             return Age::Newer;
     }
     if (rules.olderThanDays > 0) {

@@ -126,6 +126,8 @@ TEST(EngineNewer, TrashItemsTrashedAfterTheScanBeganStay)
     f.file("Documents/letter.txt");
     // Some tools move the item in first and write its restore information after: that is when it was trashed.
     f.home.write(trash + "/files/late.txt", "x");
+    // On a volume whose server's clock is behind this one, the change times are early, the date is not.
+    trashed("skewed.txt", time(nullptr) + 3);
     const engine::FileTime started = scanWhile(f, [&] {
         f.home.write(trash + "/info/late.txt.trashinfo", "[Trash Info]\nPath=/x\n");
         trashed("new.txt", time(nullptr)); // the user trashes something
@@ -138,13 +140,13 @@ TEST(EngineNewer, TrashItemsTrashedAfterTheScanBeganStay)
 
     const engine::ItemResult cleaned = cleanAfter(f, Item::Trash, started);
     EXPECT_EQ(cleaned.count, 2);
-    EXPECT_EQ(newerKept(cleaned), 4);
+    EXPECT_EQ(newerKept(cleaned), 5);
     EXPECT_TRUE(cleaned.clean());
     EXPECT_EQ(QDir(trash + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({"Album", "late.txt", "letter.txt", "new.txt"}));
-    EXPECT_EQ(
-        QDir(trash + "/info").entryList(QDir::Files, QDir::Name),
-        QStringList({"Album.trashinfo", "late.txt.trashinfo", "letter.txt.trashinfo", "new.txt.trashinfo"}));
+              QStringList({"Album", "late.txt", "letter.txt", "new.txt", "skewed.txt"}));
+    EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files, QDir::Name),
+              QStringList({"Album.trashinfo", "late.txt.trashinfo", "letter.txt.trashinfo",
+                           "new.txt.trashinfo", "skewed.txt.trashinfo"}));
     EXPECT_TRUE(f.exists(trash + "/files/Album/one.jpg"));
 }
 
