@@ -45,6 +45,9 @@ int runProgram(int argc, char **argv)
                       // window puts up the "will be running" alert instead of quitting.
                       [] { QCoreApplication::exit(0); },
                       [&interface] {
+                          // A window of ours that has the keyboard (a notice, an alert) keeps it.
+                          if (QApplication::activeWindow())
+                              return;
                           if (QWidget *w = interface.mainWindow(); w && w->isVisible())
                               w->activateWindow();
                       }};

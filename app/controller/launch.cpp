@@ -323,5 +323,10 @@ void AppDelegate::noteMissingStatusArea()
                        "TAVI in the window's menu or press Ctrl+Q."));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setWindowModality(Qt::NonModal);
+    // It takes the keyboard while it is shown: a Return meant to dismiss it must reach its OK button, not
+    // the main window.
     notice->show();
+    notice->raise();
+    notice->activateWindow();
+    notice->button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
 }

@@ -3,7 +3,8 @@
 """Whole user journeys with the real suite: real engine, real session bus, a virtual X display, driven
 through the accessibility bus on a fixture home (see run_e2e.sh).
 
-1. First launch: scan; the home counts equal the engine's own preview of the same home; Trash is unticked
+1. First launch: scan, with the no-status-area notice up; Return to dismiss it (and Return and Space after it)
+   cleans nothing; the home counts equal the engine's own preview of the same home; Trash is unticked
    for one-click maintenance; Fix Issues removes the ticked categories and leaves the trash and the
    (unticked by default) browser data byte-identical; the window is closed (its alert answered) and
    brought back by starting the program again (a virtual display has no status area); Quit from the
@@ -175,12 +176,33 @@ def suite_processes():
     return found
 
 
-def dismiss_status_area_notice():
-    # A virtual display has no status area: the first start says so once.
-    button = wait_for("the no-status-area notice", lambda: find("push button", "OK"), 30)
+def key(name):
+    """A key press as the keyboard gives it, to whatever window has the keyboard."""
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def return_at_the_notice_cleans_nothing(before):
+    """A virtual display has no status area: the first start says so once, during its scan. Return to
+    dismiss the notice, when the home page behind it already offers Fix Issues, and the Returns and Spaces
+    after it, must clean nothing."""
+    wait_for("the no-status-area notice", lambda: find("push button", "OK"), 30)
     screenshot("01-no-status-area-notice.png")
-    button.queryAction().doAction(0)
-    wait_for("the notice to close", lambda: find("push button", "OK") is None, 10)
+    wait_for_home(90)
+    if label("Status") != "Scanning Completed - Fix Issues":
+        raise RuntimeError(f"the home page offers no Fix Issues but {label('Status')!r}")
+    screenshot("01b-home-behind-the-notice.png")
+    key("Return")
+    wait_for("Return to dismiss the notice", lambda: find("push button", "OK") is None, 10)
+    for name in ("Return", "space", "KP_Enter"):
+        key(name)
+    time.sleep(5.0)  # a clean would have removed files by now
+    after = hashes()
+    changed = sorted(p for p in before if after.get(p) != before[p])
+    if changed:
+        raise RuntimeError(f"key presses nobody aimed at a control removed or changed {changed}")
+    if os.path.exists(os.path.join(DATA_DIR, "cleanDetails.json")):
+        raise RuntimeError("key presses nobody aimed at a control started a clean")
+    log("Return and Space at the notice and after it cleaned nothing")
 
 
 def wait_for_home(timeout):
@@ -209,8 +231,7 @@ def first_launch(env):
 
     front = start_front_end(env)
     wait_for("the front end on the accessibility bus", e2e.application, 30)
-    dismiss_status_area_notice()
-    wait_for_home(90)
+    return_at_the_notice_cleans_nothing(before)
     screenshot("02-home-after-scan.png")
     for row, key in HOME_ROWS.items():
         shown = label(row)
