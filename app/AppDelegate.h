@@ -227,6 +227,8 @@ public:
     void resetOneClickTFs();
     void setAllImagesHidden();
     void oneClickSettings(QObject *sender);
+    // A home row's tick: the same selection as the one-click settings, stored at once.
+    void includeInFixIssues(QObject *sender);
 
     // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
     void generalSettings(QObject *sender);

@@ -32,7 +32,8 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
     applySender = false;
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
+    if (!scanPerformed || allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
         scanIssues();
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
         return;

@@ -314,7 +314,11 @@ void AppDelegate::refreshHomeTexts()
 {
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    if (!scanPerformed) {
+        // What the home page shows is from an earlier run: the maintenance starts with a scan.
+        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    } else if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
         ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
     } else {
@@ -353,10 +357,6 @@ void AppDelegate::closeTab(QObject * /*sender*/)
 
     refreshHomeTexts();
     updateUnitLabels();
-    if (!scanPerformed) {
-        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
-    }
     testView->hide();
     resetIndividualCleanTextValueAndColor();
 }

@@ -9,6 +9,7 @@
 #include "logic/ScanLogic.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -150,4 +151,19 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
     ui::setFillColor(setBox3, dark);
     ui::setFillColor(setBox2, light);
     ui::selectPage(settingsTabView, SettingsTab::OneClick);
+}
+
+void AppDelegate::includeInFixIssues(QObject *sender)
+{
+    for (const CategoryInfo &c : categories()) {
+        QAbstractButton *tick = this->*c.homeTick;
+        if (tick != sender)
+            continue;
+        setChecked(this->*c.checkBox, tick->isChecked());
+        // Stored as Apply stores it; a store that holds no results yet gets it with the scan's.
+        if (!storeOneClickSelection())
+            qInfo().noquote() << "One-click selection kept in the window until it can be stored in" << path;
+        refreshHomeTexts();
+        return;
+    }
 }

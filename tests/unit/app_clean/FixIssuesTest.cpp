@@ -435,3 +435,31 @@ TEST_F(FixIssues, OneClickActionsScan)
     app().oneClickMaintenance(nullptr);
     EXPECT_EQ(app().tabview->currentIndex(), 0);
 }
+
+// Each home row's tick is the one-click selection: it shows what Fix Issues cleans, changes it, stores it
+// as Apply does, and the Fix Issues control follows it.
+TEST_F(FixIssues, HomeTicksShowAndChangeTheSelection)
+{
+    present(results({{"Trash Files Count", "4"}}), {"junkFilesCheck", "SystemHistoryCheck"});
+    EXPECT_TRUE(app().homeJunkTick->isChecked());
+    EXPECT_TRUE(app().homeHistoryTick->isChecked());
+    EXPECT_FALSE(app().homeTrashTick->isChecked()) << "the trash is not in Fix Issues";
+    EXPECT_EQ(text(app().scanAgaintf), "Scan Again") << "only an unticked category has something";
+
+    app().homeTrashTick->click();
+    EXPECT_TRUE(app().setTrashCB->isChecked());
+    EXPECT_EQ(f.store()->string("TrashFilesCheck"), "YES");
+    EXPECT_EQ(text(app().scanAgaintf), "Fix Issues");
+
+    // Changed in the settings: the home row follows.
+    app().setJunkCB->setChecked(false);
+    EXPECT_FALSE(app().homeJunkTick->isChecked());
+
+    // A later start shows what was stored.
+    AppFixture later;
+    later.writeStore(*f.store());
+    later.launch();
+    EXPECT_TRUE(later.app->homeTrashTick->isChecked());
+    EXPECT_TRUE(later.app->homeHistoryTick->isChecked());
+    EXPECT_FALSE(later.app->homeInternetTick->isChecked());
+}
