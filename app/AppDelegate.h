@@ -484,6 +484,12 @@ private:
     void showPopUpAtPlacement(QWidget *popUp);
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
+    // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
+    // they fixed, or, with a failure, why they fixed nothing. Clears their flags.
+    void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
+    void presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
+                           const QString &failure);
+    QHash<QLabel *, QString> layoutNotes; // the completed pop-ups' own notes
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
     // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run

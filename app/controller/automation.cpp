@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
+#include "Interface.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -17,6 +18,9 @@
 #include "platform/ScheduleRules.h"
 #include "platform/Workspace.h"
 
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpOnlineCompleted.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -25,6 +29,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimeZone>
@@ -439,6 +444,45 @@ void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString
     if (countField)
         ui::setText(countField, countText);
     showPopUpAtPlacement(popUp);
+}
+
+void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString &failure)
+{
+    // Online first: when both kinds of run end together, the scheduled pop-up replaces the online one.
+    if (doTAVIOnCloud) {
+        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
+        files::remove(files::dataFile(contract::files::onlineFlag));
+        presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, countText, failure);
+        doTAVIOnCloud = false;
+    }
+    if (popUpAuto) {
+        presentRunOutcome(popUpAutoScheduleCompleted, tottalIssuesFixAuto, countText, failure);
+        popUpAuto = false;
+        selectPage(MainPage::Home);
+    }
+}
+
+void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
+                                    const QString &failure)
+{
+    const bool online = popUp == popUpOnlineCompleted;
+    QLabel *title = online ? interface().onlineCompletedForm().popUpOnlineCompletedTitle
+                           : interface().autoCompletedForm().popUpAutoScheduleCompletedTitle;
+    QLabel *note = online ? interface().onlineCompletedForm().popUpOnlineCompletedNote
+                          : interface().autoCompletedForm().popUpAutoScheduleCompletedNote;
+    // The layout's texts tell of a run that cleaned; a run that could not says why instead.
+    if (!layoutNotes.contains(note))
+        layoutNotes.insert(note, ui::text(note));
+    if (failure.isEmpty()) {
+        ui::setText(title, popUp->windowTitle());
+        ui::setText(note, layoutNotes.value(note));
+    } else {
+        ui::setText(title, online ? QStringLiteral("Online maintenance not done")
+                                  : QStringLiteral("Scheduled maintenance not done"));
+        ui::setText(note, failure);
+    }
+    popUp->setFixedHeight(popUp->layout()->totalHeightForWidth(popUp->width()));
+    presentPopUp(popUp, countField, countText);
 }
 
 void AppDelegate::allPopupsVisibilty()

@@ -73,13 +73,14 @@ void AppDelegate::fixIssues()
     // Without the check keys the engine would clean by a stale selection, or not at all.
     if (!storeOneClickSelection()) {
         qWarning().noquote() << "Fix issues not started: the selection could not be stored in" << path;
-        services().alert.runModal(QStringLiteral("Issues Not Fixed"),
-                                  QStringLiteral("The selection could not be saved to the results file, so "
-                                                 "nothing was cleaned. Scan again and retry."),
-                                  {QStringLiteral("OK")});
-        // An automatic run that could not start must not be taken for the next manual one.
-        popUpAuto = false;
-        doTAVIOnCloud = false;
+        const QString why = QStringLiteral("The selection could not be saved to the results file, so nothing "
+                                           "was cleaned. Scan again and retry.");
+        // Nobody may be at the desk for an automatic run: it says so in its pop-up, never in a modal alert
+        // that would hold the trigger polls until someone dismisses it.
+        if (popUpAuto || doTAVIOnCloud)
+            reportAutomaticRunEnd(QStringLiteral("Issues Not Fixed"), why);
+        else
+            services().alert.runModal(QStringLiteral("Issues Not Fixed"), why, {QStringLiteral("OK")});
         return;
     }
     cancelFixIssues = false;
@@ -176,18 +177,7 @@ void AppDelegate::fixIssuesRunEnded()
         if (c.group)
             ui::setText(this->*c.skipField, QStringLiteral(" "));
     ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
-    const QString issuesFixed = logic::issuesFixedText(issuesFixedInRun);
-    if (doTAVIOnCloud) {
-        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
-        platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
-        presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, issuesFixed);
-        doTAVIOnCloud = false;
-    }
-    if (popUpAuto) {
-        presentPopUp(popUpAutoScheduleCompleted, tottalIssuesFixAuto, issuesFixed);
-        popUpAuto = false;
-        selectPage(MainPage::Home);
-    }
+    reportAutomaticRunEnd(logic::issuesFixedText(issuesFixedInRun));
 }
 
 void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)

@@ -246,22 +246,60 @@ TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
     EXPECT_FALSE(overlayShown());
 }
 
-TEST_F(FixIssues, AStoreThatCannotBeWrittenStartsNoRun)
+struct StoreFailureCase
 {
+    friend void PrintTo(const StoreFailureCase &c, std::ostream *os) { *os << c.run; }
+    const char *run;
+    bool scheduled, online;
+};
+
+class FixIssuesStoreFailure : public FixIssues, public ::testing::WithParamInterface<StoreFailureCase>
+{
+};
+
+// A run whose selection cannot be stored does not start. Someone at the desk is told in an alert; an
+// automatic run, which may have nobody there, says so in its pop-up and never waits on a modal alert.
+TEST_P(FixIssuesStoreFailure, StartsNoRunAndSaysSoWhereTheRunReports)
+{
+    const StoreFailureCase &c = GetParam();
     present(everything());
+    platform::Dictionary info;
+    info.set("SOI", QStringLiteral("5"));
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", info);
     app().setTrashCB->setChecked(true);
-    app().popUpAuto = true;
+    app().popUpAuto = c.scheduled;
+    app().doTAVIOnCloud = c.online;
     // The store turns unreadable between the scan and the run.
     f.home.write(f.home.resultsStore(), "not a property list");
     app().fixIssues();
 
     EXPECT_TRUE(posted().isEmpty());
     EXPECT_FALSE(overlayShown());
-    EXPECT_FALSE(app().popUpAuto);
-    ASSERT_EQ(f.alert.shown.size(), 1);
-    EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
     EXPECT_FALSE(observingGroup(kSystem));
+    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_FALSE(app().doTAVIOnCloud);
+    if (!c.scheduled && !c.online) {
+        ASSERT_EQ(f.alert.shown.size(), 1);
+        EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
+        return;
+    }
+    EXPECT_TRUE(f.alert.shown.isEmpty()) << "no modal alert in an automatic run";
+    QWidget *popUp = c.online ? app().popUpOnlineCompleted : app().popUpAutoScheduleCompleted;
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(text(c.online ? app().tottalIssuesFixOnline : app().tottalIssuesFixAuto), "Issues Not Fixed");
+    const QString note = c.online ? "popUpOnlineCompletedNote" : "popUpAutoScheduleCompletedNote";
+    EXPECT_TRUE(text(popUp->findChild<QLabel *>(note)).contains("could not be saved"));
+    if (c.online) {
+        const auto stored =
+            platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
+        EXPECT_EQ(stored->string("OCS"), "2") << "the account learns that the run ended";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FixIssuesStoreFailure,
+                         ::testing::Values(StoreFailureCase{"manual", false, false},
+                                           StoreFailureCase{"scheduled", true, false},
+                                           StoreFailureCase{"online", false, true}));
 
 TEST_F(FixIssues, NothingTickedToCleanStartsAScanInstead)
 {
