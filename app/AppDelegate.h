@@ -235,6 +235,8 @@ public:
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
     void onOffAutoMaintenance(QObject *sender);
+    // The automatic-maintenance switch on or off: its look, its checked state and the boxes it shows.
+    void showAutoMaintenanceSwitch(bool on);
     void startAutoMaintenanceWhenIdle(QObject *sender);
     void onScheduleMaintenance(QObject *sender);
     void setOnScheduleDaily(QObject *sender);

@@ -124,16 +124,22 @@ void AppDelegate::autoMaintenanceClickHere(QObject *sender)
 
 void AppDelegate::onOffAutoMaintenance(QObject * /*sender*/)
 {
-    if (ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
-        ui::setImage(onOfButton, QString::fromLatin1(kSwitchOn));
+    // Decided by the look, not by the click's own toggle, so that look and checked state never part.
+    const bool on = ui::imageName(onOfButton) == QLatin1String(kSwitchOff);
+    // Only a switch turned off here stops the stored schedule at Apply: a store may hold a schedule saved
+    // while the switch looked on but stored "NO".
+    autoMaintenanceSwitchedOff = !on;
+    showAutoMaintenanceSwitch(on);
+}
+
+void AppDelegate::showAutoMaintenanceSwitch(bool on)
+{
+    ui::setChecked(onOfButton, on);
+    ui::setImage(onOfButton, QString::fromLatin1(on ? kSwitchOn : kSwitchOff));
+    if (on) {
         setShown({autoMaintenanceIdleBox2, onScheduleBox2}, true);
-        autoMaintenanceSwitchedOff = false;
         return;
     }
-    // Only a switch turned off here stops the stored schedule at Apply: at launch the switch's look is
-    // restored from "OnOff" in a way that does not say whether a schedule was meant to run.
-    autoMaintenanceSwitchedOff = true;
-    ui::setImage(onOfButton, QString::fromLatin1(kSwitchOff));
     setShown({autoMaintenanceIdleBox2, onScheduleBox2, autoMaintenanceIdleBox, onScheduleBox}, false);
     turnOff({startAutoOnScheduleButton, startAutoIdleButton});
     onScheduleTabView->setHidden(true);

@@ -88,22 +88,8 @@ void AppDelegate::saveStates()
     namespace key = contract::store;
     const auto isYes = [&store](const QString &key) { return store && store->string(key) == key::yes; };
 
-    if (isYes(key::onOff)) {
-        ui::setImage(onOfButton, QStringLiteral("Scheduling-Off.png"));
-        for (QWidget *w : std::initializer_list<QWidget *>{autoMaintenanceIdleBox2, onScheduleBox2,
-                                                           autoMaintenanceIdleBox, onScheduleBox})
-            setHidden(w, true);
-        setChecked(startAutoOnScheduleButton, false);
-        setChecked(startAutoIdleButton, false);
-        setHidden(onScheduleTabView, true);
-        setChecked(runOnceButton, false);
-        setChecked(dailyButton, false);
-        setChecked(weeklyButton, false);
-    } else {
-        ui::setImage(onOfButton, QStringLiteral("Scheduling-On.png"));
-        setHidden(autoMaintenanceIdleBox2, false);
-        setHidden(onScheduleBox2, false);
-    }
+    // The switch looks, reads (to assistive tools) and is stored the same: on exactly when "OnOff" is "YES".
+    showAutoMaintenanceSwitch(isYes(key::onOff));
 
     setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
     for (const CategoryInfo &c : categories())

@@ -217,12 +217,9 @@ TEST_F(Presentation, SaveStatesRestoresTheSwitchesAndBoxes)
         b->setChecked(true);
     }
     app().saveStates();
-    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-Off.png");
-    for (QAbstractButton *b : {app().runOnceButton, app().dailyButton, app().weeklyButton,
-                               app().startAutoIdleButton, app().startAutoOnScheduleButton})
-        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
-    EXPECT_TRUE(app().onScheduleTabView->isHidden());
-    EXPECT_TRUE(app().onScheduleBox2->isHidden());
+    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-On.png");
+    EXPECT_TRUE(app().onOfButton->isChecked());
+    EXPECT_FALSE(app().onScheduleBox2->isHidden());
     EXPECT_TRUE(app().setBinaryCB->isChecked());
     EXPECT_TRUE(app().setTrashCB->isChecked());
     EXPECT_FALSE(app().setJunkCB->isChecked());
@@ -231,8 +228,13 @@ TEST_F(Presentation, SaveStatesRestoresTheSwitchesAndBoxes)
     stored.set("OnOff", "yes"); // only "YES" counts
     f.writeStore(stored);
     app().saveStates();
-    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-On.png");
-    EXPECT_FALSE(app().onScheduleBox2->isHidden());
+    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-Off.png");
+    EXPECT_FALSE(app().onOfButton->isChecked());
+    for (QAbstractButton *b : {app().runOnceButton, app().dailyButton, app().weeklyButton,
+                               app().startAutoIdleButton, app().startAutoOnScheduleButton})
+        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_TRUE(app().onScheduleTabView->isHidden());
+    EXPECT_TRUE(app().onScheduleBox2->isHidden());
 }
 
 TEST_F(Presentation, NothingSelectedIsRecomputed)

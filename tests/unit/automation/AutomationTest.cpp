@@ -166,6 +166,59 @@ TEST_F(Automation, SwitchingAutomaticMaintenanceOffClearsEveryChoice)
     EXPECT_TRUE(f.app->onScheduleBox->isHidden());
 }
 
+// The switch's look, its checked state (what an assistive tool reads) and the stored "OnOff" agree: on a
+// fresh home, after each click and Apply, and across restarts.
+TEST(AutomaticMaintenanceSwitch, LookCheckedStateAndStoreAgreeAcrossRestarts)
+{
+    AppFixture f;
+    const auto agree = [](AppFixture &at, bool on, const char *when) {
+        SCOPED_TRACE(when);
+        QAbstractButton *sw = at.app->onOfButton;
+        EXPECT_EQ(sw->isChecked(), on);
+        EXPECT_EQ(ui::imageName(sw), on ? "Scheduling-On.png" : "Scheduling-Off.png");
+        EXPECT_EQ(at.app->onScheduleBox2->isHidden(), !on);
+        // What a restart reads back: "OnOff" as it was last stored (none on a fresh home).
+        const auto stored = at.store();
+        if (stored && stored->contains("OnOff") && !at.app->testView->isVisible())
+            EXPECT_EQ(stored->string("OnOff"), on ? "YES" : "NO");
+    };
+    f.writeStore(Dictionary());
+    f.launch();
+    agree(f, false, "fresh home");
+    f.app->settings(nullptr); // the page open until Apply
+    f.app->onOfButton->click();
+    agree(f, true, "clicked on");
+    f.app->startAutoOnScheduleButton->click();
+    f.app->runOnceButton->click();
+    f.app->runOnceDPForDate->setDate(f.scheduler.now().date().addDays(1));
+    f.app->applySettings(nullptr);
+    agree(f, true, "applied with a run-once schedule");
+    ASSERT_EQ(f.store()->string("OnOff"), "YES");
+
+    const Dictionary stored = *f.store();
+    f.app.reset();
+    AppFixture restarted;
+    restarted.writeStore(stored);
+    restarted.launch();
+    agree(restarted, true, "after a restart");
+    restarted.app->settings(nullptr);
+    restarted.app->onOfButton->click();
+    agree(restarted, false, "clicked off");
+    restarted.app->applySettings(nullptr);
+    agree(restarted, false, "applied off");
+    EXPECT_EQ(platform::plist::readDictionary(restarted.home.dataDirectory() + "/shedule.plist")
+                  ->string("ScheduleType"),
+              " ")
+        << "switched off, the schedule stops";
+
+    const Dictionary off = *restarted.store();
+    restarted.app.reset();
+    AppFixture again;
+    again.writeStore(off);
+    again.launch();
+    agree(again, false, "off after a restart");
+}
+
 TEST_F(Automation, ApplyDailyStoresTheScheduleAndRestartsTheHelper)
 {
     Dictionary store;
