@@ -220,6 +220,8 @@ public:
 
     // --- One-click selection and saved states (controller/selection.cpp) ---
     bool addOneClickSettings(); // false when the results store could not be changed
+    // The one-click page's status labels for the selection: "To Be Cleaned" or "Not Selected".
+    void showSelectionStatus();
     void saveStates();
     void checkValuesOfAllItems();
     void checkBoxSelection();
@@ -450,8 +452,16 @@ private:
     QHash<QObject *, int> trackingAreas;
 
     // --- controller/scan.cpp ---
-    // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
-    void presentScanResults(bool skipped);
+    // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of
+    // showing the last scan's stored figures (which writes nothing and starts nothing).
+    enum class Presentation { Scan, Skipped, Stored };
+    void presentScanResults(Presentation kind);
+    void presentStoredResults();
+    // The home page's subtitle: when the scan shown ran.
+    void showLastScanTime();
+    // After a clean, the figures the pages show go into the results store: a later start shows what is
+    // left, not the scan's figures from before the clean.
+    void storeShownResults();
     // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
     void watchForEngine();
     void stopWatchingForEngine();

@@ -192,6 +192,7 @@ void AppDelegate::changejunkcleanattr()
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Junk Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erJunkBox, true);
 }
 
@@ -207,6 +208,7 @@ void AppDelegate::changetrashcleanattr()
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Trash Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erTrashBox, true);
 }
 
@@ -222,6 +224,7 @@ void AppDelegate::changeAppJunkCleanAttr()
     closeTab(nullptr);
     qInfo().noquote() << " App Junk Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erAppBox, true);
 }
 
@@ -299,6 +302,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
     reportFreed();
+    storeShownResults();
     if (currentinternetissuescount == 0) {
         setHidden(internetIssuesImage, false);
         setHidden(erBrowserBox, true);
@@ -464,6 +468,7 @@ void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
     reportFreed();
+    storeShownResults();
     if (currentsyshistorycount == 0)
         setHidden(systemHistoryImage, false);
 }

@@ -202,6 +202,7 @@ void AppDelegate::applicationDidFinishLaunching()
     } else {
         setAttributesForAntiFirstLaunch();
         selectPage(MainPage::Home);
+        presentStoredResults();
     }
 
     // The results store exists from here on, and the engine runs.

@@ -163,6 +163,7 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
     qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
     if (fixIssuesCount == 0) {
         reportFreed();
+        storeShownResults();
         scheduler().after(1.0, [this] { closeTab(nullptr); });
         if (fixIssuesRunOpen)
             fixIssuesRunEnded();

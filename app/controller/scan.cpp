@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 #include <QStackedWidget>
 
@@ -302,19 +303,91 @@ void AppDelegate::getBrowserJunkValue()
         return;
     }
     storeRetries = 0;
-    presentScanResults(false);
+    presentScanResults(Presentation::Scan);
 }
 
 void AppDelegate::setValuesWhenScanSkipped()
 {
-    presentScanResults(true);
+    presentScanResults(Presentation::Skipped);
 }
 
-void AppDelegate::presentScanResults(bool skipped)
+void AppDelegate::presentStoredResults()
 {
-    scanUnderWay = false;
+    const std::optional<platform::Dictionary> stored = readResultsStore();
+    if (!stored || !stored->contains(contract::store::junkFilesSize)) {
+        ui::setText(homeSubtitle, QStringLiteral("No scan has run yet"));
+        return;
+    }
+    presentScanResults(Presentation::Stored);
+}
+
+void AppDelegate::storeShownResults()
+{
+    // Cleaned items read "Cleaned"; a clean leaves no size behind.
+    const auto shown = [](const QLabel *field) {
+        const QString t = ui::text(field);
+        if (t == QLatin1String("Cleaned"))
+            return QStringLiteral("0");
+        bool isCount = false;
+        t.toLongLong(&isCount);
+        return isCount ? t : QString();
+    };
+    namespace key = contract::store;
+    const std::pair<const QLabel *, QLatin1String> counts[] = {
+        {InternetIssuestf, key::internetIssuesCount},
+        {SystemHistoryFilestf, key::systemHistoryCount},
+        {TrashFilestf, key::trashFilesCount},
+        {ApplicationJunkFilestf, key::applicationJunksCount},
+        {cachecounttf, key::cachesCount},
+        {cookiescounttf, key::cookiesCount},
+        {historycounttf, key::internetHistoryCount},
+        {dwnldcounttf, key::downloadsHistoryCount},
+        {recappscounttf, key::recAppsCount},
+        {recdocscounttf, key::recDocsCount},
+        {recplacescounttf, key::recPlacesCount},
+        {recserverlistcounttf, key::recServerListCount},
+    };
+    const bool junkGone = logic::isZeroJunkSize(ui::text(JunkFilestf));
+    updateResultsStore([&](platform::Dictionary &store) {
+        if (!store.contains(key::junkFilesSize))
+            return; // no scan results to bring up to date
+        for (const auto &[field, name] : counts) {
+            const QString value = shown(field);
+            if (!value.isNull() && store.contains(name))
+                store.set(name, value);
+        }
+        if (junkGone) {
+            store.set(key::junkFilesSize, QStringLiteral("0.00 KB"));
+            store.set(key::junkFilesCount, QStringLiteral("0"));
+        }
+    });
+}
+
+void AppDelegate::showLastScanTime()
+{
+    // The engine writes the time of each scan into its details.
+    const auto found = logic::details::read(platform::files::dataFile(contract::files::scanDetails));
+    const QDateTime when = found ? QDateTime::fromString(found->time, Qt::ISODate) : QDateTime();
+    if (!when.isValid()) {
+        ui::setText(homeSubtitle, QStringLiteral("Results of the last scan"));
+        return;
+    }
+    const QDateTime local = when.toLocalTime();
+    const QLocale locale;
+    ui::setText(homeSubtitle, QStringLiteral("Results of the last scan, %1 at %2")
+                                  .arg(locale.toString(local.date(), QLocale::ShortFormat),
+                                       locale.toString(local.time(), QLocale::ShortFormat)));
+}
+
+void AppDelegate::presentScanResults(Presentation kind)
+{
+    const bool skipped = kind == Presentation::Skipped;
+    const bool stored = kind == Presentation::Stored; // a later start shows the last scan's figures
+    if (!stored)
+        scanUnderWay = false;
     savedStock = readResultsStore();
     presentDetails(); // before the store is written again below, which would make the details look stale
+    showLastScanTime();
     changeTextColor();
 
     namespace key = contract::store;
@@ -340,7 +413,7 @@ void AppDelegate::presentScanResults(bool skipped)
     copy(recplacescounttf, key::recPlacesCount);
     copy(recserverlistcounttf, key::recServerListCount);
 
-    if (savedStock) {
+    if (savedStock && !stored) {
         savedStock->set(contract::store::doTAVICancelled, contract::store::no);
         platform::plist::writeAtomically(path, *savedStock);
     }
@@ -350,7 +423,10 @@ void AppDelegate::presentScanResults(bool skipped)
             ui::setTextColor(count, ui::cleanGreen());
 
     copy(junkfilescounttf, key::junkFilesCount);
-    addOneClickSettings();
+    if (stored)
+        showSelectionStatus(); // what is stored stays as it is
+    else
+        addOneClickSettings();
 
     for (const CategoryInfo &c : categories()) {
         if (c.resultKey.isNull())
@@ -389,7 +465,7 @@ void AppDelegate::presentScanResults(bool skipped)
 
     if (skipped)
         OAnimtimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
-    else
+    else if (!stored)
         optimizeTimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
 
     currentinternetissuescount = logic::saturatedCount(ui::integerValue(ui::text(InternetIssuestf)));
@@ -397,6 +473,8 @@ void AppDelegate::presentScanResults(bool skipped)
 
     refreshHomeTexts();
     totalissues = getTotalIssues();
+    if (stored)
+        return;
 
     if (applySender) {
         checkValuesOfAllItems();

@@ -54,32 +54,34 @@ bool AppDelegate::addOneClickSettings()
         {ApplicationJunk, fieldCount(appjunkfilessizeDoTAVItf)},
     };
     for (const auto &[index, count] : cleanables) {
-        const CategoryInfo &c = categories()[index];
-        const bool on = isChecked(this->*c.checkBox);
-        QLabel *status = this->*c.statusLabel;
-        keys.append({c.checkKey, yesNo(on)});
-        ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
-        ui::setTextColor(status, ui::issueRed());
-        if (on)
+        if (isChecked(this->*categories()[index].checkBox))
             totalissues = logic::reducedTotal(totalissues, count);
     }
-
-    const bool binary = isChecked(setBinaryCB);
-    keys.append({categories()[BinaryCutter].checkKey, yesNo(binary)});
-    ui::setText(binarycuttercountDoTAVItf,
-                binary ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
-    if (!binary)
-        ui::setTextColor(binarycuttercountDoTAVItf, ui::issueRed());
-
-    const bool extension = isChecked(setExtensionCB);
-    keys.append({categories()[ExtensionIssues].checkKey, yesNo(extension)});
-    ui::setText(extensionissuescountDoTAVItf,
-                extension ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
+    for (const CategoryInfo &c : categories())
+        keys.append({c.checkKey, yesNo(isChecked(this->*c.checkBox))});
+    showSelectionStatus();
 
     return updateResultsStore([&keys](platform::Dictionary &store) {
         for (const auto &[key, value] : keys)
             store.set(key, value);
     });
+}
+
+void AppDelegate::showSelectionStatus()
+{
+    for (const CategoryInfo &c : categories()) {
+        const bool on = isChecked(this->*c.checkBox);
+        QLabel *status = this->*c.statusLabel;
+        if (c.cleanPage) {
+            ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
+            ui::setTextColor(status, ui::issueRed());
+            continue;
+        }
+        // Binary cutter and extension issues have nothing the engine cleans.
+        ui::setText(status, on ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
+        if (!on && c.index == BinaryCutter)
+            ui::setTextColor(status, ui::issueRed());
+    }
 }
 
 void AppDelegate::saveStates()

@@ -337,13 +337,19 @@ def later_launch(env):
     trash = os.path.join(TRASH, "files")
     front = start_front_end(env)
     wait_for("the front end on the accessibility bus", e2e.application, 30)
-    # No scan of its own: the home page comes straight up, waiting for the user.
+    # No scan of its own: the home page comes straight up with the last scan's figures, waiting for the user.
     wait_for("the home page of a later launch", lambda: label("Status") == "Do TAVI", 30)
     time.sleep(3.0)  # a scan would show its page by now
     if find("label", description="Currently scanning") is not None:
         raise RuntimeError("a later launch scanned on its own")
     if len(os.listdir(trash)) != 3:
         raise RuntimeError("the trash changed without a request")
+    when = label("When the last scan ran")
+    log(f"later launch: {when!r}, trash {label('Trash Files result')!r}, junk {label('Junk Files result')!r}")
+    if not when.startswith("Results of the last scan, ") or label("Trash Files result") != "3":
+        raise RuntimeError("a later launch does not show the last scan's figures with its time")
+    if label("Junk Files result") != "0":
+        raise RuntimeError("the junk the first launch cleaned is shown again")
     screenshot("09-later-launch-home.png")
 
     press("push button", "Settings")
@@ -359,7 +365,10 @@ def later_launch(env):
 
     # With nothing counted yet, the maintenance button scans; then the trash is cleaned from its own page.
     press("push button", "One Click Maintenance")
-    wait_for("the scan's results", lambda: label("Trash Files result") == "3", 60)
+    wait_for("the scanning page", lambda: find("label", description="Currently scanning"), 15)
+    wait_for_home(60)
+    if label("Trash Files result") != "3":
+        raise RuntimeError(f"the scan counts {label('Trash Files result')!r} trash items, not 3")
     screenshot("11-later-scan.png")
     press("push button", "Clean trash files")
     clean = wait_for("the trash page", lambda: find("push button", "Clean"), 15)

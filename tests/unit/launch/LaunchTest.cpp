@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStackedWidget>
 
@@ -281,4 +282,76 @@ TEST(LoginItem, StartUpReadsWhetherAnItemExists)
     list->insertLast("Kalu TAVI", f.mainBundle() + "/Contents/MacOS/Kalu TAVI");
     f.app->awakeFromNib();
     EXPECT_TRUE(f.app->setbuttonToggleLoginItem);
+}
+
+// A later start shows the last scan's stored figures under the time it ran, writes nothing and scans only
+// when asked; a clean since is shown as cleaned; with no scan stored it says so.
+TEST(Launch, ALaterLaunchShowsTheLastScanWithItsTime)
+{
+    AppFixture f;
+    Dictionary store;
+    for (const auto &[key, value] : {std::pair{"Junk Files", "1.20 MB"},
+                                     {"Junk Files Count", "540"},
+                                     {"Internet Issues Count", "25"},
+                                     {"Caches Count", "25"},
+                                     {"System History Count", "13"},
+                                     {"RecDocs Count", "13"},
+                                     {"RecApps Count", "0"},
+                                     {"RecPlaces Count", "0"},
+                                     {"RecServerList Count", "0"},
+                                     {"Trash Files Count", "10"},
+                                     {"Application Junks Count", "0"},
+                                     {"TrashFilesCheck", "YES"}})
+        store.set(key, QString::fromLatin1(value));
+    f.writeStore(store);
+    f.home.write(f.home.dataDirectory() + "/scanDetails.json",
+                 R"({"kind": "scan", "time": "2026-01-02T09:30:00Z", "items": {}})");
+    const QByteArray before = [&] {
+        QFile file(f.home.resultsStore());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    f.workspace.running << "Kalu-Software.KaluSweepAgent";
+    f.launch();
+    f.advance(3);
+
+    EXPECT_EQ(ui::text(f.app->JunkFilestf), "1.20 MB");
+    EXPECT_EQ(ui::text(f.app->InternetIssuestf), "25");
+    EXPECT_EQ(ui::text(f.app->SystemHistoryFilestf), "13");
+    EXPECT_EQ(ui::text(f.app->TrashFilestf), "10");
+    EXPECT_EQ(ui::textColor(f.app->TrashFilestf), ui::issueRed());
+    const QDateTime ran = QDateTime::fromString("2026-01-02T09:30:00Z", Qt::ISODate).toLocalTime();
+    const QString subtitle = ui::text(f.app->homeSubtitle);
+    EXPECT_TRUE(subtitle.startsWith("Results of the last scan")) << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.contains(QLocale().toString(ran.date(), QLocale::ShortFormat)))
+        << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.contains(QLocale().toString(ran.time(), QLocale::ShortFormat)));
+    EXPECT_EQ(f.app->tabview->currentIndex(), 1);
+    EXPECT_FALSE(f.postedNames().contains("Scan Notification")) << "no scan of its own";
+    EXPECT_EQ(ui::text(f.app->scanAgaintf), "One Click Maintenance");
+    QFile after(f.home.resultsStore());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "nothing written";
+
+    // The trash cleaned from its page: the next start shows it cleaned.
+    f.app->cleanTrashFiles(nullptr);
+    f.app->performTrashFilesClean(nullptr);
+    f.bus.post("Trash Clean Notification", "TrashCleanCompleted", {}, true);
+    f.advance(3.5);
+    ASSERT_EQ(ui::text(f.app->TrashFilestf), "0");
+    const Dictionary cleaned = *f.store();
+    EXPECT_EQ(cleaned.string("Trash Files Count"), "0");
+    EXPECT_EQ(cleaned.string("Internet Issues Count"), "25");
+
+    // The maintenance control scans first: the figures shown are an earlier run's.
+    f.app->doTAVIMaintenance(nullptr);
+    EXPECT_EQ(f.app->tabview->currentIndex(), 0);
+    EXPECT_FALSE(f.postedNames().contains("Plugin Notification"));
+
+    AppFixture noScan;
+    Dictionary settingsOnly;
+    settingsOnly.set("OnOff", QStringLiteral("NO"));
+    noScan.writeStore(settingsOnly);
+    noScan.launch();
+    EXPECT_EQ(ui::text(noScan.app->homeSubtitle), "No scan has run yet");
 }
