@@ -273,11 +273,13 @@ ItemResult eachTrash(const QList<TrashFolder> &trashes, const QStringList &refus
     for (const TrashFolder &folder : trashes) {
         const TrashResult trash = work(folder);
         result.count += trash.items;
+        result.bytes += trash.bytes;
         result.skippedCount += trash.skipped;
         appendSkipped(result, trash.skippedDetails);
         TargetDetail detail;
         detail.path = folder.path;
         detail.count = trash.items;
+        detail.bytes = trash.bytes;
         detail.skipped = trash.skipped;
         result.details << detail;
         if (trash.stopped) {
