@@ -222,7 +222,7 @@ void AppDelegate::selectNextTab()
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     doTAVIOnCloud = false;
     // Nothing was ticked or nothing needed cleaning: the run fixed nothing.
-    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0));
+    presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0), {});
 }
 
 void AppDelegate::changeScanTexts()
@@ -480,15 +480,15 @@ void AppDelegate::presentScanResults(Presentation kind)
         checkValuesOfAllItems();
         checkBoxSelection();
         if (allValuesZeroOrSkippedWithCB) {
-            // Nothing ticked needs cleaning: the automatic run ends here.
+            // Nothing ticked needs cleaning: the automatic run ends here, and an online one is reported
+            // here once (the home page that follows must not report it again).
             if (doTAVIOnCloud) {
                 storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
-                // The online run is over. The home page reports it only when nothing is selected or
-                // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
-                // reported to the account as this one.
-                if (skipped || !(isNothingSelected() || allValuesZeroOrSkipped))
-                    doTAVIOnCloud = false;
+                doTAVIOnCloud = false;
                 removeOnlineTrigger();
+                if (!skipped)
+                    presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0),
+                                      {});
             }
             popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
             ui::setText(scanTF, QStringLiteral("Do TAVI"));

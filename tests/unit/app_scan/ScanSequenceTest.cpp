@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanTestSupport.h"
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 
 #include <QFile>
@@ -259,7 +260,7 @@ TEST_F(ScanSequence, PartialCompletionsAreRecordedUnlessSkipped)
     EXPECT_FALSE(app().browserScanCompleted);
 }
 
-TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtTheHomePage)
+TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
 {
     engine.answer("Scan Notification",
                   {{"All Scan Completed Notification", "AllScanCompleted", 2.0, results()}});
@@ -270,15 +271,13 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtTheHomePage)
     app().doTAVIOnCloud = true;
     app().totalissues = 7;
     app().scanIssues();
-    f.advance(7.01); // presentation: 18b
+    f.advance(7.01); // the presentation ends the run and reports it
     EXPECT_EQ(ocs(), "2");
     EXPECT_FALSE(QFile::exists(onlineFlag()));
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
     EXPECT_EQ(posted("Plugin Notification"), 0);
-    EXPECT_TRUE(app().doTAVIOnCloud); // reported by the home-page step
-    EXPECT_FALSE(app().applySender);
-    f.advance(7);
     EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().applySender);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_TRUE(app().timerForPopUp.isPending());
@@ -432,4 +431,36 @@ TEST_F(ScanSequence, SkippingAnAutomaticRunThatScansAgainLeavesTheNewScanOnScree
     f.advance(1.5);
     EXPECT_EQ(posted("Scan Notification"), 2);
     EXPECT_EQ(page(), int(MainPage::Scanning));
+}
+
+// An online run with nothing to clean has one outcome: "OCS" is written once (the agent reports it and
+// removes it), and the home page that follows writes nothing more.
+TEST_F(ScanSequence, AnOnlineRunWithNothingToCleanReportsOnce)
+{
+    writeInfoTransactional();
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, results()}});
+    const QString info = platform::files::dataFile("infoTransactional.plist");
+    for (const char *situation : {"nothing needs cleaning", "nothing is selected"}) {
+        SCOPED_TRACE(situation);
+        if (QLatin1String(situation) == QLatin1String("nothing is selected"))
+            for (QAbstractButton *box : {app().setJunkCB, app().setTrashCB})
+                box->setChecked(false);
+        f.home.write(onlineFlag(), "");
+        for (int step = 0; step < 20 && page() != 0; ++step)
+            f.advance(0.5); // the online poll takes the request and starts the run
+        ASSERT_EQ(page(), 0) << "the run scans";
+        f.advance(7.5); // the request, the engine's answer and the presentation 4 s after it
+        ASSERT_EQ(ocs(), "2");
+        EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
+        EXPECT_FALSE(app().doTAVIOnCloud);
+        // The agent reports the outcome and removes it.
+        platform::plist::updateLocked(info, [](platform::Dictionary &d) {
+            d.remove("OCS");
+            return true;
+        });
+        f.advance(15.0); // past the home page
+        EXPECT_EQ(page(), 1);
+        EXPECT_TRUE(ocs().isNull()) << "reported a second time";
+    }
 }
