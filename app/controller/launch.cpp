@@ -65,8 +65,8 @@ void AppDelegate::initBOOLValues()
 
 void AppDelegate::awakeFromNib()
 {
-    if (services_.activate)
-        services_.activate();
+    // Nothing is brought to the front here: no window is shown yet, and a launch the schedule helper made
+    // must not come to the front at all.
     selectPage(MainPage::Home);
     setToolTips();
 
@@ -99,11 +99,26 @@ void AppDelegate::applicationDidFinishLaunching()
     for (const CategoryInfo &c : categories())
         scanTextFieldsArray << this->*c.resultField;
 
-    // The window comes to the front without becoming key.
-    if (services_.activate)
-        services_.activate();
-    window->show();
-    window->raise();
+    // A launch the schedule helper marked stays in the background: the window is not shown at all, and
+    // its run reports through the status item and the pop-ups. The mark is taken away in the same write,
+    // so it counts once.
+    const QString store = files::resultsStorePath();
+    if (auto stored = plist::readDictionary(store);
+        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
+        qInfo("Window doesnt come to front");
+        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
+        stored->remove(contract::store::fromHelper);
+        plist::writeAtomically(store, *stored);
+        windowisclosed = true;
+    }
+
+    // Otherwise the window comes to the front without becoming key.
+    if (!windowisclosed) {
+        if (services_.activate)
+            services_.activate();
+        window->show();
+        window->raise();
+    }
 
     // The scrolled home list starts at its top.
     sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
@@ -126,18 +141,6 @@ void AppDelegate::applicationDidFinishLaunching()
     } else if (!files::createFolderPath(dataDirectory)) {
         // A new account may lack ~/.local/share itself; its parents are made too.
         qWarning().noquote() << "Could not create the data directory" << dataDirectory;
-    }
-
-    // A launch the schedule helper marked keeps the window in the background. The mark is taken away in
-    // the same write, so it counts once.
-    const QString store = files::resultsStorePath();
-    if (auto stored = plist::readDictionary(store);
-        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
-        qInfo("Window doesnt come to front");
-        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
-        stored->remove(contract::store::fromHelper);
-        plist::writeAtomically(store, *stored);
-        windowisclosed = true;
     }
 
     // The schedule's picker shows the stored moment.
@@ -208,7 +211,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The results store exists from here on, and the engine runs.
     createPlistFile();
     services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
-    if (services_.activate)
+    if (services_.activate && !windowisclosed)
         services_.activate();
 
     // The online agent runs (started unless it runs already) and has its launch agent.

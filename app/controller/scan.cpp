@@ -102,7 +102,8 @@ void AppDelegate::launchPCInScanningMode()
         watchForEngine();
 
     services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
-    if (services().activate)
+    // An automatic run works in the background: it takes the keyboard from nobody.
+    if (services().activate && !applySender)
         services().activate();
 }
 

@@ -37,7 +37,7 @@ AppFixture::AppFixture()
                       alert,
                       *defaults,
                       [this] { ++terminateCalls; },
-                      {},
+                      [this] { ++activateCalls; },
                       false,
                       [this] { return statusAreaAvailable; }};
     app = std::make_unique<AppDelegate>(services, *interface);

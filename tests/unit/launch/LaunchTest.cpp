@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/AppFixture.h"
+#include "support/FakeEngine.h"
+#include "unit/app_scan/ScanTestSupport.h"
 
 #include "Widgets.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -162,6 +165,40 @@ TEST(Launch, RunningOnlineAgentIsNotLaunchedAgainButStillRegistered)
     EXPECT_TRUE(f.app->timerForOnline.isPending());
 }
 
+// A window the schedule helper started never comes to the front: it is not shown, never takes the
+// keyboard, and its run reports through the pop-ups.
+TEST(Launch, AWindowTheScheduleHelperStartedStaysInTheBackground)
+{
+    AppFixture f;
+    Dictionary store = scantest::results({{"Trash Files Count", "4"}});
+    scantest::select(store, {"TrashFilesCheck"});
+    store.set("FROM KTSH", QStringLiteral("FROM KTSH"));
+    f.writeStore(store);
+    FakeEngine engine(f.bus, f.scheduler);
+    engine.answerLikeTheEngine(scantest::results({{"Trash Files Count", "4"}}));
+    f.workspace.running << "Kalu-Software.KaluSweepAgent";
+    struct ShowCounter : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shown += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    f.interface->mainWindow()->installEventFilter(&counter);
+
+    f.launch();
+    // The helper's request, as it leaves it: the run goes through to its end.
+    f.home.write(f.home.dataDirectory() + "/autoSchedule.dat");
+    f.advance(40);
+    EXPECT_EQ(engine.requestCount("Plugin Notification"), 1);
+    EXPECT_EQ(ui::text(f.app->tottalIssuesFixAuto), "4 Issues Fixed") << "reported in its pop-up";
+    EXPECT_EQ(counter.shown, 0);
+    EXPECT_FALSE(f.app->window->isVisible());
+    EXPECT_EQ(f.activateCalls, 0);
+}
+
 TEST(Launch, ScheduleHelperMarkCountsOnce)
 {
     AppFixture f;
@@ -171,6 +208,7 @@ TEST(Launch, ScheduleHelperMarkCountsOnce)
     f.writeStore(store);
     f.launch();
     EXPECT_TRUE(f.app->windowisclosed);
+    EXPECT_FALSE(f.app->window->isVisible());
     auto after = f.store();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->string("LaunchType"), "NotFromHelper");
