@@ -195,6 +195,8 @@ public:
     void setChangesAfterAppJunkClean();
     void changeTextColor();
     void resetIndividualCleanTextValueAndColor();
+    // A category with nothing left on the one-click page: "No Items To Clean" in clean green.
+    void showNothingToClean(Category category);
 
     // --- Fix-issues run and recommendations (controller/maintenance.cpp) ---
     void doTAVIMaintenance(QObject *sender);

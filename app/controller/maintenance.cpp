@@ -95,9 +95,20 @@ void AppDelegate::fixIssues()
     canceldoTavicleantf->setEnabled(true);
     selectPage(OverlayPage::DoTavi);
     positionHUDWindow();
+    // The one-click page as the run starts: a ticked category that a clean since the scan left with nothing
+    // reads as the presentation shows one that had nothing.
+    showSelectionStatus();
     for (const CategoryInfo &c : categories()) {
-        if (c.countCopy)
-            ui::setText(this->*c.countCopy, ui::text(this->*c.resultField));
+        if (!c.countCopy)
+            continue;
+        const QString result = ui::text(this->*c.resultField);
+        ui::setText(this->*c.countCopy, result);
+        const bool nothing =
+            c.index == JunkFiles ? logic::isZeroJunkSize(result) : result == QLatin1String("0");
+        if (nothing && isChecked(this->*c.checkBox))
+            showNothingToClean(c.index);
+        else
+            ui::setTextColor(this->*c.countCopy, nothing ? ui::cleanGreen() : ui::issueRed());
     }
     // Each group the engine reports is awaited once when one of its categories is ticked; the
     // observations are held before the request so that a quick answer is not lost.

@@ -178,3 +178,12 @@ void AppDelegate::resetIndividualCleanTextValueAndColor()
     for (const auto &[widget, text] : texts)
         ui::setText(widget, QString::fromLatin1(text));
 }
+
+void AppDelegate::showNothingToClean(Category category)
+{
+    const CategoryInfo &c = categories()[category];
+    ui::setTextColor(this->*c.statusLabel, ui::cleanGreen());
+    ui::setText(this->*c.statusLabel, QStringLiteral("No Items To Clean"));
+    if (c.countCopy)
+        ui::setTextColor(this->*c.countCopy, ui::cleanGreen());
+}

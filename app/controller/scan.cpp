@@ -434,7 +434,6 @@ void AppDelegate::presentScanResults(Presentation kind)
             continue;
         QLabel *result = this->*c.resultField;
         QLabel *countCopy = this->*c.countCopy;
-        QLabel *status = this->*c.statusLabel;
         QFrame *box = this->*c.recommendationBox;
         const QString shown = ui::text(result);
         const bool isJunk = c.index == JunkFiles;
@@ -447,18 +446,12 @@ void AppDelegate::presentScanResults(Presentation kind)
             continue;
         }
         setHidden(box, true);
+        ui::setTextColor(result, ui::cleanGreen());
         if (isJunk) {
-            ui::setTextColor(status, ui::issueRed());
-            ui::setText(status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(result, ui::cleanGreen());
             ui::setText(result, QStringLiteral("0"));
-            ui::setTextColor(countCopy, ui::cleanGreen());
             ui::setText(countCopy, QStringLiteral("0"));
-        } else {
-            ui::setText(status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(result, ui::cleanGreen());
-            ui::setTextColor(countCopy, ui::cleanGreen());
         }
+        showNothingToClean(c.index);
     }
 
     deselectAllInternetCleanCheckButtons(nullptr);

@@ -501,3 +501,30 @@ TEST_F(FixIssues, HomeTicksShowAndChangeTheSelection)
     EXPECT_TRUE(later.app->homeHistoryTick->isChecked());
     EXPECT_FALSE(later.app->homeInternetTick->isChecked());
 }
+
+// After a single clean, the one-click page reads the category it emptied as one with nothing to clean,
+// not "0" beside "To Be Cleaned" in red.
+TEST_F(FixIssues, ACategoryCleanedSinceTheScanReadsNoItemsToClean)
+{
+    present(everything(), {"junkFilesCheck", "TrashFilesCheck", "SystemHistoryCheck"});
+    app().cleanTrashFiles(nullptr);
+    app().performTrashFilesClean(nullptr);
+    complete("Trash Clean Notification", "TrashCleanCompleted");
+    f.advance(3.5);
+    ASSERT_EQ(text(app().TrashFilestf), "0");
+
+    app().doTAVIMaintenance(nullptr);
+    ASSERT_TRUE(posted().contains("Plugin Notification"));
+    EXPECT_EQ(text(app().trashfilessizeDoTAVItf), "0");
+    EXPECT_EQ(color(app().trashfilessizeDoTAVItf), ui::cleanGreen());
+    EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(color(app().trashcountDoTAVItf), ui::cleanGreen());
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "To Be Cleaned");
+    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::issueRed());
+    EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Not Selected");
+
+    // The run's updates leave it so.
+    group(kSystem);
+    EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaned");
+}

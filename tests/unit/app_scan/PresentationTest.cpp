@@ -47,7 +47,7 @@ TEST_F(Presentation, ZeroJunkSizeReadsZeroInGreen)
     EXPECT_EQ(color(app().junkfilessizeDoTAVItf), ui::cleanGreen());
     EXPECT_TRUE(app().erJunkBox->isHidden());
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "No Items To Clean");
-    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::issueRed());
+    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen()) << "nothing to clean is good news";
     // Every count "0", the binary cutter "0", all boxes but extension ticked.
     EXPECT_EQ(text(app().scanAgaintf), "Scan Again");
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
@@ -58,6 +58,7 @@ TEST_F(Presentation, ZeroJunkSizeReadsZeroInGreen)
     for (QLabel *count : {app().cachecounttf, app().cookiescounttf, app().historycounttf, app().dwnldcounttf})
         EXPECT_EQ(color(count), ui::cleanGreen());
     EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(color(app().trashcountDoTAVItf), ui::cleanGreen());
 }
 
 TEST_F(Presentation, SizesAndCountsThatNeedCleaning)
