@@ -109,6 +109,8 @@ public:
     void applicationWillTerminate();
     // Without a status area, tells once (a notice in the window) how to reopen and quit.
     void noteMissingStatusArea();
+    // Whether the desktop shows status-bar items.
+    bool hasStatusArea() const;
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
 

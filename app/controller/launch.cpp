@@ -255,12 +255,22 @@ void AppDelegate::applicationDidBecomeActive()
         window->hide();
 }
 
+bool AppDelegate::hasStatusArea() const
+{
+    return services_.statusAreaAvailable ? services_.statusAreaAvailable()
+                                         : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void AppDelegate::windowWillClose()
 {
     windowisclosed = true;
+    // Where there is no status bar to reach it from, the way back is another start.
     services_.alert.runModal(
         QStringLiteral("Kalu TAVI will be running"),
-        QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. "),
+        hasStatusArea()
+            ? QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. ")
+            : QStringLiteral("Kalu TAVI will continue to run in the background. To bring the window "
+                             "back, start Kalu TAVI again from the applications menu. "),
         {QStringLiteral("OK")});
 }
 
@@ -309,9 +319,7 @@ void AppDelegate::noteMissingStatusArea()
 {
     // A closed window must never leave an invisible running program behind without a word.
     const QString shown = QStringLiteral("StatusAreaNoteShown");
-    const bool available = services_.statusAreaAvailable ? services_.statusAreaAvailable()
-                                                         : QSystemTrayIcon::isSystemTrayAvailable();
-    if (available || services_.defaults.boolValue(shown))
+    if (hasStatusArea() || services_.defaults.boolValue(shown))
         return;
     services_.defaults.setValue(shown, true);
     services_.defaults.sync();

@@ -237,6 +237,25 @@ TEST(Launch, StoredScheduleIsShownInItsPicker)
     EXPECT_EQ(f.app->onScheduleDailyDatePicker->dateTime(), when);
 }
 
+// Without a status area the close alert says how the window comes back instead of pointing at a status bar
+// that is not there.
+TEST(Lifecycle, TheCloseAlertSaysWhereTheProgramCanBeReached)
+{
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "status area" : "none");
+        AppFixture f;
+        f.statusAreaAvailable = available;
+        f.writeEmptyStore();
+        f.launch();
+        f.alert.shown.clear();
+        f.app->window->close();
+        ASSERT_EQ(f.alert.shown.size(), 1);
+        const QString message = f.alert.shown.first().message;
+        EXPECT_EQ(message.contains("status bar"), available) << message.toStdString();
+        EXPECT_EQ(message.contains("start Kalu TAVI again from the applications menu"), !available);
+    }
+}
+
 TEST(Lifecycle, ClosingTheWindowWarnsAndKeepsRunning)
 {
     AppFixture f;
