@@ -2,6 +2,7 @@
 #include "Program.h"
 
 #include "AppDelegate.h"
+#include "ExitLog.h"
 #include "Interface.h"
 #include "MessageBoxAlert.h"
 
@@ -18,7 +19,9 @@
 
 int runProgram(int argc, char **argv)
 {
+    exitlog::install();
     QApplication app(argc, argv);
+    exitlog::endOnTerminationSignals([] { QCoreApplication::exit(0); });
     QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
     QApplication::setDesktopFileName(QStringLiteral("com.kalusoftware.KaluTAVI"));
@@ -29,8 +32,11 @@ int runProgram(int argc, char **argv)
     if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning) {
         // A second start brings the running window to the front.
         platform::ApplicationIdentity::activateRunning(identity.busName());
+        exitlog::setReason(QStringLiteral("a second start: the running window was brought to the front"));
+        exitlog::ended(0);
         return 0;
     }
+    exitlog::started();
 
     platform::QtScheduler scheduler;
     platform::DBusNotificationCenter distributed;
@@ -53,7 +59,11 @@ int runProgram(int argc, char **argv)
                       }};
     AppDelegate delegate(services, interface);
     identity.onActivate = [&delegate] { delegate.launchApplication(nullptr); };
-    identity.onTerminate = services.terminate;
+    identity.onTerminate = [&identity, terminate = services.terminate] {
+        exitlog::setReason(QStringLiteral("asked to quit over the session bus (Terminate) by ") +
+                           identity.terminateCaller());
+        terminate();
+    };
 
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState s) {
@@ -66,5 +76,7 @@ int runProgram(int argc, char **argv)
     delegate.awakeFromNib();
     // The launch sequence runs once the event loop is up, like a launch notification.
     scheduler.after(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    return app.exec();
+    const int status = app.exec();
+    exitlog::ended(status);
+    return status;
 }

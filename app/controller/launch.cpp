@@ -5,6 +5,7 @@
 #include "contract/ResultsStore.h"
 
 #include "Categories.h"
+#include "ExitLog.h"
 #include "Interface.h"
 #include "Widgets.h"
 #include "contract/Identifiers.h"
@@ -286,6 +287,7 @@ void AppDelegate::launchApplication(QObject * /*sender*/)
 
 void AppDelegate::quitApplication(QObject * /*sender*/)
 {
+    exitlog::setReason(QStringLiteral("Quit Kalu TAVI chosen"));
     if (services_.terminate)
         services_.terminate();
 }
