@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -95,6 +96,22 @@ public:
     void postRequest(const protocol::Request &request);
     void observe(const protocol::Observation &observation);
     void stopObserving(const protocol::Observation &observation);
+
+    // --- The engine behind every request (controller/engine.cpp) ---
+    // What the window waits for an answer to; each is ended by its answer, or with a word when the engine
+    // goes away.
+    enum class EngineWait {
+        Scan,
+        JunkClean,
+        TrashClean,
+        AppJunkClean,
+        InternetClean,
+        HistoryClean,
+        FixIssues
+    };
+    // Posts a request the window waits on: started engine first when nobody holds its name, the request
+    // said once it is up.
+    void sendToEngine(const protocol::Request &request, EngineWait wait);
 
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();
@@ -466,10 +483,22 @@ private:
     // After a clean, the figures the pages show go into the results store: a later start shows what is
     // left, not the scan's figures from before the clean.
     void storeShownResults();
-    // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
+    // --- controller/engine.cpp ---
+    bool engineRunning() const;
+    // Posts the requests nobody heard once the engine's bus name appears.
     void watchForEngine();
     void stopWatchingForEngine();
+    void forgetUnheardScan(); // a new scan, or its answer, makes an unheard one moot
+    void beginEngineWait(EngineWait wait);
+    void endEngineWait(EngineWait wait);
+    // Ends the waits with the reason they will get no answer: their controls usable, the user told.
+    void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
+    void releaseWait(EngineWait wait);
     platform::Timer engineWatchTimer;
+    platform::Timer engineWaitTimer; // watches the engine's name while an answer is awaited
+    QList<const protocol::Request *> unheardRequests;
+    QSet<EngineWait> engineWaits;
+    bool engineSeenDuringWait = false;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
     platform::Timer presentationTimer; // the results shown 4 s after the engine's answer
@@ -479,6 +508,11 @@ private:
     // --- controller/clean.cpp ---
     // Opens the overlay page of a category's clean.
     void showCleanPage(Category category);
+    // A clean page's start control usable again, its clean's wait over; those of the junk, trash and
+    // internet pages when a new scan starts or the overlay closes.
+    void releaseCleanControl(EngineWait wait);
+    void releaseCleanControls();
+    int historyItemsAwaited = 0; // system history completions still to come
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
@@ -554,3 +588,8 @@ private:
     // Connects every control to the action it calls.
     void connectActions();
 };
+
+inline size_t qHash(AppDelegate::EngineWait wait, size_t seed = 0)
+{
+    return qHash(int(wait), seed);
+}

@@ -65,6 +65,55 @@ void AppDelegate::showCleanPage(Category category)
     selectPage(*categories()[category].cleanPage);
 }
 
+void AppDelegate::releaseCleanControl(EngineWait wait)
+{
+    struct Page
+    {
+        EngineWait wait;
+        QAbstractButton *start; // none: the application junk control is also its cancel label
+        QLabel *image;
+        const char *picture;
+        QLabel *progress;
+        const char *idle;
+        QLabel *working;
+        QWidget *label;
+    };
+    const Page pages[] = {
+        {EngineWait::JunkClean, junkCleanButton, junkCleanImageView, "Junk Files_60x60", junkCleanProgresstf,
+         "Clean Now", junkCleaningtf, canceljunkcleantf},
+        {EngineWait::TrashClean, trashCleanButton, trashCleanImageView, "Trash Files_60x60.png",
+         trashCleanProgresstf, "Clean Now", trashCleaningtf, canceltrashcleantf},
+        {EngineWait::InternetClean, internetIssuesCleanButton, internetCleanImageView,
+         "Internet Issues_90x90.png", internetCleanProgresstf, "Select & Clean", internetCleaningtf,
+         cancelinternetcleantf},
+        {EngineWait::AppJunkClean, nullptr, appJunkCleanImageView, "Program_60x60.png",
+         appJunkCleanProgresstf, "Clean Now", appCleaningtf, cancelappjunkcleantf},
+    };
+    endEngineWait(wait);
+    if (wait == EngineWait::InternetClean)
+        itemstoclean = 0;
+    if (wait == EngineWait::AppJunkClean)
+        appjunkcleanclickcount = 0;
+    for (const Page &page : pages) {
+        if (page.wait != wait)
+            continue;
+        if (page.start)
+            showCleanRunning(page.start, false);
+        ui::setAnimates(page.image, false);
+        ui::setImage(page.image, QString::fromLatin1(page.picture));
+        ui::setText(page.progress, QString::fromLatin1(page.idle));
+        ui::setText(page.working, QStringLiteral(" "));
+        ui::setText(page.label, QStringLiteral("Clean"));
+    }
+}
+
+void AppDelegate::releaseCleanControls()
+{
+    for (const EngineWait wait : {EngineWait::JunkClean, EngineWait::TrashClean, EngineWait::InternetClean})
+        if (engineWaits.contains(wait))
+            releaseCleanControl(wait);
+}
+
 // --- Junk files, trash and application junk ---
 
 void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
@@ -114,7 +163,7 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
     observe(protocol::junkCleanCompleted);
-    postRequest(protocol::junkClean);
+    sendToEngine(protocol::junkClean, EngineWait::JunkClean);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
@@ -128,7 +177,7 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     ui::setAnimates(trashCleanImageView, true);
     ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
     observe(protocol::trashCleanCompleted);
-    postRequest(protocol::trashClean);
+    sendToEngine(protocol::trashClean, EngineWait::TrashClean);
 }
 
 void AppDelegate::performAppJunkFilesClean(QObject *sender)
@@ -136,6 +185,7 @@ void AppDelegate::performAppJunkFilesClean(QObject *sender)
     if (appjunkcleanclickcount != 0) {
         // A second press cancels: the engine watches for the file, nothing is posted.
         appjunkcleanclickcount = 0;
+        endEngineWait(EngineWait::AppJunkClean); // the cancel is the user's: nothing more is awaited
         observe(protocol::appJunkCleanCancelled);
         const QString cancelFile = cancelFilePath(path);
         platform::files::remove(cancelFile);
@@ -156,7 +206,7 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
     observe(protocol::appJunkCleanCompleted);
-    postRequest(protocol::appJunkClean);
+    sendToEngine(protocol::appJunkClean, EngineWait::AppJunkClean);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -181,6 +231,7 @@ void AppDelegate::cancelAppJunkClean()
 
 void AppDelegate::changejunkcleanattr()
 {
+    endEngineWait(EngineWait::JunkClean);
     showCleanRunning(junkCleanButton, false);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
@@ -198,6 +249,7 @@ void AppDelegate::changejunkcleanattr()
 
 void AppDelegate::changetrashcleanattr()
 {
+    endEngineWait(EngineWait::TrashClean);
     showCleanRunning(trashCleanButton, false);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
@@ -214,6 +266,7 @@ void AppDelegate::changetrashcleanattr()
 
 void AppDelegate::changeAppJunkCleanAttr()
 {
+    endEngineWait(EngineWait::AppJunkClean);
     appjunkcleanclickcount = 0; // the clean is over: the next press starts one
     ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
     ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
@@ -272,30 +325,33 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 void AppDelegate::performInternetCacheClean()
 {
     observe(protocol::cacheCleanCompleted);
-    postRequest(protocol::internetCacheClean);
+    sendToEngine(protocol::internetCacheClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
     observe(protocol::cookiesCleanCompleted);
-    postRequest(protocol::internetCookiesClean);
+    sendToEngine(protocol::internetCookiesClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
     observe(protocol::historyCleanCompleted);
-    postRequest(protocol::internetHistoryClean);
+    sendToEngine(protocol::internetHistoryClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
     observe(protocol::downloadsCleanCompleted);
-    postRequest(protocol::internetDownloadsClean);
+    sendToEngine(protocol::internetDownloadsClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::internetItemCleaned(QLabel *countField)
 {
-    --itemstoclean;
+    // A clean whose control was released (a new scan, the page closed) still updates the counts.
+    const bool awaited = itemstoclean > 0;
+    if (awaited)
+        --itemstoclean;
     currentinternetissuescount =
         logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
@@ -307,7 +363,8 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
         setHidden(internetIssuesImage, false);
         setHidden(erBrowserBox, true);
     }
-    if (itemstoclean == 0) {
+    if (awaited && itemstoclean == 0) {
+        endEngineWait(EngineWait::InternetClean);
         showCleanRunning(internetIssuesCleanButton, false);
         closeTab(nullptr);
         ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
@@ -439,29 +496,35 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 void AppDelegate::performRecAppsClean()
 {
     observe(protocol::recAppsCleanCompleted);
-    postRequest(protocol::recentAppsClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentAppsClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecDocsClean()
 {
     observe(protocol::recDocsCleanCompleted);
-    postRequest(protocol::recentDocsClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentDocsClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
     observe(protocol::recPlacesCleanCompleted);
-    postRequest(protocol::recentPlacesClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentPlacesClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecServerListClean()
 {
     observe(protocol::recServerListCleanCompleted);
-    postRequest(protocol::recentServerListClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentServerListClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
 {
+    if (historyItemsAwaited > 0 && --historyItemsAwaited == 0)
+        endEngineWait(EngineWait::HistoryClean);
     currentsyshistorycount =
         logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));

@@ -123,7 +123,7 @@ void AppDelegate::fixIssues()
             observe(*group);
         }
     }
-    postRequest(protocol::plugin);
+    sendToEngine(protocol::plugin, EngineWait::FixIssues);
     // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
     if (fixIssuesCount == 0)
         fixIssuesGroupReported(0, false);
@@ -134,6 +134,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     if (ui::text(canceldoTavicleantf) == QLatin1String("Cancel"))
         return;
     cancelFixIssues = true;
+    endEngineWait(EngineWait::FixIssues); // stopped by the user: nothing more is awaited
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
     if (savedStock)
         savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
@@ -173,6 +174,7 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
         fixIssuesCount -= weight;
     qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
     if (fixIssuesCount == 0) {
+        endEngineWait(EngineWait::FixIssues);
         reportFreed();
         storeShownResults();
         scheduler().after(1.0, [this] { closeTab(nullptr); });

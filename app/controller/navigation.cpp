@@ -347,6 +347,8 @@ void AppDelegate::positionHUDWindow()
 void AppDelegate::closeTab(QObject * /*sender*/)
 {
     stopPageRefresh();
+    // Closing its page releases a start control whose answer never came; a late answer still updates.
+    releaseCleanControls();
     for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
                                                            canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));

@@ -29,8 +29,6 @@ using ui::setHidden;
 
 namespace {
 
-constexpr double engineWatchInterval = 0.25;
-constexpr int engineWatchLimit = 240; // a minute of polling; an engine that takes longer is not coming
 constexpr double storeRetryInterval = 1.0;
 constexpr int storeRetryLimit = 30;
 
@@ -64,7 +62,10 @@ void AppDelegate::scanIssues()
     invalidateTimers();
     for (platform::Timer *t : {&presentationTimer, &optimizeTimer, &nextTabTimer})
         t->invalidate();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
+    // A clean whose answer never came does not keep its page locked past a new scan.
+    releaseCleanControls();
     storeRetryTimer.invalidate();
     storeRetries = 0;
 
@@ -91,47 +92,20 @@ void AppDelegate::launchPCInScanningMode()
 {
     changeScanTexts();
 
-    // A request posted while nobody owns the engine's name is lost; remember to say it again.
-    const bool engineListening = services().workspace.isRunning(contract::engine.identifier);
     // Held before the request: a quick answer must find its observation on the bus.
     for (const protocol::Observation *o : {&protocol::allScanCompleted, &protocol::systemScanCompleted,
                                            &protocol::browserScanCompleted, &protocol::recentsScanCompleted})
         observe(*o);
-    postRequest(protocol::scan);
-    if (!engineListening)
-        watchForEngine();
-
-    services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
+    sendToEngine(protocol::scan, EngineWait::Scan); // and starts the engine when it does not run
     // An automatic run works in the background: it takes the keyboard from nobody.
     if (services().activate && !applySender)
         services().activate();
 }
 
-void AppDelegate::watchForEngine()
-{
-    stopWatchingForEngine();
-    auto polls = std::make_shared<int>(0);
-    engineWatchTimer = scheduler().every(engineWatchInterval, [this, polls] {
-        if (services().workspace.isRunning(contract::engine.identifier)) {
-            stopWatchingForEngine();
-            qInfo().noquote() << "Engine appeared; scan request sent again";
-            postRequest(protocol::scan);
-        } else if (++*polls >= engineWatchLimit) {
-            stopWatchingForEngine();
-            qInfo().noquote() << "Engine did not appear; scan request not repeated";
-        }
-    });
-}
-
-void AppDelegate::stopWatchingForEngine()
-{
-    engineWatchTimer.invalidate();
-    engineWatchTimer = {};
-}
-
 void AppDelegate::scanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
     presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
 }
 
@@ -156,7 +130,8 @@ void AppDelegate::recentScanCompletedNotification(const platform::Notification &
 void AppDelegate::skip2(QObject * /*sender*/)
 {
     invalidateTimers();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
     scanSkipped = true;
     scanUnderWay = false;
     postRequest(protocol::scanSkipped);
@@ -179,7 +154,8 @@ void AppDelegate::skip2(QObject * /*sender*/)
 void AppDelegate::skip(QObject * /*sender*/)
 {
     addOneClickSettings();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
     scanSkipped = true;
     scanUnderWay = false;
     ui::setAnimates(SCANNING, false);

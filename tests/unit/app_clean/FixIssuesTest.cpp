@@ -163,7 +163,8 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
     group(kRecents);
     EXPECT_EQ(app().fixIssuesCount, 0);
     EXPECT_FALSE(observingGroup(kRecents));
-    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1); // the closing, once
+    // The closing, once, in place of the watch on the engine that ended with the run.
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
     EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaned");
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());

@@ -68,8 +68,6 @@ TEST_F(ScanSequence, Timeline)
              EXPECT_EQ(
                  post.notification.userInfo,
                  (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
-             EXPECT_EQ(f.workspace.launches.last().bundlePath, app().PrivacyCleanerPath);
-             EXPECT_EQ(f.workspace.launches.last().options, int(platform::LaunchWithoutActivation));
          }},
         {3.5,
          [&] {
@@ -223,9 +221,13 @@ TEST_F(ScanSequence, ALostRequestIsSentAgainWhenTheEngineAppears)
 {
     f.workspace.running.clear();
     engine.setListening(false);
+    f.workspace.launches.clear();
     app().scanIssues();
     f.advance(1.01);
     EXPECT_EQ(posted("Scan Notification"), 1);
+    ASSERT_EQ(f.workspace.launches.size(), 1) << "the engine is started";
+    EXPECT_EQ(f.workspace.launches.last().bundlePath, app().PrivacyCleanerPath);
+    EXPECT_EQ(f.workspace.launches.last().options, int(platform::LaunchWithoutActivation));
     f.advance(2);
     EXPECT_EQ(posted("Scan Notification"), 1); // nobody there yet: nothing repeated
 
