@@ -478,6 +478,8 @@ private:
     enum class Presentation { Scan, Skipped, Stored };
     void presentScanResults(Presentation kind);
     void presentStoredResults();
+    // The engine scanned but could not write the results store: no new scan is shown, and the user is told.
+    void scanNotSaved(const QString &why);
     // The home page's subtitle: when the scan shown ran.
     void showLastScanTime();
     // After a clean, the figures the pages show go into the results store: a later start shows what is

@@ -109,6 +109,10 @@ inline constexpr std::array<SingleClean, 11> singleCleans{
     cleans::cookies,    cleans::history,      cleans::downloads,       cleans::recentApps,
     cleans::recentDocs, cleans::recentPlaces, cleans::recentServerList};
 
+// A key the engine adds to the user info of its all-scans completion when the results store could not be
+// written: its value says why. The window then shows no new scan.
+inline constexpr QLatin1String resultsNotSavedKey{"resultsNotSaved"};
+
 // The user info of every request and every answer.
 inline QVariantMap fixedUserInfo()
 {

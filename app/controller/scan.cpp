@@ -102,11 +102,36 @@ void AppDelegate::launchPCInScanningMode()
         services().activate();
 }
 
-void AppDelegate::scanCompletedNotification(const platform::Notification & /*notification*/)
+void AppDelegate::scanCompletedNotification(const platform::Notification &notification)
 {
     forgetUnheardScan();
     endEngineWait(EngineWait::Scan);
+    const QVariant notSaved = notification.userInfo.value(contract::resultsNotSavedKey);
+    if (notSaved.isValid()) {
+        scanNotSaved(notSaved.toString());
+        return;
+    }
     presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
+}
+
+void AppDelegate::scanNotSaved(const QString &why)
+{
+    // The results store still holds the figures of an earlier scan: shown as this one's they would lie.
+    qWarning().noquote() << "The scan's results could not be saved, so none are shown:" << why;
+    invalidateTimers();
+    scanUnderWay = false;
+    ui::setAnimates(SCANNING, false);
+    selectPage(MainPage::Home);
+    setEnabled(allToolsButton, true);
+    setEnabled(settingsButton, true);
+    ui::setText(scanTF, QStringLiteral("The scan could not be saved"));
+    ui::setText(homeSubtitle, QStringLiteral("Why: %1. The figures below are not this scan's.").arg(why));
+    const bool automatic = applySender && (popUpAuto || doTAVIOnCloud);
+    applySender = false;
+    if (automatic)
+        reportAutomaticRunEnd(
+            QStringLiteral("Issues Not Fixed"),
+            QStringLiteral("The scan could not be saved, so nothing was cleaned: %1.").arg(why));
 }
 
 void AppDelegate::systemScanCompletedNotification(const platform::Notification & /*notification*/)

@@ -25,7 +25,7 @@ public:
 private:
     void observe(const QString &name, const QString &object, std::function<void()> handler);
     void enqueue(std::function<void()> job);
-    void answer(const QString &name, const QString &object);
+    void answer(const QString &name, const QString &object, const QVariantMap &more = {});
 
     void scan();
     void fixIssues();

@@ -466,3 +466,27 @@ TEST_F(ScanSequence, AnOnlineRunWithNothingToCleanReportsOnce)
         EXPECT_TRUE(ocs().isNull()) << "reported a second time";
     }
 }
+
+// A scan whose results the engine could not save is not shown as a new scan: the store still holds the
+// figures of an earlier one. The home page says so and why; an automatic run ends in its pop-up.
+TEST_F(ScanSequence, AScanThatCouldNotBeSavedIsNotShownAsNew)
+{
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, std::nullopt,
+                    QVariantMap{{"resultsNotSaved", "plist.plist: No space left on device"}}}});
+    fullScan();
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(text(app().JunkFilestf), "3.10 MB") << "the earlier figures, not shown as this scan's";
+    EXPECT_EQ(text(app().scanTF), "The scan could not be saved");
+    EXPECT_TRUE(text(app().homeSubtitle).contains("No space left on device"));
+    EXPECT_TRUE(app().settingsButton->isEnabled());
+
+    writeInfoTransactional();
+    app().applySender = true;
+    app().doTAVIOnCloud = true;
+    fullScan();
+    EXPECT_EQ(posted("Plugin Notification"), 0);
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "Issues Not Fixed");
+    EXPECT_EQ(ocs(), "2");
+    EXPECT_FALSE(app().doTAVIOnCloud);
+}
