@@ -478,8 +478,9 @@ private:
     enum class Presentation { Scan, Skipped, Stored };
     void presentScanResults(Presentation kind);
     void presentStoredResults();
-    // The engine scanned but could not write the results store: no new scan is shown, and the user is told.
-    void scanNotSaved(const QString &why);
+    // The engine scanned but the results store holds no results of it (not written, or unreadable): no new
+    // scan is shown, and the user is told why.
+    void scanResultsNotShown(const QString &headline, const QString &why);
     // The home page's subtitle: when the scan shown ran.
     void showLastScanTime();
     // After a clean, the figures the pages show go into the results store: a later start shows what is

@@ -6,6 +6,7 @@
 #include "platform/PropertyList.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,10 +23,37 @@ namespace {
 constexpr int PathRole = Qt::UserRole + 1;
 const QString kNextScan = QStringLiteral("Saved. Changes take effect at the next scan.");
 
-QByteArray contentsOf(const QString &file)
+// A keep-list is a few lines; a file far beyond that is none, and reading it whole would take the memory.
+constexpr qint64 kMaxSize = 1024 * 1024;
+
+struct Contents
 {
+    QByteArray bytes;
+    QString refusal; // why the file is not read; it is then never rewritten either
+};
+
+Contents contentsOf(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return {};
+    if (!info.isFile()) // a FIFO would block the window
+        return {{}, QStringLiteral("is not a regular file")};
+    const QString tooLarge = QStringLiteral("is larger than 1 MB");
+    if (info.size() > kMaxSize)
+        return {{}, tooLarge};
     QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("cannot be read (%1)").arg(f.errorString())};
+    QByteArray bytes = f.read(kMaxSize + 1);
+    if (bytes.size() > kMaxSize)
+        return {{}, tooLarge};
+    return {bytes, {}};
+}
+
+QString refusalText(const QString &file, const QString &refusal)
+{
+    return QStringLiteral("\"%1\" %2, so it is not read, nor changed here.").arg(file, refusal);
 }
 
 } // namespace
@@ -61,8 +89,15 @@ QStringList KeepListPage::chooseWithDialog(QWidget *parent, bool folder)
 
 void KeepListPage::reload()
 {
-    const platform::keeplist::List list = platform::keeplist::parse(contentsOf(file_), home_);
+    const Contents contents = contentsOf(file_);
     model_->clear();
+    if (!contents.refusal.isEmpty()) {
+        qWarning().noquote() << "Keep-list" << file_ << contents.refusal << "- not read";
+        controls_.status->setText(refusalText(file_, contents.refusal));
+        updateRemove();
+        return;
+    }
+    const platform::keeplist::List list = platform::keeplist::parse(contents.bytes, home_);
     for (const QString &path : list.paths) {
         auto *item = new QStandardItem(logic::details::shownPath(path, home_));
         item->setData(path, PathRole);
@@ -116,7 +151,12 @@ void KeepListPage::removeSelected()
 
 bool KeepListPage::rewrite(const std::function<QByteArray(const QByteArray &)> &change)
 {
-    const QByteArray before = contentsOf(file_);
+    const Contents contents = contentsOf(file_);
+    if (!contents.refusal.isEmpty()) {
+        reload();
+        return false;
+    }
+    const QByteArray &before = contents.bytes;
     const QByteArray after = change(before);
     if (after == before)
         return true;

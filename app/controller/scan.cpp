@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -108,23 +109,23 @@ void AppDelegate::scanCompletedNotification(const platform::Notification &notifi
     endEngineWait(EngineWait::Scan);
     const QVariant notSaved = notification.userInfo.value(contract::resultsNotSavedKey);
     if (notSaved.isValid()) {
-        scanNotSaved(notSaved.toString());
+        scanResultsNotShown(QStringLiteral("The scan could not be saved"), notSaved.toString());
         return;
     }
     presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
 }
 
-void AppDelegate::scanNotSaved(const QString &why)
+void AppDelegate::scanResultsNotShown(const QString &headline, const QString &why)
 {
     // The results store still holds the figures of an earlier scan: shown as this one's they would lie.
-    qWarning().noquote() << "The scan's results could not be saved, so none are shown:" << why;
+    qWarning().noquote() << headline + QStringLiteral(", so no results are shown:") << why;
     invalidateTimers();
     scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
     selectPage(MainPage::Home);
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
-    ui::setText(scanTF, QStringLiteral("The scan could not be saved"));
+    ui::setText(scanTF, headline);
     ui::setText(homeSubtitle, QStringLiteral("Why: %1. The figures below are not this scan's.").arg(why));
     const bool automatic = applySender && (popUpAuto || doTAVIOnCloud);
     applySender = false;
@@ -305,6 +306,12 @@ void AppDelegate::getBrowserJunkValue()
         return;
     }
     storeRetries = 0;
+    if (!readResultsStore() && QFileInfo(path).size() > 0) {
+        // There, but no results the window can read (too large, or damaged): nothing is shown as new.
+        scanResultsNotShown(QStringLiteral("The scan results could not be read"),
+                            QStringLiteral("the results file is damaged, or larger than 16 MB"));
+        return;
+    }
     presentScanResults(Presentation::Scan);
 }
 

@@ -141,3 +141,22 @@ TEST_F(KeepListEditor, TheFirstPathCreatesTheFileAndScanNowStartsAScan)
     form().neverCleanScanButton->click();
     EXPECT_EQ(f.app->tabview->currentIndex(), int(MainPage::Scanning));
 }
+
+// A keep-list far larger than any is refused with a message (it is not read whole into memory), and an
+// addition never writes over it.
+TEST_F(KeepListEditor, AFileLargerThanAnyKeepListIsRefusedAndLeftAsItIs)
+{
+    QByteArray huge = "~/Projects/keep\n";
+    huge += QByteArray(1024 * 1024 + 10, '#');
+    f.home.write(keepList(), huge);
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(ui::text(form().neverCleanStatus).contains("is larger than 1 MB"))
+        << ui::text(form().neverCleanStatus).toStdString();
+
+    fakeDialog();
+    chosen = {f.home.home() + "/Music"};
+    form().neverCleanAddFolderButton->click();
+    EXPECT_EQ(contents(), huge) << "left as it was";
+    EXPECT_TRUE(ui::text(form().neverCleanStatus).contains("not read, nor changed"));
+}

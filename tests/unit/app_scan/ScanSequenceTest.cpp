@@ -490,3 +490,18 @@ TEST_F(ScanSequence, AScanThatCouldNotBeSavedIsNotShownAsNew)
     EXPECT_EQ(ocs(), "2");
     EXPECT_FALSE(app().doTAVIOnCloud);
 }
+
+// A results store far larger than any (or damaged) is not read whole: the scan's end says so instead.
+TEST_F(ScanSequence, AResultsStoreThatCannotBeReadIsSaidNotShown)
+{
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, std::nullopt}});
+    app().scanIssues();
+    f.advance(2.0);
+    f.home.write(f.home.resultsStore(), QByteArray(17 * 1024 * 1024, '<'));
+    f.advance(20);
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(text(app().scanTF), "The scan results could not be read");
+    EXPECT_TRUE(text(app().homeSubtitle).contains("larger than 16 MB"));
+    EXPECT_EQ(text(app().JunkFilestf), "3.10 MB");
+}

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -411,4 +412,52 @@ TEST(Launch, ALaterLaunchShowsTheLastScanWithItsTime)
     noScan.writeStore(settingsOnly);
     noScan.launch();
     EXPECT_EQ(ui::text(noScan.app->homeSubtitle), "No scan has run yet");
+}
+
+// The window's own settings file: one it cannot read, or one far larger than its settings ever are, is
+// kept aside before anything is written over it, and the window starts from its defaults.
+TEST(Launch, ASettingsFileThatCannotBeUsedIsKeptAsideBeforeItIsRewritten)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray contents;
+    } cases[] = {{"corrupt", "[General\nStatusAreaNoteShown=true\n"},
+                 {"oversized", "[General]\nStatusAreaNoteShown=true\n" + QByteArray(1024 * 1024 + 1, ';')}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QString file = home.configHome() + "/Kalu Software/Kalu TAVI.conf";
+        home.write(file, c.contents);
+        {
+            platform::UserDefaults defaults;
+            EXPECT_FALSE(defaults.boolValue("StatusAreaNoteShown")) << "not read";
+            defaults.setValue("firstLaunch", false);
+        }
+        QFile aside(file + ".unreadable");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "kept aside";
+        EXPECT_EQ(aside.readAll(), c.contents);
+        platform::UserDefaults again;
+        EXPECT_TRUE(again.hasStoredValue("firstLaunch")) << "the new file is good";
+    }
+    // A good file stays where it is.
+    TempHome home;
+    const QString file = home.configHome() + "/Kalu Software/Kalu TAVI.conf";
+    home.write(file, "[General]\nStatusAreaNoteShown=true\n");
+    platform::UserDefaults defaults;
+    EXPECT_TRUE(defaults.boolValue("StatusAreaNoteShown"));
+    EXPECT_FALSE(QFile::exists(file + ".unreadable"));
+}
+
+// An autostart entry far larger than any is not read whole: it is passed over, as one that does not parse.
+TEST(LoginItem, AnEntryLargerThanAnyIsNotRead)
+{
+    AppFixture f;
+    auto list = platform::LoginItems::open();
+    ASSERT_TRUE(list);
+    f.home.write(list->folder() + "/huge.desktop",
+                 "[Desktop Entry]\nType=Application\nExec=\"" + f.mainBundle().toUtf8() +
+                     "/Contents/MacOS/Kalu TAVI\"\nComment=" + QByteArray(2 * 1024 * 1024, 'x') + "\n");
+    EXPECT_TRUE(list->snapshot().isEmpty());
+    EXPECT_FALSE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
 }
