@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
+
+#include <cstdio>
 
 int runProgram(int argc, char **argv)
 {
@@ -29,7 +32,23 @@ int runProgram(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::ApplicationIdentity identity(contract::frontEnd.identifier);
-    if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning) {
+    const platform::ApplicationIdentity::Claim claim = identity.claim();
+    if (claim == platform::ApplicationIdentity::Claim::NoBus) {
+        // Without the session bus the window reaches no engine: it would scan for ever and clean nothing.
+        const QString why = QStringLiteral(
+            "Kalu TAVI talks to its cleaning engine over the session bus, and this session has none "
+            "(DBUS_SESSION_BUS_ADDRESS is not set, or its bus cannot be reached). Start Kalu TAVI from your "
+            "desktop session.");
+        std::fprintf(stderr, "Kalu TAVI: no session bus. %s\n", qPrintable(why));
+        exitlog::setReason(QStringLiteral("no session bus"));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kalu TAVI Cannot Start"),
+                        QStringLiteral("Kalu TAVI cannot start without a session bus."), QMessageBox::Ok);
+        box.setInformativeText(why);
+        box.exec();
+        exitlog::ended(1);
+        return 1;
+    }
+    if (claim == platform::ApplicationIdentity::Claim::AlreadyRunning) {
         // A second start brings the running window to the front.
         platform::ApplicationIdentity::activateRunning(identity.busName());
         exitlog::setReason(QStringLiteral("a second start: the running window was brought to the front"));

@@ -164,3 +164,31 @@ TEST_F(Startup, EveryEndSaysWhyAndALostReaderEndsNothing)
                                  .arg(QCoreApplication::applicationPid())))
         << log.toStdString();
 }
+
+// Without a session bus the window reaches no engine: it does not start (it would scan for ever), and says
+// so on standard error and in a message box.
+TEST(StartupWithoutABus, SaysSoAndDoesNotStart)
+{
+    TempHome home;
+    QProcessEnvironment env = fixtureEnvironment(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.root() + "/no-bus-here");
+    env.remove("DISPLAY");
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    window.start(kSuite + "/Kalu TAVI.app/Contents/MacOS/Kalu TAVI", QStringList());
+    ASSERT_TRUE(window.waitForStarted(5000));
+    QByteArray log;
+    QDeadlineTimer deadline(15000);
+    while (!log.contains("no session bus") && !deadline.hasExpired() && window.state() == QProcess::Running) {
+        window.waitForReadyRead(100);
+        log += window.readAll();
+    }
+    EXPECT_TRUE(log.contains("Kalu TAVI: no session bus.")) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.resultsStore())) << "nothing was started";
+    // The message box waits for the user; a signal ends it as a click would.
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(10000));
+    EXPECT_EQ(window.exitCode(), 1);
+}
