@@ -130,6 +130,8 @@ public:
     bool hasStatusArea() const;
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
+    // What atomic writes of the window's files left when they were killed: their old temporary files go.
+    void removeTemporariesOfInterruptedWrites();
 
     // --- Scan (controller/scan.cpp) ---
     void scanIssues();

@@ -209,7 +209,7 @@ void AppDelegate::createPlistFileForSchedule()
     dictionaryForSchedulePlist = Dictionary();
     if (files::exists(scheduleplistpath))
         return;
-    files::createEmptyFile(scheduleplistpath);
+    // Written whole or not at all: an empty file made first stays empty when the disk is full.
     Dictionary fresh;
     fresh.set(contract::store::scheduleType, QStringLiteral(" "));
     fresh.set(contract::store::dpValue, QStringLiteral(" "));

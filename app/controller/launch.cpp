@@ -14,6 +14,8 @@
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/KeepList.h"
+#include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
@@ -29,12 +32,49 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
+
 using namespace platform;
+
+namespace {
+
+// An atomic write killed between its temporary file and the rename leaves "<file>.XXXXXX" beside the file.
+// One older than this belongs to no write still under way (the companions write some of these files too).
+constexpr qint64 kStaleTemporaryAge = 10 * 60;
+
+void removeStaleTemporaries(const QString &folder, const QStringList &files)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = suffix.match(entry.fileName());
+        if (!match.hasMatch() || !QDir::match(files, match.captured(1)) || entry.ownerId() != ::geteuid() ||
+            entry.lastModified().secsTo(now) < kStaleTemporaryAge)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            qInfo().noquote() << "Removed" << entry.absoluteFilePath() << "left by an interrupted write";
+    }
+}
+
+} // namespace
+
+void AppDelegate::removeTemporariesOfInterruptedWrites()
+{
+    removeStaleTemporaries(files::dataDirectory(), {contract::files::resultsStore, contract::files::schedule,
+                                                    contract::files::infoTransactional});
+    removeStaleTemporaries(QFileInfo(keeplist::filePath()).absolutePath(),
+                           {contract::config::keepList, QStringLiteral("Kalu TAVI.conf")});
+    removeStaleTemporaries(launchagents::folder(), {QStringLiteral("com.KaluTAVI.*.plist")});
+    if (auto list = LoginItems::open())
+        removeStaleTemporaries(list->folder(), {contract::frontEnd.name + QStringLiteral(".desktop"),
+                                                QStringLiteral("com.KaluTAVI.*.desktop")});
+}
 
 void AppDelegate::initBOOLValues()
 {
@@ -95,6 +135,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Launch values, the link addresses, and the home result fields in category order (the scan's
     // skip marks them by position).
     initBOOLValues();
+    removeTemporariesOfInterruptedWrites();
     loadURLs();
     scanTextFieldsArray.clear();
     for (const CategoryInfo &c : categories())

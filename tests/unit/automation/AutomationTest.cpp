@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::Dictionary;
 
 // The private steps these tests drive directly.
@@ -463,4 +466,27 @@ TEST_F(Automation, TodayIsLoggedOnTheTwelveHourClock)
         f.app->onScheduleDailyDatePicker->setDateTime(QDateTime(QDate(2026, 1, 5), time));
         EXPECT_EQ(f.app->getToday(), text);
     }
+}
+
+// Apply with no room left on the disk leaves no empty "shedule.plist" behind (the helper would read it as
+// a schedule file): the file is written whole or not at all. The disk is full for this process alone: no
+// file may grow past 0 bytes.
+TEST_F(Automation, ApplyOnAFullDiskLeavesNoEmptyScheduleFile)
+{
+    f.writeStore(Dictionary());
+    f.app->setOnScheduleDaily(f.app->dailyButton);
+    f.app->dailyButton->setChecked(true);
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    struct rlimit full = before;
+    full.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    f.app->applySettings(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(QFileInfo::exists(flag("shedule.plist")));
+    ASSERT_FALSE(f.alert.shown.isEmpty());
+    EXPECT_EQ(f.alert.shown.last().title, "Settings Not Saved");
 }

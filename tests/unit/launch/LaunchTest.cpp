@@ -461,3 +461,37 @@ TEST(LoginItem, AnEntryLargerThanAnyIsNotRead)
     EXPECT_TRUE(list->snapshot().isEmpty());
     EXPECT_FALSE(f.app->loginItemExistsWithLoginItemReferenceForPath(*list, f.mainBundle()));
 }
+
+// The temporary files that atomic writes of the window's files left when they were killed go at the next
+// start; a recent one (a write that may be under way) and files of other names stay.
+TEST(Launch, TemporaryFilesOfInterruptedWritesGoAtTheNextStart)
+{
+    AppFixture f;
+    f.writeEmptyStore();
+    const QString data = f.home.dataDirectory();
+    const QString config = f.home.configHome() + "/Kalu Software";
+    const QString agents = f.home.home() + "/.local/LaunchAgents";
+    const QString autostart = f.home.configHome() + "/autostart";
+    const QStringList stale{data + "/plist.plist.Ab12Cd",
+                            data + "/shedule.plist.x9Y8z7",
+                            data + "/infoTransactional.plist.QwErTy",
+                            config + "/keep-list.A1b2C3",
+                            config + "/Kalu TAVI.conf.zzzzzz",
+                            agents + "/com.KaluTAVI.kaluTAVIOnlineCommunication.plist.Zx1Cv2",
+                            autostart + "/Kalu TAVI.desktop.Mn0Bv9"};
+    const QStringList kept{data + "/plist.plist.backup1", data + "/notes.txt.Ab12Cd",
+                           autostart + "/org.example.Other.desktop.Ab12Cd"};
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &file : stale + kept) {
+        f.home.write(file, "half written");
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    const QString underWay = f.home.write(data + "/plist.plist.Fresh1", "being written");
+    f.launch();
+    for (const QString &file : stale)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString &file : kept + QStringList{underWay})
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
