@@ -123,6 +123,8 @@ public:
     void windowWillClose();
     void launchApplication(QObject *sender);
     void quitApplication(QObject *sender);
+    // Ends the programs of the suite this window started (and the engine, which serves it alone).
+    void endStartedPrograms();
     void applicationWillTerminate();
     // Without a status area, tells once (a notice in the window) how to reopen and quit.
     void noteMissingStatusArea();
@@ -473,6 +475,10 @@ private:
     // --- controller/launch.cpp ---
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;
+    // Launches a program of the suite and remembers it when this window started it.
+    bool launchSuiteProgram(const QString &bundlePath, int options);
+    QSet<QString> startedPrograms;       // bundle identifiers
+    bool helperReplacesSessions = false; // the schedule helper Apply restarts replaces the session's
 
     // --- controller/scan.cpp ---
     // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -24,7 +25,12 @@ int runProgram(int argc, char **argv)
 {
     exitlog::install();
     QApplication app(argc, argv);
-    exitlog::endOnTerminationSignals([] { QCoreApplication::exit(0); });
+    std::function<void()> endSuite; // set once the controller exists
+    exitlog::endOnTerminationSignals([&endSuite] {
+        if (endSuite)
+            endSuite();
+        QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    });
     QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
     QApplication::setDesktopFileName(QStringLiteral("com.kalusoftware.KaluTAVI"));
@@ -67,8 +73,9 @@ int runProgram(int argc, char **argv)
 
     Services services{scheduler, distributed, local, workspace, alert, defaults,
                       // exit(), not quit(): quit() first closes the windows, and closing the main
-                      // window puts up the "will be running" alert instead of quitting.
-                      [] { QCoreApplication::exit(0); },
+                      // window puts up the "will be running" alert instead of quitting. A moment later, so
+                      // that the requests ending the companions leave before the bus connection closes.
+                      [] { QTimer::singleShot(300, [] { QCoreApplication::exit(0); }); },
                       [&interface] {
                           // A window of ours that has the keyboard (a notice, an alert) keeps it.
                           if (QApplication::activeWindow())
@@ -77,10 +84,12 @@ int runProgram(int argc, char **argv)
                               w->activateWindow();
                       }};
     AppDelegate delegate(services, interface);
+    endSuite = [&delegate] { delegate.endStartedPrograms(); };
     identity.onActivate = [&delegate] { delegate.launchApplication(nullptr); };
-    identity.onTerminate = [&identity, terminate = services.terminate] {
+    identity.onTerminate = [&identity, &delegate, terminate = services.terminate] {
         exitlog::setReason(QStringLiteral("asked to quit over the session bus (Terminate) by ") +
                            identity.terminateCaller());
+        delegate.endStartedPrograms();
         terminate();
     };
 

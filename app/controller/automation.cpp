@@ -225,8 +225,12 @@ void AppDelegate::applySettings(QObject *sender)
                        .arg(launchagents::folder());
     const QString helperBundle = bundle::innerPath(contract::scheduleHelper.bundle);
     const QString helperIdentifier = bundle::identifier(helperBundle);
-    if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
+    if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier)) {
+        // The helper started anew takes the place of this one: one the session started at login stays the
+        // session's, and Quit leaves it running.
+        helperReplacesSessions = !startedPrograms.contains(helperIdentifier);
         services_.workspace.terminateApplication(helperIdentifier);
+    }
     const QString storePath = path.isEmpty() ? files::resultsStorePath() : path;
     if (!addOneClickSettings())
         unsaved << QStringLiteral("The one-click selection and the start-up settings: ") +
@@ -318,7 +322,9 @@ void AppDelegate::relaunchScheduleHelper(const QString &helperBundle, int attemp
         return;
     }
     helperRelaunchTimer = {};
-    services_.workspace.launchApplicationAtPath(helperBundle, LaunchWithoutActivation);
+    if (launchSuiteProgram(helperBundle, LaunchWithoutActivation) && helperReplacesSessions)
+        startedPrograms.remove(id);
+    helperReplacesSessions = false;
 }
 
 void AppDelegate::test()

@@ -59,7 +59,7 @@ void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait
     if (listening)
         return;
     unheardRequests.append(&request);
-    services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
+    launchSuiteProgram(PrivacyCleanerPath, platform::LaunchWithoutActivation);
     if (!engineWatchTimer.isPending())
         watchForEngine();
 }

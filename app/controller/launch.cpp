@@ -252,14 +252,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The results store exists from here on, and the engine runs.
     createPlistFile();
-    services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
+    launchSuiteProgram(PrivacyCleanerPath, LaunchWithoutActivation);
     if (services_.activate && !windowisclosed)
         services_.activate();
 
     // The online agent runs (started unless it runs already) and has its launch agent.
     if (!services_.workspace.isRunning(contract::onlineAgent.identifier))
-        services_.workspace.launchApplicationAtPath(
-            bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
+        launchSuiteProgram(bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
     // The two trigger polls run for the life of the program; the login item follows the switch.
@@ -326,9 +325,36 @@ void AppDelegate::launchApplication(QObject * /*sender*/)
     windowisclosed = false;
 }
 
+bool AppDelegate::launchSuiteProgram(const QString &bundlePath, int options)
+{
+    const bool started = services_.workspace.launchApplicationAtPath(bundlePath, options);
+    if (started) {
+        const QString id = bundle::identifier(bundlePath);
+        if (!id.isEmpty())
+            startedPrograms.insert(id);
+    }
+    return started;
+}
+
+void AppDelegate::endStartedPrograms()
+{
+    // The engine serves the window alone, whoever started it; a companion started at login by its autostart
+    // entry is the session's, and goes on asking for automatic runs.
+    QSet<QString> ours = startedPrograms;
+    ours.insert(contract::engine.identifier);
+    for (const QString &id : std::as_const(ours)) {
+        if (services_.workspace.isRunning(id)) {
+            qInfo().noquote() << "Ending" << id << "with the window";
+            services_.workspace.terminateApplication(id);
+        }
+    }
+    startedPrograms.clear();
+}
+
 void AppDelegate::quitApplication(QObject * /*sender*/)
 {
     exitlog::setReason(QStringLiteral("Quit Kalu TAVI chosen"));
+    endStartedPrograms();
     if (services_.terminate)
         services_.terminate();
 }

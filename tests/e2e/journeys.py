@@ -8,7 +8,7 @@ through the accessibility bus on a fixture home (see run_e2e.sh).
    for one-click maintenance; Fix Issues removes the ticked categories and leaves the trash and the
    (unticked by default) browser data byte-identical; the window is closed (its alert answered) and
    brought back by starting the program again (a virtual display has no status area); Quit from the
-   window's menu ends the window, and every other process of the suite ends through Terminate. No file
+   window's menu ends the window and every program of the suite it started. No file
    outside the data directory changed except what the clean was meant to remove.
 2. A later launch: no scan of its own, the stored selection is restored; the user's scan counts the
    trash again, and it is cleaned from its own page.
@@ -321,12 +321,12 @@ def first_launch(env):
         subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
     front.wait(15)
     log(f"the front end exited with {front.returncode}")
-    e2e.stop_companions()
+    # The window started the engine, the online agent and (at Apply) the schedule helper: Quit ends them.
     try:
-        wait_for("every process of the suite to end", lambda: not suite_processes(), 15)
+        wait_for("every program the window started to end with it", lambda: not suite_processes(), 15)
     except TimeoutError:
-        raise RuntimeError(f"left running: {suite_processes()}")
-    log("every process of the suite ended")
+        raise RuntimeError(f"Quit left running: {suite_processes()}")
+    log("every process of the suite ended with the window")
     final = hashes()
     changed = sorted(p for p in before if p not in meant and final.get(p) != before[p])
     if changed:

@@ -495,3 +495,37 @@ TEST(Launch, TemporaryFilesOfInterruptedWritesGoAtTheNextStart)
     for (const QString &file : kept + QStringList{underWay})
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
+
+// Quit ends the programs of the suite the window started, and the engine, which serves it alone; a
+// companion the session started at login (its autostart entry) goes on, also when Apply restarted it.
+TEST(Lifecycle, QuitEndsWhatTheWindowStartedAndLeavesTheSessionsCompanions)
+{
+    const QString engine = "Kalu-Software.KaluSweepAgent", agent = "Kalu-Software.OnlineCommunication",
+                  helper = "Kalu-Software.KaluTAVIScheduleHelper";
+    const struct
+    {
+        const char *what;
+        QStringList atLogin; // running before the window starts
+        QStringList ended;
+    } cases[] = {{"nothing at login", {}, {engine, agent, helper}},
+                 {"the companions at login", {agent, helper}, {engine}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture f;
+        f.writeEmptyStore();
+        f.workspace.running = c.atLogin;
+        f.workspace.launchedBundlesRun = true;
+        f.launch();
+        f.app->applySettings(nullptr); // restarts the helper, or starts it
+        f.advance(1.0);
+        ASSERT_TRUE(f.workspace.isRunning(helper));
+        f.workspace.terminated.clear();
+        f.app->quitApplication(nullptr);
+        QStringList ended = f.workspace.terminated;
+        ended.sort();
+        QStringList expected = c.ended;
+        expected.sort();
+        EXPECT_EQ(ended, expected);
+        EXPECT_EQ(f.terminateCalls, 1);
+    }
+}
