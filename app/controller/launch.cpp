@@ -218,7 +218,9 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // Drive and memory figures, kept current; the local notification nobody posts.
+    // Measured at once as well: until the first tick the home page would show the layout's placeholder.
     getDriveUtilization();
+    updateSystemMemoryPercentage();
     scheduler().every(5.0, [this] { updateSystemMemoryPercentage(); });
     services_.local.addObserver(this, QStringLiteral("checkFileSize"), QStringLiteral("fileSizeDidChange"),
                                 QString(), [this](const Notification &n) { checkFileSize(n); });

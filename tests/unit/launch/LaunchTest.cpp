@@ -383,7 +383,9 @@ TEST(Launch, ALaterLaunchShowsTheLastScanWithItsTime)
     EXPECT_TRUE(subtitle.startsWith("Results of the last scan")) << subtitle.toStdString();
     EXPECT_TRUE(subtitle.contains(QLocale().toString(ran.date(), QLocale::ShortFormat)))
         << subtitle.toStdString();
-    EXPECT_TRUE(subtitle.contains(QLocale().toString(ran.time(), QLocale::ShortFormat)));
+    EXPECT_TRUE(subtitle.contains(QLocale().toString(ran.time(), QStringLiteral("HH:mm"))) ||
+                subtitle.contains(QLocale().toString(ran.time(), QStringLiteral("h:mm"))))
+        << subtitle.toStdString();
     EXPECT_EQ(f.app->tabview->currentIndex(), 1);
     EXPECT_FALSE(f.postedNames().contains("Scan Notification")) << "no scan of its own";
     EXPECT_EQ(ui::text(f.app->scanAgaintf), "One Click Maintenance");

@@ -59,6 +59,9 @@ TEST(Status, PagesShowTheMachinesFiguresAndRefreshEveryTwoSeconds)
     f.writeEmptyStore();
     f.launch();
     EXPECT_FALSE(ui::text(f.app->freeSpacetf).isEmpty()); // measured once at launch
+    // So is the memory: the home page never shows the layout's placeholder as a measurement.
+    EXPECT_GT(f.app->sysMemoryUsedPercent, 0);
+    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->sysMemoryUsedPercent));
     ui::setText(f.app->freeMemtf, "stale");
     f.advance(4.9);
     EXPECT_EQ(ui::text(f.app->freeMemtf), "stale");
