@@ -198,28 +198,27 @@ TEST(AutomaticMaintenanceSwitch, LookCheckedStateAndStoreAgreeAcrossRestarts)
     agree(f, true, "applied with a run-once schedule");
     ASSERT_EQ(f.store()->string("OnOff"), "YES");
 
-    const Dictionary stored = *f.store();
-    f.app.reset();
-    AppFixture restarted;
-    restarted.writeStore(stored);
-    restarted.launch();
-    agree(restarted, true, "after a restart");
-    restarted.app->settings(nullptr);
-    restarted.app->onOfButton->click();
-    agree(restarted, false, "clicked off");
-    restarted.app->applySettings(nullptr);
-    agree(restarted, false, "applied off");
-    EXPECT_EQ(platform::plist::readDictionary(restarted.home.dataDirectory() + "/shedule.plist")
+    // A restart: the window ends, and a new one starts on what was stored.
+    const auto restart = [](AppFixture &before) {
+        const Dictionary stored = *before.store();
+        before.app.reset();
+        auto after = std::make_unique<AppFixture>();
+        after->writeStore(stored);
+        after->launch();
+        return after;
+    };
+    auto restarted = restart(f);
+    agree(*restarted, true, "after a restart");
+    restarted->app->settings(nullptr);
+    restarted->app->onOfButton->click();
+    agree(*restarted, false, "clicked off");
+    restarted->app->applySettings(nullptr);
+    agree(*restarted, false, "applied off");
+    EXPECT_EQ(platform::plist::readDictionary(restarted->home.dataDirectory() + "/shedule.plist")
                   ->string("ScheduleType"),
               " ")
         << "switched off, the schedule stops";
-
-    const Dictionary off = *restarted.store();
-    restarted.app.reset();
-    AppFixture again;
-    again.writeStore(off);
-    again.launch();
-    agree(again, false, "off after a restart");
+    agree(*restart(*restarted), false, "off after a restart");
 }
 
 TEST_F(Automation, ApplyDailyStoresTheScheduleAndRestartsTheHelper)
