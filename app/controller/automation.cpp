@@ -493,6 +493,12 @@ void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QS
                                   : QStringLiteral("Scheduled maintenance not done"));
         ui::setText(note, failure);
     }
+    // The height follows the texts, wrapped in the pop-up's own fonts, before it is placed. Every part
+    // measures anew (their layouts keep what they measured for the earlier texts).
+    ui::setText(countField, countText);
+    popUp->ensurePolished();
+    for (QWidget *part : popUp->findChildren<QWidget *>())
+        part->updateGeometry();
     popUp->setFixedHeight(popUp->layout()->totalHeightForWidth(popUp->width()));
     presentPopUp(popUp, countField, countText);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
 
+#include <QLayout>
 #include <QScreen>
 
 using namespace cleantest;
@@ -290,6 +291,7 @@ TEST_P(FixIssuesStoreFailure, StartsNoRunAndSaysSoWhereTheRunReports)
     EXPECT_EQ(text(c.online ? app().tottalIssuesFixOnline : app().tottalIssuesFixAuto), "Issues Not Fixed");
     const QString note = c.online ? "popUpOnlineCompletedNote" : "popUpAutoScheduleCompletedNote";
     EXPECT_TRUE(text(popUp->findChild<QLabel *>(note)).contains("could not be saved"));
+    EXPECT_GE(popUp->height(), popUp->layout()->totalHeightForWidth(popUp->width())) << "the reason fits";
     if (c.online) {
         const auto stored =
             platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
