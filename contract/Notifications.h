@@ -120,6 +120,9 @@ inline constexpr QLatin1String request{"request"};
 inline constexpr QLatin1String item{"item"};
 inline constexpr QLatin1String done{"done"};
 } // namespace progress
+// A key the engine adds to the user info of its all-scans completion when the results store could not be
+// written: its value says why. The window then shows no new scan.
+inline constexpr QLatin1String resultsNotSavedKey{"resultsNotSaved"};
 
 // The user info of every request and every answer.
 inline QVariantMap fixedUserInfo()

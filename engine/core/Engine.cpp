@@ -174,14 +174,17 @@ public:
                 result.details << detail;
                 continue;
             }
-            const TrashResult trash = verdict == TargetPlan::Verdict::Kept
-                                          ? TrashResult{0, 0, {}, false, true}
+            TrashResult kept;
+            kept.kept = true;
+            const TrashResult trash = verdict == TargetPlan::Verdict::Kept ? kept
                                       : remove ? emptyTrash({folder}, o, env_.now)
                                                : countTrash({folder}, o);
             result.count += trash.items;
+            result.bytes += trash.bytes;
             result.skippedCount += trash.skipped;
             appendSkipped(result, trash.skippedDetails);
             detail.count = trash.items;
+            detail.bytes = trash.bytes;
             detail.skipped = trash.skipped;
             if (trash.kept)
                 detail.note = kKeptNote;

@@ -28,7 +28,7 @@ public:
 private:
     void observe(const QString &name, const QString &object, std::function<void()> handler);
     void enqueue(std::function<void()> job);
-    void answer(const QString &name, const QString &object);
+    void answer(const QString &name, const QString &object, const QVariantMap &more = {});
     // Tells the front end how far the clean under `control` is while it runs; untrack() when it is over.
     void track(engine::RunControl &control, const QString &request);
     void untrack();
