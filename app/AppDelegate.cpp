@@ -22,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -95,15 +96,30 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// The results store, read as the engine reads it (at most 16 MB); one that is there but refused is said.
+std::optional<platform::Dictionary> readStore(const QString &store)
+{
+    auto dictionary = platform::plist::readDictionary(store);
+    if (!dictionary) {
+        const QFileInfo info(store);
+        if (info.exists() && (!info.isFile() || info.size() > 0))
+            qWarning().noquote() << "Results store" << store
+                                 << "is no property list of at most 16 MB; not read";
+    }
+    return dictionary;
+}
+} // namespace
+
 std::optional<platform::Dictionary> AppDelegate::readResultsStore() const
 {
-    return platform::plist::readDictionary(path.isEmpty() ? platform::files::resultsStorePath() : path);
+    return readStore(path.isEmpty() ? platform::files::resultsStorePath() : path);
 }
 
 bool AppDelegate::updateResultsStore(const std::function<void(platform::Dictionary &)> &change)
 {
     const QString store = path.isEmpty() ? platform::files::resultsStorePath() : path;
-    auto dictionary = platform::plist::readDictionary(store);
+    auto dictionary = readStore(store);
     if (!dictionary)
         return false; // an empty or missing store stays as it is
     change(*dictionary);

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -98,6 +99,22 @@ public:
     void observe(const protocol::Observation &observation);
     void stopObserving(const protocol::Observation &observation);
 
+    // --- The engine behind every request (controller/engine.cpp) ---
+    // What the window waits for an answer to; each is ended by its answer, or with a word when the engine
+    // goes away.
+    enum class EngineWait {
+        Scan,
+        JunkClean,
+        TrashClean,
+        AppJunkClean,
+        InternetClean,
+        HistoryClean,
+        FixIssues
+    };
+    // Posts a request the window waits on: started engine first when nobody holds its name, the request
+    // said once it is up.
+    void sendToEngine(const protocol::Request &request, EngineWait wait);
+
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();
     void applicationDidFinishLaunching();
@@ -108,11 +125,17 @@ public:
     void windowWillClose();
     void launchApplication(QObject *sender);
     void quitApplication(QObject *sender);
+    // Ends the programs of the suite this window started (and the engine, which serves it alone).
+    void endStartedPrograms();
     void applicationWillTerminate();
     // Without a status area, tells once (a notice in the window) how to reopen and quit.
     void noteMissingStatusArea();
+    // Whether the desktop shows status-bar items.
+    bool hasStatusArea() const;
     void createPlistFile();
     void checkFileSize(const platform::Notification &notification);
+    // What atomic writes of the window's files left when they were killed: their old temporary files go.
+    void removeTemporariesOfInterruptedWrites();
 
     // --- Scan (controller/scan.cpp) ---
     void scanIssues();
@@ -197,6 +220,8 @@ public:
     void setChangesAfterAppJunkClean();
     void changeTextColor();
     void resetIndividualCleanTextValueAndColor();
+    // A category with nothing left on the one-click page: "No Items To Clean" in clean green.
+    void showNothingToClean(Category category);
 
     // --- Fix-issues run and recommendations (controller/maintenance.cpp) ---
     void doTAVIMaintenance(QObject *sender);
@@ -222,6 +247,8 @@ public:
 
     // --- One-click selection and saved states (controller/selection.cpp) ---
     bool addOneClickSettings(); // false when the results store could not be changed
+    // The one-click page's status labels for the selection: "To Be Cleaned" or "Not Selected".
+    void showSelectionStatus();
     void saveStates();
     void checkValuesOfAllItems();
     void checkBoxSelection();
@@ -229,12 +256,16 @@ public:
     void resetOneClickTFs();
     void setAllImagesHidden();
     void oneClickSettings(QObject *sender);
+    // A home row's tick: the same selection as the one-click settings, stored at once.
+    void includeInFixIssues(QObject *sender);
 
     // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
     void onOffAutoMaintenance(QObject *sender);
+    // The automatic-maintenance switch on or off: its look, its checked state and the boxes it shows.
+    void showAutoMaintenanceSwitch(bool on);
     void startAutoMaintenanceWhenIdle(QObject *sender);
     void onScheduleMaintenance(QObject *sender);
     void setOnScheduleDaily(QObject *sender);
@@ -446,14 +477,41 @@ private:
     // --- controller/launch.cpp ---
     // Mouse tracking of the pop-up boxes: box -> tracker id.
     QHash<QObject *, int> trackingAreas;
+    // Launches a program of the suite and remembers it when this window started it.
+    bool launchSuiteProgram(const QString &bundlePath, int options);
+    QSet<QString> startedPrograms;       // bundle identifiers
+    bool helperReplacesSessions = false; // the schedule helper Apply restarts replaces the session's
 
     // --- controller/scan.cpp ---
-    // Shared body of getBrowserJunkValue (steps 4 on) and setValuesWhenScanSkipped.
-    void presentScanResults(bool skipped);
-    // Re-posts the scan request once the engine's bus name appears, when it had no owner at the post.
+    // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of
+    // showing the last scan's stored figures (which writes nothing and starts nothing).
+    enum class Presentation { Scan, Skipped, Stored };
+    void presentScanResults(Presentation kind);
+    void presentStoredResults();
+    // The engine scanned but the results store holds no results of it (not written, or unreadable): no new
+    // scan is shown, and the user is told why.
+    void scanResultsNotShown(const QString &headline, const QString &why);
+    // The home page's subtitle: when the scan shown ran.
+    void showLastScanTime();
+    // After a clean, the figures the pages show go into the results store: a later start shows what is
+    // left, not the scan's figures from before the clean.
+    void storeShownResults();
+    // --- controller/engine.cpp ---
+    bool engineRunning() const;
+    // Posts the requests nobody heard once the engine's bus name appears.
     void watchForEngine();
     void stopWatchingForEngine();
+    void forgetUnheardScan(); // a new scan, or its answer, makes an unheard one moot
+    void beginEngineWait(EngineWait wait);
+    void endEngineWait(EngineWait wait);
+    // Ends the waits with the reason they will get no answer: their controls usable, the user told.
+    void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
+    void releaseWait(EngineWait wait);
     platform::Timer engineWatchTimer;
+    platform::Timer engineWaitTimer; // watches the engine's name while an answer is awaited
+    QList<const protocol::Request *> unheardRequests;
+    QSet<EngineWait> engineWaits;
+    bool engineSeenDuringWait = false;
     platform::Timer storeRetryTimer;
     int storeRetries = 0;
     platform::Timer presentationTimer; // the results shown 4 s after the engine's answer
@@ -463,6 +521,11 @@ private:
     // --- controller/clean.cpp ---
     // Opens the overlay page of a category's clean.
     void showCleanPage(Category category);
+    // A clean page's start control usable again, its clean's wait over; those of the junk, trash and
+    // internet pages when a new scan starts or the overlay closes.
+    void releaseCleanControl(EngineWait wait);
+    void releaseCleanControls();
+    int historyItemsAwaited = 0; // system history completions still to come
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
@@ -484,6 +547,12 @@ private:
     void showPopUpAtPlacement(QWidget *popUp);
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
+    // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
+    // they fixed, or, with a failure, why they fixed nothing. Clears their flags.
+    void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
+    void presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
+                           const QString &failure);
+    QHash<QLabel *, QString> layoutNotes; // the completed pop-ups' own notes
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.
@@ -548,9 +617,15 @@ private:
     void cleanProgressNotification(const platform::Notification &notification);
     void finishProgress(CleanProgressView *view); // the clean answered: every item is done
     void clearProgress();                         // the pages closed
+    void dropProgress(CleanProgressView *view);   // its clean ended without an answer
     QHash<CleanProgressView *, logic::progress::Run> progressRuns;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.
     void connectActions();
 };
+
+inline size_t qHash(AppDelegate::EngineWait wait, size_t seed = 0)
+{
+    return qHash(int(wait), seed);
+}

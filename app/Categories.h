@@ -25,6 +25,7 @@ struct CategoryInfo
     QLabel *AppDelegate::*resultField; // home page
     QLabel *AppDelegate::*tickImage;
     QAbstractButton *AppDelegate::*checkBox; // one-click selection
+    QAbstractButton *AppDelegate::*homeTick; // the same selection on its home row
     QLatin1String checkKey;                  // its results-store key
     QLabel *AppDelegate::*statusLabel;       // one-click page
     QLabel *AppDelegate::*countCopy;         // one-click page; null for binary cutter and extensions

@@ -71,11 +71,21 @@ QString DetailsModel::itemTitle(const QString &item)
     return titles.value(item, item);
 }
 
-void DetailsModel::addItem(Node *to, const details::Item &item, const QString &home)
+bool DetailsModel::measuredInBytes(const QString &item)
+{
+    // The others count rows of browser databases and entries of history lists, which have no size.
+    static const QStringList files{QStringLiteral("junk"), QStringLiteral("cache"), QStringLiteral("trash"),
+                                   QStringLiteral("appjunk")};
+    return files.contains(item);
+}
+
+void DetailsModel::addItem(Node *to, const QString &key, const details::Item &item, const QString &home)
 {
     {
+        const bool sized = measuredInBytes(key);
         for (const details::Location &l : item.locations) {
-            Node *row = to->add(DetailsModel::Location, details::shownPath(l.path, home), l.count, l.bytes);
+            Node *row = to->add(DetailsModel::Location, details::shownPath(l.path, home), l.count,
+                                sized ? l.bytes : -1);
             row->toolTip = l.path;
             if (!l.note.isEmpty())
                 row->add(DetailsModel::Note, details::noteSentence(l.note, l.inUseBy));
@@ -111,18 +121,21 @@ void DetailsModel::setDetails(const std::optional<details::Details> &found, cons
             Node *under = root_.get();
             if (!section.title.isEmpty()) {
                 qint64 count = 0, bytes = 0;
+                bool sized = true; // a size only where every item has one
                 for (const QString &key : section.items) {
                     count += found->items.value(key).count;
                     bytes += found->items.value(key).bytes;
+                    sized = sized && measuredInBytes(key);
                 }
-                under = root_->add(Group, section.title, count, bytes);
+                under = root_->add(Group, section.title, count, sized ? bytes : -1);
             }
             for (const QString &key : section.items) {
                 const details::Item item = found->items.value(key);
                 Node *to = under;
                 if (section.items.size() > 1)
-                    to = under->add(Group, itemTitle(key), item.count, item.bytes);
-                addItem(to, item, home);
+                    to =
+                        under->add(Group, itemTitle(key), item.count, measuredInBytes(key) ? item.bytes : -1);
+                addItem(to, key, item, home);
             }
         }
     }

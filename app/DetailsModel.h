@@ -39,6 +39,8 @@ public:
     void setDetails(const std::optional<logic::details::Details> &details, const QString &home);
 
     static QString itemTitle(const QString &item);
+    // Whether an item of the details files counts files (with a size) rather than rows or entries.
+    static bool measuredInBytes(const QString &item);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -50,7 +52,7 @@ public:
 private:
     struct Node;
     Node *nodeOf(const QModelIndex &index) const;
-    static void addItem(Node *to, const logic::details::Item &item, const QString &home);
+    static void addItem(Node *to, const QString &key, const logic::details::Item &item, const QString &home);
 
     QList<Section> sections_;
     QString countHeader_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Interface.h"
 
+#include "DeletingControls.h"
 #include "Pages.h"
 #include "Widgets.h"
 
@@ -173,15 +174,14 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     };
     QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, followPage);
     followPage(main.tabview->currentIndex());
-    // Keyboard focus goes to the page's main control: Skip while scanning, the maintenance button at home.
-    const auto focusMainControl = [skip = main.cancelbutton, maintain = main.scanAgaintf](int index) {
-        if (MainPage(index) == MainPage::Scanning)
-            skip->setFocus(Qt::OtherFocusReason);
-        else if (MainPage(index) == MainPage::Home)
-            maintain->setFocus(Qt::OtherFocusReason);
+    // A page shown takes the keyboard focus itself, never one of its controls: a Return or a Space meant for
+    // something else (a notice that came up) must not press whatever control is there.
+    const auto focusPage = [stack = main.tabview](int index) {
+        if (QWidget *page = stack->widget(index))
+            page->setFocus(Qt::OtherFocusReason);
     };
-    QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusMainControl);
-    focusMainControl(main.tabview->currentIndex());
+    QObject::connect(main.tabview, &QStackedWidget::currentChanged, mainWindow_, focusPage);
+    focusPage(main.tabview->currentIndex());
 
     // Ctrl+1 ... Ctrl+5 select the rail's pages; the rail buttons' tool tips name them.
     for (int i = 0; i < rail.size(); ++i) {
@@ -258,20 +258,15 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, showTitle);
     showTitle(overlay.cleantabview->currentIndex());
-    // Each detail page hands the keyboard focus to its main control (marked in the layout), or takes it.
-    const auto focusPage = [stack = overlay.cleantabview](int index) {
-        QWidget *page = stack->widget(index);
-        if (!page)
-            return;
-        for (QWidget *child : page->findChildren<QWidget *>()) {
-            if (child->property("initialFocus").toBool() && child->isEnabled()) {
-                child->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        page->setFocus(Qt::OtherFocusReason);
+    const auto focusDetailPage = [stack = overlay.cleantabview](int index) {
+        if (QWidget *page = stack->widget(index))
+            page->setFocus(Qt::OtherFocusReason);
     };
-    QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusPage);
+    QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusDetailPage);
+
+    auto *guard = new DeletingControlGuard(mainWindow_);
+    guard->guardMarked(mainWindow_);
+    guard->guardMarked(overlayWindow_);
 
     popUps_ = {createPopUp(onlineStarted_), createPopUp(onlineCompleted_), createPopUp(autoStarted_),
                createPopUp(autoCompleted_)};

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "ColorSchemeWatcher.h"
+#include "ExitLog.h"
 #include "Interface.h"
 #include "MessageBoxAlert.h"
 
@@ -16,10 +17,21 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
 
 int runProgram(int argc, char **argv)
 {
+    exitlog::install();
     QApplication app(argc, argv);
+    std::function<void()> endSuite; // set once the controller exists
+    exitlog::endOnTerminationSignals([&endSuite] {
+        if (endSuite)
+            endSuite();
+        QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    });
     QApplication::setApplicationName(contract::frontEnd.name);
     QApplication::setOrganizationName(QStringLiteral("Kalu Software"));
     QApplication::setDesktopFileName(QStringLiteral("com.kalusoftware.KaluTAVI"));
@@ -27,11 +39,30 @@ int runProgram(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::ApplicationIdentity identity(contract::frontEnd.identifier);
-    if (identity.claim() == platform::ApplicationIdentity::Claim::AlreadyRunning) {
+    const platform::ApplicationIdentity::Claim claim = identity.claim();
+    if (claim == platform::ApplicationIdentity::Claim::NoBus) {
+        // Without the session bus the window reaches no engine: it would scan for ever and clean nothing.
+        const QString why = QStringLiteral(
+            "Kalu TAVI talks to its cleaning engine over the session bus, and this session has none "
+            "(DBUS_SESSION_BUS_ADDRESS is not set, or its bus cannot be reached). Start Kalu TAVI from your "
+            "desktop session.");
+        std::fprintf(stderr, "Kalu TAVI: no session bus. %s\n", qPrintable(why));
+        exitlog::setReason(QStringLiteral("no session bus"));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kalu TAVI Cannot Start"),
+                        QStringLiteral("Kalu TAVI cannot start without a session bus."), QMessageBox::Ok);
+        box.setInformativeText(why);
+        box.exec();
+        exitlog::ended(1);
+        return 1;
+    }
+    if (claim == platform::ApplicationIdentity::Claim::AlreadyRunning) {
         // A second start brings the running window to the front.
         platform::ApplicationIdentity::activateRunning(identity.busName());
+        exitlog::setReason(QStringLiteral("a second start: the running window was brought to the front"));
+        exitlog::ended(0);
         return 0;
     }
+    exitlog::started();
 
     platform::QtScheduler scheduler;
     platform::DBusNotificationCenter distributed;
@@ -49,15 +80,25 @@ int runProgram(int argc, char **argv)
 
     Services services{scheduler, distributed, local, workspace, alert, defaults,
                       // exit(), not quit(): quit() first closes the windows, and closing the main
-                      // window puts up the "will be running" alert instead of quitting.
-                      [] { QCoreApplication::exit(0); },
+                      // window puts up the "will be running" alert instead of quitting. A moment later, so
+                      // that the requests ending the companions leave before the bus connection closes.
+                      [] { QTimer::singleShot(300, [] { QCoreApplication::exit(0); }); },
                       [&interface] {
+                          // A window of ours that has the keyboard (a notice, an alert) keeps it.
+                          if (QApplication::activeWindow())
+                              return;
                           if (QWidget *w = interface.mainWindow(); w && w->isVisible())
                               w->activateWindow();
                       }};
     AppDelegate delegate(services, interface);
+    endSuite = [&delegate] { delegate.endStartedPrograms(); };
     identity.onActivate = [&delegate] { delegate.launchApplication(nullptr); };
-    identity.onTerminate = services.terminate;
+    identity.onTerminate = [&identity, &delegate, terminate = services.terminate] {
+        exitlog::setReason(QStringLiteral("asked to quit over the session bus (Terminate) by ") +
+                           identity.terminateCaller());
+        delegate.endStartedPrograms();
+        terminate();
+    };
 
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState s) {
@@ -70,5 +111,7 @@ int runProgram(int argc, char **argv)
     delegate.awakeFromNib();
     // The launch sequence runs once the event loop is up, like a launch notification.
     scheduler.after(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    return app.exec();
+    const int status = app.exec();
+    exitlog::ended(status);
+    return status;
 }

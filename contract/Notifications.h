@@ -120,6 +120,9 @@ inline constexpr QLatin1String request{"request"};
 inline constexpr QLatin1String item{"item"};
 inline constexpr QLatin1String done{"done"};
 } // namespace progress
+// A key the engine adds to the user info of its all-scans completion when the results store could not be
+// written: its value says why. The window then shows no new scan.
+inline constexpr QLatin1String resultsNotSavedKey{"resultsNotSaved"};
 
 // What a request may carry beside the fixed user info, all values text. A request without them is what it
 // always was: a run the user started, the whole trash, a clean that follows the engine's last scan.

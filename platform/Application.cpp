@@ -87,6 +87,12 @@ bool ApplicationIdentity::activateRunning(const QString &busName)
 
 void ApplicationIdentity::Terminate()
 {
+    if (calledFromDBus()) {
+        const QString sender = message().service();
+        const auto pid = connection().interface()->servicePid(sender);
+        terminateCaller_ =
+            pid.isValid() ? QStringLiteral("%1 (process %2)").arg(sender).arg(pid.value()) : sender;
+    }
     if (onTerminate)
         onTerminate();
     else

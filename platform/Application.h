@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace platform {
 
 // The program's identity on the session bus: it owns its bundle identifier as bus name and exports
 // Terminate() (and Activate(), which raises the front end's window) on /com/KaluTAVI/Application.
-class ApplicationIdentity : public QObject
+class ApplicationIdentity : public QObject, protected QDBusContext
 {
     Q_OBJECT
     // moc takes only a literal here: it must read as contract::bus::applicationInterface.
@@ -33,6 +34,8 @@ public:
 
     std::function<void()> onTerminate; // default: QCoreApplication::quit
     std::function<void()> onActivate;
+    // Who asked for the last Terminate(): its unique bus name and process, for the log.
+    QString terminateCaller() const { return terminateCaller_; }
 
     static const char *const objectPath;
     static const char *const interfaceName;
@@ -46,6 +49,7 @@ private Q_SLOTS:
 
 private:
     QString busName_;
+    QString terminateCaller_;
     bool owned_ = false;
 };
 

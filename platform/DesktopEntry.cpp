@@ -3,17 +3,31 @@
 
 #include "PropertyList.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform {
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
 {
+    // Entries are a few kilobytes, translations and all; a file far larger is none and is not read whole.
+    constexpr qint64 maxSize = 1024 * 1024;
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.size() > maxSize)) {
+        qWarning().noquote() << "Desktop entry" << path << "is no regular file of at most 1 MB; not read";
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QByteArray bytes = file.read(maxSize + 1);
+    if (bytes.size() > maxSize) {
+        qWarning().noquote() << "Desktop entry" << path << "is larger than 1 MB; not read";
+        return std::nullopt;
+    }
     DesktopEntry entry;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     entry.lines_ = text.split(QLatin1Char('\n'));
     if (!entry.lines_.isEmpty() && entry.lines_.last().isEmpty())
         entry.lines_.removeLast();

@@ -38,6 +38,10 @@ std::optional<MemoryStatistics> memory(const QString &meminfoPath)
     stats.inactivePages = pages(kb.value("Inactive"));
     const quint64 accounted = stats.freePages + stats.activePages + stats.inactivePages;
     stats.wiredPages = total > accounted ? total - accounted : 0;
+    const quint64 available = kb.contains("MemAvailable")
+                                  ? kb.value("MemAvailable")
+                                  : kb.value("MemFree") + kb.value("Buffers") + kb.value("Cached");
+    stats.availablePages = qMin(pages(available), total);
     return stats;
 }
 

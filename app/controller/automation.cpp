@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
+#include "Interface.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -17,6 +18,9 @@
 #include "platform/ScheduleRules.h"
 #include "platform/Workspace.h"
 
+#include "ui_PopUpAutoScheduleCompleted.h"
+#include "ui_PopUpOnlineCompleted.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -25,6 +29,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimeZone>
@@ -119,16 +124,22 @@ void AppDelegate::autoMaintenanceClickHere(QObject *sender)
 
 void AppDelegate::onOffAutoMaintenance(QObject * /*sender*/)
 {
-    if (ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
-        ui::setImage(onOfButton, QString::fromLatin1(kSwitchOn));
+    // Decided by the look, not by the click's own toggle, so that look and checked state never part.
+    const bool on = ui::imageName(onOfButton) == QLatin1String(kSwitchOff);
+    // Only a switch turned off here stops the stored schedule at Apply: a store may hold a schedule saved
+    // while the switch looked on but stored "NO".
+    autoMaintenanceSwitchedOff = !on;
+    showAutoMaintenanceSwitch(on);
+}
+
+void AppDelegate::showAutoMaintenanceSwitch(bool on)
+{
+    ui::setChecked(onOfButton, on);
+    ui::setImage(onOfButton, QString::fromLatin1(on ? kSwitchOn : kSwitchOff));
+    if (on) {
         setShown({autoMaintenanceIdleBox2, onScheduleBox2}, true);
-        autoMaintenanceSwitchedOff = false;
         return;
     }
-    // Only a switch turned off here stops the stored schedule at Apply: at launch the switch's look is
-    // restored from "OnOff" in a way that does not say whether a schedule was meant to run.
-    autoMaintenanceSwitchedOff = true;
-    ui::setImage(onOfButton, QString::fromLatin1(kSwitchOff));
     setShown({autoMaintenanceIdleBox2, onScheduleBox2, autoMaintenanceIdleBox, onScheduleBox}, false);
     turnOff({startAutoOnScheduleButton, startAutoIdleButton});
     onScheduleTabView->setHidden(true);
@@ -198,7 +209,7 @@ void AppDelegate::createPlistFileForSchedule()
     dictionaryForSchedulePlist = Dictionary();
     if (files::exists(scheduleplistpath))
         return;
-    files::createEmptyFile(scheduleplistpath);
+    // Written whole or not at all: an empty file made first stays empty when the disk is full.
     Dictionary fresh;
     fresh.set(contract::store::scheduleType, QStringLiteral(" "));
     fresh.set(contract::store::dpValue, QStringLiteral(" "));
@@ -214,8 +225,12 @@ void AppDelegate::applySettings(QObject *sender)
                        .arg(launchagents::folder());
     const QString helperBundle = bundle::innerPath(contract::scheduleHelper.bundle);
     const QString helperIdentifier = bundle::identifier(helperBundle);
-    if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier))
+    if (!helperIdentifier.isEmpty() && services_.workspace.isRunning(helperIdentifier)) {
+        // The helper started anew takes the place of this one: one the session started at login stays the
+        // session's, and Quit leaves it running.
+        helperReplacesSessions = !startedPrograms.contains(helperIdentifier);
         services_.workspace.terminateApplication(helperIdentifier);
+    }
     const QString storePath = path.isEmpty() ? files::resultsStorePath() : path;
     if (!addOneClickSettings())
         unsaved << QStringLiteral("The one-click selection and the start-up settings: ") +
@@ -307,7 +322,9 @@ void AppDelegate::relaunchScheduleHelper(const QString &helperBundle, int attemp
         return;
     }
     helperRelaunchTimer = {};
-    services_.workspace.launchApplicationAtPath(helperBundle, LaunchWithoutActivation);
+    if (launchSuiteProgram(helperBundle, LaunchWithoutActivation) && helperReplacesSessions)
+        startedPrograms.remove(id);
+    helperReplacesSessions = false;
 }
 
 void AppDelegate::test()
@@ -439,6 +456,51 @@ void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString
     if (countField)
         ui::setText(countField, countText);
     showPopUpAtPlacement(popUp);
+}
+
+void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString &failure)
+{
+    // Online first: when both kinds of run end together, the scheduled pop-up replaces the online one.
+    if (doTAVIOnCloud) {
+        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
+        files::remove(files::dataFile(contract::files::onlineFlag));
+        presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, countText, failure);
+        doTAVIOnCloud = false;
+    }
+    if (popUpAuto) {
+        presentRunOutcome(popUpAutoScheduleCompleted, tottalIssuesFixAuto, countText, failure);
+        popUpAuto = false;
+        selectPage(MainPage::Home);
+    }
+}
+
+void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
+                                    const QString &failure)
+{
+    const bool online = popUp == popUpOnlineCompleted;
+    QLabel *title = online ? interface().onlineCompletedForm().popUpOnlineCompletedTitle
+                           : interface().autoCompletedForm().popUpAutoScheduleCompletedTitle;
+    QLabel *note = online ? interface().onlineCompletedForm().popUpOnlineCompletedNote
+                          : interface().autoCompletedForm().popUpAutoScheduleCompletedNote;
+    // The layout's texts tell of a run that cleaned; a run that could not says why instead.
+    if (!layoutNotes.contains(note))
+        layoutNotes.insert(note, ui::text(note));
+    if (failure.isEmpty()) {
+        ui::setText(title, popUp->windowTitle());
+        ui::setText(note, layoutNotes.value(note));
+    } else {
+        ui::setText(title, online ? QStringLiteral("Online maintenance not done")
+                                  : QStringLiteral("Scheduled maintenance not done"));
+        ui::setText(note, failure);
+    }
+    // The height follows the texts, wrapped in the pop-up's own fonts, before it is placed. Every part
+    // measures anew (their layouts keep what they measured for the earlier texts).
+    ui::setText(countField, countText);
+    popUp->ensurePolished();
+    for (QWidget *part : popUp->findChildren<QWidget *>())
+        part->updateGeometry();
+    popUp->setFixedHeight(popUp->layout()->totalHeightForWidth(popUp->width()));
+    presentPopUp(popUp, countField, countText);
 }
 
 void AppDelegate::allPopupsVisibilty()

@@ -68,6 +68,58 @@ void AppDelegate::showCleanPage(Category category)
     selectPage(*categories()[category].cleanPage);
 }
 
+void AppDelegate::releaseCleanControl(EngineWait wait)
+{
+    struct Page
+    {
+        EngineWait wait;
+        QAbstractButton *start; // none: the application junk control is also its cancel label
+        QLabel *image;
+        const char *picture;
+        QLabel *progress;
+        const char *idle;
+        QLabel *working;
+        QWidget *label;
+        CleanProgressView *bar;
+    };
+    const Ui::OverlayWindow &o = interface().overlayForm();
+    const Page pages[] = {
+        {EngineWait::JunkClean, junkCleanButton, junkCleanImageView, "Junk Files_60x60", junkCleanProgresstf,
+         "Clean Now", junkCleaningtf, canceljunkcleantf, o.junkCleanProgressView},
+        {EngineWait::TrashClean, trashCleanButton, trashCleanImageView, "Trash Files_60x60.png",
+         trashCleanProgresstf, "Clean Now", trashCleaningtf, canceltrashcleantf, o.trashCleanProgressView},
+        {EngineWait::InternetClean, internetIssuesCleanButton, internetCleanImageView,
+         "Internet Issues_90x90.png", internetCleanProgresstf, "Select & Clean", internetCleaningtf,
+         cancelinternetcleantf, o.internetCleanProgressView},
+        {EngineWait::AppJunkClean, nullptr, appJunkCleanImageView, "Program_60x60.png",
+         appJunkCleanProgresstf, "Clean Now", appCleaningtf, cancelappjunkcleantf, o.appJunkCleanProgressView},
+    };
+    endEngineWait(wait);
+    if (wait == EngineWait::InternetClean)
+        itemstoclean = 0;
+    if (wait == EngineWait::AppJunkClean)
+        appjunkcleanclickcount = 0;
+    for (const Page &page : pages) {
+        if (page.wait != wait)
+            continue;
+        if (page.start)
+            showCleanRunning(page.start, false);
+        ui::setAnimates(page.image, false);
+        ui::setImage(page.image, QString::fromLatin1(page.picture));
+        ui::setText(page.progress, QString::fromLatin1(page.idle));
+        ui::setText(page.working, QStringLiteral(" "));
+        ui::setText(page.label, QStringLiteral("Clean"));
+        dropProgress(page.bar);
+    }
+}
+
+void AppDelegate::releaseCleanControls()
+{
+    for (const EngineWait wait : {EngineWait::JunkClean, EngineWait::TrashClean, EngineWait::InternetClean})
+        if (engineWaits.contains(wait))
+            releaseCleanControl(wait);
+}
+
 // --- Junk files, trash and application junk ---
 
 void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
@@ -119,7 +171,7 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     observe(protocol::junkCleanCompleted);
     startProgress(interface().overlayForm().junkCleanProgressView, {contract::requests::junkClean.name},
                   {QStringLiteral("junk")});
-    postRequest(protocol::junkClean);
+    sendToEngine(protocol::junkClean, EngineWait::JunkClean);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
@@ -135,7 +187,7 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     observe(protocol::trashCleanCompleted);
     startProgress(interface().overlayForm().trashCleanProgressView, {contract::requests::trashClean.name},
                   {QStringLiteral("trash")});
-    postRequest(protocol::trashClean);
+    sendToEngine(protocol::trashClean, EngineWait::TrashClean);
 }
 
 void AppDelegate::performAppJunkFilesClean(QObject *sender)
@@ -143,6 +195,7 @@ void AppDelegate::performAppJunkFilesClean(QObject *sender)
     if (appjunkcleanclickcount != 0) {
         // A second press cancels: the engine watches for the file, nothing is posted.
         appjunkcleanclickcount = 0;
+        endEngineWait(EngineWait::AppJunkClean); // the cancel is the user's: nothing more is awaited
         observe(protocol::appJunkCleanCancelled);
         const QString cancelFile = cancelFilePath(path);
         platform::files::remove(cancelFile);
@@ -165,7 +218,7 @@ void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
     observe(protocol::appJunkCleanCompleted);
     startProgress(interface().overlayForm().appJunkCleanProgressView, {contract::requests::appJunkClean.name},
                   {QStringLiteral("appjunk")});
-    postRequest(protocol::appJunkClean);
+    sendToEngine(protocol::appJunkClean, EngineWait::AppJunkClean);
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -193,6 +246,7 @@ void AppDelegate::cancelAppJunkClean()
 
 void AppDelegate::changejunkcleanattr()
 {
+    endEngineWait(EngineWait::JunkClean);
     showCleanRunning(junkCleanButton, false);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
@@ -204,11 +258,13 @@ void AppDelegate::changejunkcleanattr()
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Junk Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erJunkBox, true);
 }
 
 void AppDelegate::changetrashcleanattr()
 {
+    endEngineWait(EngineWait::TrashClean);
     showCleanRunning(trashCleanButton, false);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
@@ -219,11 +275,13 @@ void AppDelegate::changetrashcleanattr()
     scheduler().after(1.0, [this] { closeTab(nullptr); });
     qInfo().noquote() << " Trash Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erTrashBox, true);
 }
 
 void AppDelegate::changeAppJunkCleanAttr()
 {
+    endEngineWait(EngineWait::AppJunkClean);
     appjunkcleanclickcount = 0; // the clean is over: the next press starts one
     ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
     ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
@@ -234,6 +292,7 @@ void AppDelegate::changeAppJunkCleanAttr()
     closeTab(nullptr);
     qInfo().noquote() << " App Junk Clean Completed";
     reportFreed();
+    storeShownResults();
     setHidden(erAppBox, true);
 }
 
@@ -297,41 +356,46 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 void AppDelegate::performInternetCacheClean()
 {
     observe(protocol::cacheCleanCompleted);
-    postRequest(protocol::internetCacheClean);
+    sendToEngine(protocol::internetCacheClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
     observe(protocol::cookiesCleanCompleted);
-    postRequest(protocol::internetCookiesClean);
+    sendToEngine(protocol::internetCookiesClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
     observe(protocol::historyCleanCompleted);
-    postRequest(protocol::internetHistoryClean);
+    sendToEngine(protocol::internetHistoryClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
     observe(protocol::downloadsCleanCompleted);
-    postRequest(protocol::internetDownloadsClean);
+    sendToEngine(protocol::internetDownloadsClean, EngineWait::InternetClean);
 }
 
 void AppDelegate::internetItemCleaned(QLabel *countField)
 {
-    --itemstoclean;
+    // A clean whose control was released (a new scan, the page closed) still updates the counts.
+    const bool awaited = itemstoclean > 0;
+    if (awaited)
+        --itemstoclean;
     currentinternetissuescount =
         logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
     reportFreed();
+    storeShownResults();
     if (currentinternetissuescount == 0) {
         setHidden(internetIssuesImage, false);
         setHidden(erBrowserBox, true);
     }
-    if (itemstoclean == 0) {
+    if (awaited && itemstoclean == 0) {
+        endEngineWait(EngineWait::InternetClean);
         showCleanRunning(internetIssuesCleanButton, false);
         closeTab(nullptr);
         ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
@@ -463,35 +527,42 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 void AppDelegate::performRecAppsClean()
 {
     observe(protocol::recAppsCleanCompleted);
-    postRequest(protocol::recentAppsClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentAppsClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecDocsClean()
 {
     observe(protocol::recDocsCleanCompleted);
-    postRequest(protocol::recentDocsClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentDocsClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
     observe(protocol::recPlacesCleanCompleted);
-    postRequest(protocol::recentPlacesClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentPlacesClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::performRecServerListClean()
 {
     observe(protocol::recServerListCleanCompleted);
-    postRequest(protocol::recentServerListClean);
+    ++historyItemsAwaited;
+    sendToEngine(protocol::recentServerListClean, EngineWait::HistoryClean);
 }
 
 void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
 {
+    if (historyItemsAwaited > 0 && --historyItemsAwaited == 0)
+        endEngineWait(EngineWait::HistoryClean);
     currentsyshistorycount =
         logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QStringLiteral("Cleaned"));
     reportFreed();
+    storeShownResults();
     if (currentsyshistorycount == 0)
         setHidden(systemHistoryImage, false);
 }

@@ -5,6 +5,7 @@
 #include "contract/ResultsStore.h"
 
 #include "Categories.h"
+#include "ExitLog.h"
 #include "Interface.h"
 #include "Widgets.h"
 #include "contract/Identifiers.h"
@@ -13,6 +14,8 @@
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/KeepList.h"
+#include "platform/LaunchAgents.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
@@ -28,12 +32,49 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
+
 using namespace platform;
+
+namespace {
+
+// An atomic write killed between its temporary file and the rename leaves "<file>.XXXXXX" beside the file.
+// One older than this belongs to no write still under way (the companions write some of these files too).
+constexpr qint64 kStaleTemporaryAge = 10 * 60;
+
+void removeStaleTemporaries(const QString &folder, const QStringList &files)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = suffix.match(entry.fileName());
+        if (!match.hasMatch() || !QDir::match(files, match.captured(1)) || entry.ownerId() != ::geteuid() ||
+            entry.lastModified().secsTo(now) < kStaleTemporaryAge)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            qInfo().noquote() << "Removed" << entry.absoluteFilePath() << "left by an interrupted write";
+    }
+}
+
+} // namespace
+
+void AppDelegate::removeTemporariesOfInterruptedWrites()
+{
+    removeStaleTemporaries(files::dataDirectory(), {contract::files::resultsStore, contract::files::schedule,
+                                                    contract::files::infoTransactional});
+    removeStaleTemporaries(QFileInfo(keeplist::filePath()).absolutePath(),
+                           {contract::config::keepList, QStringLiteral("Kalu TAVI.conf")});
+    removeStaleTemporaries(launchagents::folder(), {QStringLiteral("com.KaluTAVI.*.plist")});
+    if (auto list = LoginItems::open())
+        removeStaleTemporaries(list->folder(), {contract::frontEnd.name + QStringLiteral(".desktop"),
+                                                QStringLiteral("com.KaluTAVI.*.desktop")});
+}
 
 void AppDelegate::initBOOLValues()
 {
@@ -65,8 +106,8 @@ void AppDelegate::initBOOLValues()
 
 void AppDelegate::awakeFromNib()
 {
-    if (services_.activate)
-        services_.activate();
+    // Nothing is brought to the front here: no window is shown yet, and a launch the schedule helper made
+    // must not come to the front at all.
     selectPage(MainPage::Home);
     setToolTips();
 
@@ -94,16 +135,32 @@ void AppDelegate::applicationDidFinishLaunching()
     // Launch values, the link addresses, and the home result fields in category order (the scan's
     // skip marks them by position).
     initBOOLValues();
+    removeTemporariesOfInterruptedWrites();
     loadURLs();
     scanTextFieldsArray.clear();
     for (const CategoryInfo &c : categories())
         scanTextFieldsArray << this->*c.resultField;
 
-    // The window comes to the front without becoming key.
-    if (services_.activate)
-        services_.activate();
-    window->show();
-    window->raise();
+    // A launch the schedule helper marked stays in the background: the window is not shown at all, and
+    // its run reports through the status item and the pop-ups. The mark is taken away in the same write,
+    // so it counts once.
+    const QString store = files::resultsStorePath();
+    if (auto stored = plist::readDictionary(store);
+        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
+        qInfo("Window doesnt come to front");
+        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
+        stored->remove(contract::store::fromHelper);
+        plist::writeAtomically(store, *stored);
+        windowisclosed = true;
+    }
+
+    // Otherwise the window comes to the front without becoming key.
+    if (!windowisclosed) {
+        if (services_.activate)
+            services_.activate();
+        window->show();
+        window->raise();
+    }
 
     // The scrolled home list starts at its top.
     sv->verticalScrollBar()->setValue(sv->verticalScrollBar()->minimum());
@@ -126,18 +183,6 @@ void AppDelegate::applicationDidFinishLaunching()
     } else if (!files::createFolderPath(dataDirectory)) {
         // A new account may lack ~/.local/share itself; its parents are made too.
         qWarning().noquote() << "Could not create the data directory" << dataDirectory;
-    }
-
-    // A launch the schedule helper marked keeps the window in the background. The mark is taken away in
-    // the same write, so it counts once.
-    const QString store = files::resultsStorePath();
-    if (auto stored = plist::readDictionary(store);
-        stored && stored->string(contract::store::fromHelper) == contract::store::fromHelper) {
-        qInfo("Window doesnt come to front");
-        stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
-        stored->remove(contract::store::fromHelper);
-        plist::writeAtomically(store, *stored);
-        windowisclosed = true;
     }
 
     // The schedule's picker shows the stored moment.
@@ -174,7 +219,9 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // Drive and memory figures, kept current; the local notification nobody posts.
+    // Measured at once as well: until the first tick the home page would show the layout's placeholder.
     getDriveUtilization();
+    updateSystemMemoryPercentage();
     scheduler().every(5.0, [this] { updateSystemMemoryPercentage(); });
     services_.local.addObserver(this, QStringLiteral("checkFileSize"), QStringLiteral("fileSizeDidChange"),
                                 QString(), [this](const Notification &n) { checkFileSize(n); });
@@ -203,18 +250,18 @@ void AppDelegate::applicationDidFinishLaunching()
     } else {
         setAttributesForAntiFirstLaunch();
         selectPage(MainPage::Home);
+        presentStoredResults();
     }
 
     // The results store exists from here on, and the engine runs.
     createPlistFile();
-    services_.workspace.launchApplicationAtPath(PrivacyCleanerPath, LaunchWithoutActivation);
-    if (services_.activate)
+    launchSuiteProgram(PrivacyCleanerPath, LaunchWithoutActivation);
+    if (services_.activate && !windowisclosed)
         services_.activate();
 
     // The online agent runs (started unless it runs already) and has its launch agent.
     if (!services_.workspace.isRunning(contract::onlineAgent.identifier))
-        services_.workspace.launchApplicationAtPath(
-            bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
+        launchSuiteProgram(bundle::innerPath(contract::onlineAgent.bundle, mainBundle), LaunchDefault);
     createLaunchedAgentForOnlineCommunication();
 
     // The two trigger polls run for the life of the program; the login item follows the switch.
@@ -254,12 +301,22 @@ void AppDelegate::applicationDidBecomeActive()
         window->hide();
 }
 
+bool AppDelegate::hasStatusArea() const
+{
+    return services_.statusAreaAvailable ? services_.statusAreaAvailable()
+                                         : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void AppDelegate::windowWillClose()
 {
     windowisclosed = true;
+    // Where there is no status bar to reach it from, the way back is another start.
     services_.alert.runModal(
         QStringLiteral("Kalu TAVI will be running"),
-        QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. "),
+        hasStatusArea()
+            ? QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. ")
+            : QStringLiteral("Kalu TAVI will continue to run in the background. To bring the window "
+                             "back, start Kalu TAVI again from the applications menu. "),
         {QStringLiteral("OK")});
 }
 
@@ -273,8 +330,36 @@ void AppDelegate::launchApplication(QObject * /*sender*/)
     windowisclosed = false;
 }
 
+bool AppDelegate::launchSuiteProgram(const QString &bundlePath, int options)
+{
+    const bool started = services_.workspace.launchApplicationAtPath(bundlePath, options);
+    if (started) {
+        const QString id = bundle::identifier(bundlePath);
+        if (!id.isEmpty())
+            startedPrograms.insert(id);
+    }
+    return started;
+}
+
+void AppDelegate::endStartedPrograms()
+{
+    // The engine serves the window alone, whoever started it; a companion started at login by its autostart
+    // entry is the session's, and goes on asking for automatic runs.
+    QSet<QString> ours = startedPrograms;
+    ours.insert(contract::engine.identifier);
+    for (const QString &id : std::as_const(ours)) {
+        if (services_.workspace.isRunning(id)) {
+            qInfo().noquote() << "Ending" << id << "with the window";
+            services_.workspace.terminateApplication(id);
+        }
+    }
+    startedPrograms.clear();
+}
+
 void AppDelegate::quitApplication(QObject * /*sender*/)
 {
+    exitlog::setReason(QStringLiteral("Quit Kalu TAVI chosen"));
+    endStartedPrograms();
     if (services_.terminate)
         services_.terminate();
 }
@@ -308,9 +393,7 @@ void AppDelegate::noteMissingStatusArea()
 {
     // A closed window must never leave an invisible running program behind without a word.
     const QString shown = QStringLiteral("StatusAreaNoteShown");
-    const bool available = services_.statusAreaAvailable ? services_.statusAreaAvailable()
-                                                         : QSystemTrayIcon::isSystemTrayAvailable();
-    if (available || services_.defaults.boolValue(shown))
+    if (hasStatusArea() || services_.defaults.boolValue(shown))
         return;
     services_.defaults.setValue(shown, true);
     services_.defaults.sync();
@@ -326,5 +409,10 @@ void AppDelegate::noteMissingStatusArea()
                        "TAVI in the window's menu or press Ctrl+Q."));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setWindowModality(Qt::NonModal);
+    // It takes the keyboard while it is shown: a Return meant to dismiss it must reach its OK button, not
+    // the main window.
     notice->show();
+    notice->raise();
+    notice->activateWindow();
+    notice->button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
 }

@@ -35,7 +35,8 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
     applySender = false;
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
+    if (!scanPerformed || allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
         scanIssues();
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
         return;
@@ -75,13 +76,14 @@ void AppDelegate::fixIssues()
     // Without the check keys the engine would clean by a stale selection, or not at all.
     if (!storeOneClickSelection()) {
         qWarning().noquote() << "Fix issues not started: the selection could not be stored in" << path;
-        services().alert.runModal(QStringLiteral("Issues Not Fixed"),
-                                  QStringLiteral("The selection could not be saved to the results file, so "
-                                                 "nothing was cleaned. Scan again and retry."),
-                                  {QStringLiteral("OK")});
-        // An automatic run that could not start must not be taken for the next manual one.
-        popUpAuto = false;
-        doTAVIOnCloud = false;
+        const QString why = QStringLiteral("The selection could not be saved to the results file, so nothing "
+                                           "was cleaned. Scan again and retry.");
+        // Nobody may be at the desk for an automatic run: it says so in its pop-up, never in a modal alert
+        // that would hold the trigger polls until someone dismisses it.
+        if (popUpAuto || doTAVIOnCloud)
+            reportAutomaticRunEnd(QStringLiteral("Issues Not Fixed"), why);
+        else
+            services().alert.runModal(QStringLiteral("Issues Not Fixed"), why, {QStringLiteral("OK")});
         return;
     }
     cancelFixIssues = false;
@@ -96,9 +98,20 @@ void AppDelegate::fixIssues()
     canceldoTavicleantf->setEnabled(true);
     selectPage(OverlayPage::DoTavi);
     positionHUDWindow();
+    // The one-click page as the run starts: a ticked category that a clean since the scan left with nothing
+    // reads as the presentation shows one that had nothing.
+    showSelectionStatus();
     for (const CategoryInfo &c : categories()) {
-        if (c.countCopy)
-            ui::setText(this->*c.countCopy, ui::text(this->*c.resultField));
+        if (!c.countCopy)
+            continue;
+        const QString result = ui::text(this->*c.resultField);
+        ui::setText(this->*c.countCopy, result);
+        const bool nothing =
+            c.index == JunkFiles ? logic::isZeroJunkSize(result) : result == QLatin1String("0");
+        if (nothing && isChecked(this->*c.checkBox))
+            showNothingToClean(c.index);
+        else
+            ui::setTextColor(this->*c.countCopy, nothing ? ui::cleanGreen() : ui::issueRed());
     }
     // Each group the engine reports is awaited once when one of its categories is ticked; the
     // observations are held before the request so that a quick answer is not lost.
@@ -114,7 +127,7 @@ void AppDelegate::fixIssues()
         }
     }
     startOneClickProgress();
-    postRequest(protocol::plugin);
+    sendToEngine(protocol::plugin, EngineWait::FixIssues);
     // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
     if (fixIssuesCount == 0)
         fixIssuesGroupReported(0, false);
@@ -125,6 +138,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     if (ui::text(canceldoTavicleantf) == QLatin1String("Cancel"))
         return;
     cancelFixIssues = true;
+    endEngineWait(EngineWait::FixIssues); // stopped by the user: nothing more is awaited
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
     if (savedStock)
         savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
@@ -164,7 +178,9 @@ void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
         fixIssuesCount -= weight;
     qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
     if (fixIssuesCount == 0) {
+        endEngineWait(EngineWait::FixIssues);
         reportFreed();
+        storeShownResults();
         scheduler().after(1.0, [this] { closeTab(nullptr); });
         if (fixIssuesRunOpen)
             fixIssuesRunEnded();
@@ -180,18 +196,7 @@ void AppDelegate::fixIssuesRunEnded()
         if (c.group)
             ui::setText(this->*c.skipField, QStringLiteral(" "));
     ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
-    const QString issuesFixed = logic::issuesFixedText(issuesFixedInRun);
-    if (doTAVIOnCloud) {
-        storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
-        platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
-        presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, issuesFixed);
-        doTAVIOnCloud = false;
-    }
-    if (popUpAuto) {
-        presentPopUp(popUpAutoScheduleCompleted, tottalIssuesFixAuto, issuesFixed);
-        popUpAuto = false;
-        selectPage(MainPage::Home);
-    }
+    reportAutomaticRunEnd(logic::issuesFixedText(issuesFixedInRun));
 }
 
 void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)

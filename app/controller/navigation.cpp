@@ -393,7 +393,11 @@ void AppDelegate::refreshHomeTexts()
 {
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    if (!scanPerformed) {
+        // What the home page shows is from an earlier run: the maintenance starts with a scan.
+        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
+        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+    } else if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
         ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
         ui::setText(scanTF, QStringLiteral("Do TAVI"));
     } else {
@@ -422,6 +426,8 @@ void AppDelegate::positionHUDWindow()
 void AppDelegate::closeTab(QObject * /*sender*/)
 {
     stopPageRefresh();
+    // Closing its page releases a start control whose answer never came; a late answer still updates.
+    releaseCleanControls();
     for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
                                                            canceljunkcleantf, cancelinternetcleantf})
         ui::setText(label, QStringLiteral("Clean"));
@@ -432,10 +438,6 @@ void AppDelegate::closeTab(QObject * /*sender*/)
 
     refreshHomeTexts();
     updateUnitLabels();
-    if (!scanPerformed) {
-        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
-    }
     testView->hide();
     resetIndividualCleanTextValueAndColor();
 }

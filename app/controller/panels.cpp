@@ -179,3 +179,12 @@ void AppDelegate::resetIndividualCleanTextValueAndColor()
         ui::setText(widget, QString::fromLatin1(text));
     clearProgress();
 }
+
+void AppDelegate::showNothingToClean(Category category)
+{
+    const CategoryInfo &c = categories()[category];
+    ui::setTextColor(this->*c.statusLabel, ui::cleanGreen());
+    ui::setText(this->*c.statusLabel, QStringLiteral("No Items To Clean"));
+    if (c.countCopy)
+        ui::setTextColor(this->*c.countCopy, ui::cleanGreen());
+}

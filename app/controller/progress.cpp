@@ -96,6 +96,12 @@ void AppDelegate::finishProgress(CleanProgressView *view)
     view->show(*it);
 }
 
+void AppDelegate::dropProgress(CleanProgressView *view)
+{
+    progressRuns.remove(view);
+    view->clear();
+}
+
 void AppDelegate::clearProgress()
 {
     for (auto it = progressRuns.cbegin(); it != progressRuns.cend(); ++it)

@@ -16,8 +16,10 @@
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 #include <QStackedWidget>
 
@@ -28,8 +30,6 @@ using ui::setHidden;
 
 namespace {
 
-constexpr double engineWatchInterval = 0.25;
-constexpr int engineWatchLimit = 240; // a minute of polling; an engine that takes longer is not coming
 constexpr double storeRetryInterval = 1.0;
 constexpr int storeRetryLimit = 30;
 
@@ -63,7 +63,10 @@ void AppDelegate::scanIssues()
     invalidateTimers();
     for (platform::Timer *t : {&presentationTimer, &optimizeTimer, &nextTabTimer})
         t->invalidate();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
+    // A clean whose answer never came does not keep its page locked past a new scan.
+    releaseCleanControls();
     storeRetryTimer.invalidate();
     storeRetries = 0;
 
@@ -90,47 +93,46 @@ void AppDelegate::launchPCInScanningMode()
 {
     changeScanTexts();
 
-    // A request posted while nobody owns the engine's name is lost; remember to say it again.
-    const bool engineListening = services().workspace.isRunning(contract::engine.identifier);
     // Held before the request: a quick answer must find its observation on the bus.
     for (const protocol::Observation *o : {&protocol::allScanCompleted, &protocol::systemScanCompleted,
                                            &protocol::browserScanCompleted, &protocol::recentsScanCompleted})
         observe(*o);
-    postRequest(protocol::scan);
-    if (!engineListening)
-        watchForEngine();
-
-    services().workspace.launchApplicationAtPath(PrivacyCleanerPath, platform::LaunchWithoutActivation);
-    if (services().activate)
+    sendToEngine(protocol::scan, EngineWait::Scan); // and starts the engine when it does not run
+    // An automatic run works in the background: it takes the keyboard from nobody.
+    if (services().activate && !applySender)
         services().activate();
 }
 
-void AppDelegate::watchForEngine()
+void AppDelegate::scanCompletedNotification(const platform::Notification &notification)
 {
-    stopWatchingForEngine();
-    auto polls = std::make_shared<int>(0);
-    engineWatchTimer = scheduler().every(engineWatchInterval, [this, polls] {
-        if (services().workspace.isRunning(contract::engine.identifier)) {
-            stopWatchingForEngine();
-            qInfo().noquote() << "Engine appeared; scan request sent again";
-            postRequest(protocol::scan);
-        } else if (++*polls >= engineWatchLimit) {
-            stopWatchingForEngine();
-            qInfo().noquote() << "Engine did not appear; scan request not repeated";
-        }
-    });
-}
-
-void AppDelegate::stopWatchingForEngine()
-{
-    engineWatchTimer.invalidate();
-    engineWatchTimer = {};
-}
-
-void AppDelegate::scanCompletedNotification(const platform::Notification & /*notification*/)
-{
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
+    const QVariant notSaved = notification.userInfo.value(contract::resultsNotSavedKey);
+    if (notSaved.isValid()) {
+        scanResultsNotShown(QStringLiteral("The scan could not be saved"), notSaved.toString());
+        return;
+    }
     presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
+}
+
+void AppDelegate::scanResultsNotShown(const QString &headline, const QString &why)
+{
+    // The results store still holds the figures of an earlier scan: shown as this one's they would lie.
+    qWarning().noquote() << headline + QStringLiteral(", so no results are shown:") << why;
+    invalidateTimers();
+    scanUnderWay = false;
+    ui::setAnimates(SCANNING, false);
+    selectPage(MainPage::Home);
+    setEnabled(allToolsButton, true);
+    setEnabled(settingsButton, true);
+    ui::setText(scanTF, headline);
+    ui::setText(homeSubtitle, QStringLiteral("Why: %1. The figures below are not this scan's.").arg(why));
+    const bool automatic = applySender && (popUpAuto || doTAVIOnCloud);
+    applySender = false;
+    if (automatic)
+        reportAutomaticRunEnd(
+            QStringLiteral("Issues Not Fixed"),
+            QStringLiteral("The scan could not be saved, so nothing was cleaned: %1.").arg(why));
 }
 
 void AppDelegate::systemScanCompletedNotification(const platform::Notification & /*notification*/)
@@ -154,7 +156,8 @@ void AppDelegate::recentScanCompletedNotification(const platform::Notification &
 void AppDelegate::skip2(QObject * /*sender*/)
 {
     invalidateTimers();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
     scanSkipped = true;
     scanUnderWay = false;
     postRequest(protocol::scanSkipped);
@@ -177,7 +180,8 @@ void AppDelegate::skip2(QObject * /*sender*/)
 void AppDelegate::skip(QObject * /*sender*/)
 {
     addOneClickSettings();
-    stopWatchingForEngine();
+    forgetUnheardScan();
+    endEngineWait(EngineWait::Scan);
     scanSkipped = true;
     scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
@@ -221,7 +225,7 @@ void AppDelegate::selectNextTab()
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     doTAVIOnCloud = false;
     // Nothing was ticked or nothing needed cleaning: the run fixed nothing.
-    presentPopUp(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0));
+    presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0), {});
 }
 
 void AppDelegate::changeScanTexts()
@@ -302,19 +306,100 @@ void AppDelegate::getBrowserJunkValue()
         return;
     }
     storeRetries = 0;
-    presentScanResults(false);
+    if (!readResultsStore() && QFileInfo(path).size() > 0) {
+        // There, but no results the window can read (too large, or damaged): nothing is shown as new.
+        scanResultsNotShown(QStringLiteral("The scan results could not be read"),
+                            QStringLiteral("the results file is damaged, or larger than 16 MB"));
+        return;
+    }
+    presentScanResults(Presentation::Scan);
 }
 
 void AppDelegate::setValuesWhenScanSkipped()
 {
-    presentScanResults(true);
+    presentScanResults(Presentation::Skipped);
 }
 
-void AppDelegate::presentScanResults(bool skipped)
+void AppDelegate::presentStoredResults()
 {
-    scanUnderWay = false;
+    const std::optional<platform::Dictionary> stored = readResultsStore();
+    if (!stored || !stored->contains(contract::store::junkFilesSize)) {
+        ui::setText(homeSubtitle, QStringLiteral("No scan has run yet"));
+        return;
+    }
+    presentScanResults(Presentation::Stored);
+}
+
+void AppDelegate::storeShownResults()
+{
+    // Cleaned items read "Cleaned"; a clean leaves no size behind.
+    const auto shown = [](const QLabel *field) {
+        const QString t = ui::text(field);
+        if (t == QLatin1String("Cleaned"))
+            return QStringLiteral("0");
+        bool isCount = false;
+        t.toLongLong(&isCount);
+        return isCount ? t : QString();
+    };
+    namespace key = contract::store;
+    const std::pair<const QLabel *, QLatin1String> counts[] = {
+        {InternetIssuestf, key::internetIssuesCount},
+        {SystemHistoryFilestf, key::systemHistoryCount},
+        {TrashFilestf, key::trashFilesCount},
+        {ApplicationJunkFilestf, key::applicationJunksCount},
+        {cachecounttf, key::cachesCount},
+        {cookiescounttf, key::cookiesCount},
+        {historycounttf, key::internetHistoryCount},
+        {dwnldcounttf, key::downloadsHistoryCount},
+        {recappscounttf, key::recAppsCount},
+        {recdocscounttf, key::recDocsCount},
+        {recplacescounttf, key::recPlacesCount},
+        {recserverlistcounttf, key::recServerListCount},
+    };
+    const bool junkGone = logic::isZeroJunkSize(ui::text(JunkFilestf));
+    updateResultsStore([&](platform::Dictionary &store) {
+        if (!store.contains(key::junkFilesSize))
+            return; // no scan results to bring up to date
+        for (const auto &[field, name] : counts) {
+            const QString value = shown(field);
+            if (!value.isNull() && store.contains(name))
+                store.set(name, value);
+        }
+        if (junkGone) {
+            store.set(key::junkFilesSize, QStringLiteral("0.00 KB"));
+            store.set(key::junkFilesCount, QStringLiteral("0"));
+        }
+    });
+}
+
+void AppDelegate::showLastScanTime()
+{
+    // The engine writes the time of each scan into its details.
+    const auto found = logic::details::read(platform::files::dataFile(contract::files::scanDetails));
+    const QDateTime when = found ? QDateTime::fromString(found->time, Qt::ISODate) : QDateTime();
+    if (!when.isValid()) {
+        ui::setText(homeSubtitle, QStringLiteral("Results of the last scan"));
+        return;
+    }
+    const QDateTime local = when.toLocalTime();
+    const QLocale locale;
+    // To the minute: the seconds of a scan tell nobody anything.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
+    ui::setText(homeSubtitle, QStringLiteral("Results of the last scan, %1 at %2")
+                                  .arg(locale.toString(local.date(), QLocale::ShortFormat),
+                                       locale.toString(local.time(), time)));
+}
+
+void AppDelegate::presentScanResults(Presentation kind)
+{
+    const bool skipped = kind == Presentation::Skipped;
+    const bool stored = kind == Presentation::Stored; // a later start shows the last scan's figures
+    if (!stored)
+        scanUnderWay = false;
     savedStock = readResultsStore();
     presentDetails(); // before the store is written again below, which would make the details look stale
+    showLastScanTime();
     changeTextColor();
 
     namespace key = contract::store;
@@ -340,7 +425,7 @@ void AppDelegate::presentScanResults(bool skipped)
     copy(recplacescounttf, key::recPlacesCount);
     copy(recserverlistcounttf, key::recServerListCount);
 
-    if (savedStock) {
+    if (savedStock && !stored) {
         savedStock->set(contract::store::doTAVICancelled, contract::store::no);
         platform::plist::writeAtomically(path, *savedStock);
     }
@@ -350,14 +435,16 @@ void AppDelegate::presentScanResults(bool skipped)
             ui::setTextColor(count, ui::cleanGreen());
 
     copy(junkfilescounttf, key::junkFilesCount);
-    addOneClickSettings();
+    if (stored)
+        showSelectionStatus(); // what is stored stays as it is
+    else
+        addOneClickSettings();
 
     for (const CategoryInfo &c : categories()) {
         if (c.resultKey.isNull())
             continue;
         QLabel *result = this->*c.resultField;
         QLabel *countCopy = this->*c.countCopy;
-        QLabel *status = this->*c.statusLabel;
         QFrame *box = this->*c.recommendationBox;
         const QString shown = ui::text(result);
         const bool isJunk = c.index == JunkFiles;
@@ -370,18 +457,12 @@ void AppDelegate::presentScanResults(bool skipped)
             continue;
         }
         setHidden(box, true);
+        ui::setTextColor(result, ui::cleanGreen());
         if (isJunk) {
-            ui::setTextColor(status, ui::issueRed());
-            ui::setText(status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(result, ui::cleanGreen());
             ui::setText(result, QStringLiteral("0"));
-            ui::setTextColor(countCopy, ui::cleanGreen());
             ui::setText(countCopy, QStringLiteral("0"));
-        } else {
-            ui::setText(status, QStringLiteral("No Items To Clean"));
-            ui::setTextColor(result, ui::cleanGreen());
-            ui::setTextColor(countCopy, ui::cleanGreen());
         }
+        showNothingToClean(c.index);
     }
 
     deselectAllInternetCleanCheckButtons(nullptr);
@@ -389,7 +470,7 @@ void AppDelegate::presentScanResults(bool skipped)
 
     if (skipped)
         OAnimtimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
-    else
+    else if (!stored)
         optimizeTimer = scheduler().after(5.0, [this] { setOptimizeVariables(); });
 
     currentinternetissuescount = logic::saturatedCount(ui::integerValue(ui::text(InternetIssuestf)));
@@ -397,20 +478,22 @@ void AppDelegate::presentScanResults(bool skipped)
 
     refreshHomeTexts();
     totalissues = getTotalIssues();
+    if (stored)
+        return;
 
     if (applySender) {
         checkValuesOfAllItems();
         checkBoxSelection();
         if (allValuesZeroOrSkippedWithCB) {
-            // Nothing ticked needs cleaning: the automatic run ends here.
+            // Nothing ticked needs cleaning: the automatic run ends here, and an online one is reported
+            // here once (the home page that follows must not report it again).
             if (doTAVIOnCloud) {
                 storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
-                // The online run is over. The home page reports it only when nothing is selected or
-                // nothing needs cleaning; otherwise the flag goes here, or a later manual run would be
-                // reported to the account as this one.
-                if (skipped || !(isNothingSelected() || allValuesZeroOrSkipped))
-                    doTAVIOnCloud = false;
+                doTAVIOnCloud = false;
                 removeOnlineTrigger();
+                if (!skipped)
+                    presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0),
+                                      {});
             }
             popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
             ui::setText(scanTF, QStringLiteral("Do TAVI"));

@@ -9,6 +9,7 @@
 #include "logic/ScanLogic.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -53,32 +54,34 @@ bool AppDelegate::addOneClickSettings()
         {ApplicationJunk, fieldCount(appjunkfilessizeDoTAVItf)},
     };
     for (const auto &[index, count] : cleanables) {
-        const CategoryInfo &c = categories()[index];
-        const bool on = isChecked(this->*c.checkBox);
-        QLabel *status = this->*c.statusLabel;
-        keys.append({c.checkKey, yesNo(on)});
-        ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
-        ui::setTextColor(status, ui::issueRed());
-        if (on)
+        if (isChecked(this->*categories()[index].checkBox))
             totalissues = logic::reducedTotal(totalissues, count);
     }
-
-    const bool binary = isChecked(setBinaryCB);
-    keys.append({categories()[BinaryCutter].checkKey, yesNo(binary)});
-    ui::setText(binarycuttercountDoTAVItf,
-                binary ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
-    if (!binary)
-        ui::setTextColor(binarycuttercountDoTAVItf, ui::issueRed());
-
-    const bool extension = isChecked(setExtensionCB);
-    keys.append({categories()[ExtensionIssues].checkKey, yesNo(extension)});
-    ui::setText(extensionissuescountDoTAVItf,
-                extension ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
+    for (const CategoryInfo &c : categories())
+        keys.append({c.checkKey, yesNo(isChecked(this->*c.checkBox))});
+    showSelectionStatus();
 
     return updateResultsStore([&keys](platform::Dictionary &store) {
         for (const auto &[key, value] : keys)
             store.set(key, value);
     });
+}
+
+void AppDelegate::showSelectionStatus()
+{
+    for (const CategoryInfo &c : categories()) {
+        const bool on = isChecked(this->*c.checkBox);
+        QLabel *status = this->*c.statusLabel;
+        if (c.cleanPage) {
+            ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
+            ui::setTextColor(status, ui::issueRed());
+            continue;
+        }
+        // Binary cutter and extension issues have nothing the engine cleans.
+        ui::setText(status, on ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
+        if (!on && c.index == BinaryCutter)
+            ui::setTextColor(status, ui::issueRed());
+    }
 }
 
 void AppDelegate::saveStates()
@@ -87,22 +90,8 @@ void AppDelegate::saveStates()
     namespace key = contract::store;
     const auto isYes = [&store](const QString &key) { return store && store->string(key) == key::yes; };
 
-    if (isYes(key::onOff)) {
-        ui::setImage(onOfButton, QStringLiteral("Scheduling-Off.png"));
-        for (QWidget *w : std::initializer_list<QWidget *>{autoMaintenanceIdleBox2, onScheduleBox2,
-                                                           autoMaintenanceIdleBox, onScheduleBox})
-            setHidden(w, true);
-        setChecked(startAutoOnScheduleButton, false);
-        setChecked(startAutoIdleButton, false);
-        setHidden(onScheduleTabView, true);
-        setChecked(runOnceButton, false);
-        setChecked(dailyButton, false);
-        setChecked(weeklyButton, false);
-    } else {
-        ui::setImage(onOfButton, QStringLiteral("Scheduling-On.png"));
-        setHidden(autoMaintenanceIdleBox2, false);
-        setHidden(onScheduleBox2, false);
-    }
+    // The switch looks, reads (to assistive tools) and is stored the same: on exactly when "OnOff" is "YES".
+    showAutoMaintenanceSwitch(isYes(key::onOff));
 
     setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
     for (const CategoryInfo &c : categories())
@@ -150,4 +139,19 @@ void AppDelegate::oneClickSettings(QObject * /*sender*/)
     ui::setFillColor(setBox3, dark);
     ui::setFillColor(setBox2, light);
     ui::selectPage(settingsTabView, SettingsTab::OneClick);
+}
+
+void AppDelegate::includeInFixIssues(QObject *sender)
+{
+    for (const CategoryInfo &c : categories()) {
+        QAbstractButton *tick = this->*c.homeTick;
+        if (tick != sender)
+            continue;
+        setChecked(this->*c.checkBox, tick->isChecked());
+        // Stored as Apply stores it; a store that holds no results yet gets it with the scan's.
+        if (!storeOneClickSelection())
+            qInfo().noquote() << "One-click selection kept in the window until it can be stored in" << path;
+        refreshHomeTexts();
+        return;
+    }
 }

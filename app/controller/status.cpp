@@ -36,11 +36,10 @@ void AppDelegate::getSystemMemory()
 
 void AppDelegate::showMemory(const MemoryStatistics &stats)
 {
-    const quint64 total = stats.totalPages();
-    piechart->setFraction(total ? float(double(stats.freePages) / double(total)) : 0.f);
-    ui::setText(freeMemtf, sizetext::memory(stats.freePages * stats.pageSize));
-    const double used = double(total - stats.freePages) * double(stats.pageSize);
-    ui::setText(usedMemtf, sizetext::memory(quint64(float(used))));
+    const logic::MemoryFigures figures = logic::memoryFigures(stats);
+    piechart->setFraction(figures.availableFraction);
+    ui::setText(freeMemtf, sizetext::memory(figures.availableBytes));
+    ui::setText(usedMemtf, sizetext::memory(figures.usedBytes));
 }
 
 void AppDelegate::getSystemMemoryPercentage()
@@ -48,7 +47,7 @@ void AppDelegate::getSystemMemoryPercentage()
     // One measurement for the page and the percentage, so the two agree.
     const MemoryStatistics stats = measureMemory();
     showMemory(stats);
-    sysMemoryUsedPercent = logic::memoryUsedPercent(stats.freePages, stats.totalPages());
+    sysMemoryUsedPercent = logic::memoryFigures(stats).usedPercent;
 }
 
 void AppDelegate::setSystemMemoryPercentage()

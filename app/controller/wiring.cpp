@@ -4,6 +4,7 @@
 #include "Wiring.h"
 
 #include "AppDelegate.h"
+#include "Categories.h"
 #include "Interface.h"
 
 #include "ui_MainWindow.h"
@@ -77,6 +78,13 @@ Bindings bindings(const Interface &ui)
         BIND(m.homeCleanHistoryButton, cleanSystemHistoryFiles),
         BIND(m.homeCleanTrashButton, cleanTrashFiles),
         BIND(m.homeCleanAppJunkButton, cleanAppJunkFiles),
+        BIND(m.homeJunkTick, includeInFixIssues),
+        BIND(m.homeInternetTick, includeInFixIssues),
+        BIND(m.homeHistoryTick, includeInFixIssues),
+        BIND(m.homeTrashTick, includeInFixIssues),
+        BIND(m.homeAppJunkTick, includeInFixIssues),
+        BIND(m.homeBinaryTick, includeInFixIssues),
+        BIND(m.homeExtensionTick, includeInFixIssues),
         BIND(m.homeMemoryButton, systemMemory),
         BIND(m.homeDriveButton, driveUtilization),
         // Area pages and their tool pages.
@@ -325,6 +333,13 @@ void AppDelegate::connectActions()
                 (this->*action)(closePopUps);
         }
     });
+
+    // A home row's tick shows the one-click selection, whoever changes it.
+    for (const CategoryInfo &c : categories()) {
+        QAbstractButton *tick = this->*c.homeTick;
+        tick->setChecked((this->*c.checkBox)->isChecked());
+        connect(this->*c.checkBox, &QAbstractButton::toggled, tick, &QAbstractButton::setChecked);
+    }
 
     setUpDetails();
     setUpProgress();

@@ -4,6 +4,7 @@
 #include "contract/DataFiles.h"
 #include "platform/SizeText.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,10 +93,16 @@ std::optional<Details> read(const QString &file, const QString &notOlderThan)
         if (reference.exists() && info.lastModified().msecsTo(reference.lastModified()) > sameScanMs)
             return std::nullopt;
     }
+    // The engine caps what it lists; a file far beyond that is none of its and is not read whole.
+    constexpr qint64 maxSize = 64LL * 1024 * 1024;
+    if (info.size() > maxSize) {
+        qWarning().noquote() << "Details file" << file << "is larger than 64 MB; not read";
+        return std::nullopt;
+    }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(f.readAll());
+    return parse(f.read(maxSize));
 }
 
 QString shownPath(const QString &path, const QString &home)

@@ -3,12 +3,24 @@
 
 namespace logic {
 
-int memoryUsedPercent(quint64 freePages, quint64 totalPages)
+int memoryUsedPercent(quint64 availablePages, quint64 totalPages)
 {
     if (totalPages == 0)
         return 0;
-    const int freePercent = int(100.0 * double(freePages) / double(totalPages));
-    return freePercent == 0 ? 99 : 100 - freePercent;
+    const int availablePercent = int(100.0 * double(availablePages) / double(totalPages));
+    return availablePercent == 0 ? 99 : 100 - availablePercent;
+}
+
+MemoryFigures memoryFigures(const platform::MemoryStatistics &stats)
+{
+    MemoryFigures figures;
+    const quint64 total = stats.totalPages();
+    const quint64 available = qMin(stats.availablePages, total);
+    figures.availableFraction = total ? float(double(available) / double(total)) : 0.f;
+    figures.availableBytes = available * stats.pageSize;
+    figures.usedBytes = quint64(float(double(total - available) * double(stats.pageSize)));
+    figures.usedPercent = memoryUsedPercent(available, total);
+    return figures;
 }
 
 QString memoryWarningText(int usedPercent)

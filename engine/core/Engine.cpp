@@ -201,9 +201,11 @@ public:
             result.keep(contract::details::keptUndated, trash.undated, {}, rules.olderThanDays);
             result.keep(contract::details::keptNewerThanScan, trash.newer);
             result.count += trash.items;
+            result.bytes += trash.bytes;
             result.skippedCount += trash.skipped;
             appendSkipped(result, trash.skippedDetails);
             detail.count = trash.items;
+            detail.bytes = trash.bytes;
             detail.skipped = trash.skipped;
             if (trash.kept)
                 detail.note = kKeptNote;

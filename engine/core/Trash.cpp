@@ -196,6 +196,18 @@ UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, Tras
     return fd;
 }
 
+// The allocated bytes of the files in one trashed item, as a clean of it counts what it freed.
+qint64 itemBytes(int filesFd, const std::string &name)
+{
+    struct stat st;
+    if (fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    if (!S_ISDIR(st.st_mode))
+        return qint64(st.st_blocks) * 512;
+    const OpenedDir item = openDirectoryAt(filesFd, name.c_str());
+    return item.fd < 0 ? 0 : walkContents(item, QString(), WalkOptions()).bytes;
+}
+
 // Whether the files folder open at fd, or a folder above it, is kept.
 bool isKeptFolder(int fd, const WalkOptions &options)
 {
@@ -446,9 +458,13 @@ TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
         UniqueFd info;
         if (rules.olderThanDays > 0 || rules.newerThan)
             info = openPart(folder, trash.get(), "info", result);
-        for (const std::string &name : entryNames(files.get()))
-            result.items += !staysWhole(files.get(), name, folder, options, result) &&
-                            !leftByRules(files.get(), info.get(), name, rules, result);
+        for (const std::string &name : entryNames(files.get())) {
+            if (staysWhole(files.get(), name, folder, options, result) ||
+                leftByRules(files.get(), info.get(), name, rules, result))
+                continue;
+            ++result.items;
+            result.bytes += itemBytes(files.get(), name);
+        }
     }
     return result;
 }
@@ -492,6 +508,7 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
                 continue;
             }
             ++result.items;
+            result.bytes += stats.bytes;
             removed.insert(QByteArray(name.c_str()));
             const std::string infoName = name + ".trashinfo";
             if (info && unlinkat(info.get(), infoName.c_str(), 0) != 0 && errno != ENOENT)

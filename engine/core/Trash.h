@@ -41,6 +41,7 @@ struct TrashRules
 struct TrashResult
 {
     qint64 items = 0; // trashed items counted, or removed completely
+    qint64 bytes = 0; // allocated bytes of the files in those items
     qint64 skipped = 0;
     QStringList skippedDetails;
     bool stopped = false;

@@ -213,11 +213,12 @@ engine::RunInfo Daemon::prepareClean(const Request &request, engine::RunControl 
     return info;
 }
 
-void Daemon::answer(const QString &name, const QString &object)
+void Daemon::answer(const QString &name, const QString &object, const QVariantMap &more)
 {
+    QVariantMap info = contract::fixedUserInfo();
+    info.insert(more);
     QMetaObject::invokeMethod(
-        this, [this, name, object] { center_.post(name, object, contract::fixedUserInfo(), true); },
-        Qt::QueuedConnection);
+        this, [this, name, object, info] { center_.post(name, object, info, true); }, Qt::QueuedConnection);
 }
 
 void Daemon::track(engine::RunControl &control, const QString &request)
@@ -290,7 +291,14 @@ void Daemon::scan(const Request &request)
         if (scanned)
             writeDetails(engine_.environment(), engine::RunKind::Scan, engine::allItems(), result.items,
                          result.keepList, {started, request.olderThanDays, request.automatic});
-        answer(allScan.name, allScan.object);
+        // The completion says when the store holds no new results, so that old figures are not shown as new.
+        QVariantMap notSaved;
+        if (!written)
+            notSaved.insert(
+                contract::resultsNotSavedKey,
+                scanned ? (error.isEmpty() ? QStringLiteral("the results store could not be written") : error)
+                        : QStringLiteral("the scan failed"));
+        answer(allScan.name, allScan.object, notSaved);
     });
 }
 

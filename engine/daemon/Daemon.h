@@ -42,7 +42,7 @@ private:
     // Runs the job on the worker, in the order the requests came; an automatic one at background priority,
     // pausing while the system is busy (control.pace).
     void enqueue(const Request &request, std::function<void(engine::RunControl &control)> job);
-    void answer(const QString &name, const QString &object);
+    void answer(const QString &name, const QString &object, const QVariantMap &more = {});
     // Tells the front end how far the clean under `control` is while it runs; untrack() when it is over.
     void track(engine::RunControl &control, const QString &request);
     void untrack();

@@ -3,11 +3,12 @@
 """Whole user journeys with the real suite: real engine, real session bus, a virtual X display, driven
 through the accessibility bus on a fixture home (see run_e2e.sh).
 
-1. First launch: scan; the home counts equal the engine's own preview of the same home; Trash is unticked
+1. First launch: scan, with the no-status-area notice up; Return to dismiss it (and Return and Space after it)
+   cleans nothing; the home counts equal the engine's own preview of the same home; Trash is unticked
    for one-click maintenance; Fix Issues removes the ticked categories and leaves the trash and the
    (unticked by default) browser data byte-identical; the window is closed (its alert answered) and
    brought back by starting the program again (a virtual display has no status area); Quit from the
-   window's menu ends the window, and every other process of the suite ends through Terminate. No file
+   window's menu ends the window and every program of the suite it started. No file
    outside the data directory changed except what the clean was meant to remove.
 2. A later launch: no scan of its own, the stored selection is restored; the user's scan counts the
    trash again, and it is cleaned from its own page.
@@ -175,12 +176,33 @@ def suite_processes():
     return found
 
 
-def dismiss_status_area_notice():
-    # A virtual display has no status area: the first start says so once.
-    button = wait_for("the no-status-area notice", lambda: find("push button", "OK"), 30)
+def key(name):
+    """A key press as the keyboard gives it, to whatever window has the keyboard."""
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def return_at_the_notice_cleans_nothing(before):
+    """A virtual display has no status area: the first start says so once, during its scan. Return to
+    dismiss the notice, when the home page behind it already offers Fix Issues, and the Returns and Spaces
+    after it, must clean nothing."""
+    wait_for("the no-status-area notice", lambda: find("push button", "OK"), 30)
     screenshot("01-no-status-area-notice.png")
-    button.queryAction().doAction(0)
-    wait_for("the notice to close", lambda: find("push button", "OK") is None, 10)
+    wait_for_home(90)
+    if label("Status") != "Scanning Completed - Fix Issues":
+        raise RuntimeError(f"the home page offers no Fix Issues but {label('Status')!r}")
+    screenshot("01b-home-behind-the-notice.png")
+    key("Return")
+    wait_for("Return to dismiss the notice", lambda: find("push button", "OK") is None, 10)
+    for name in ("Return", "space", "KP_Enter"):
+        key(name)
+    time.sleep(5.0)  # a clean would have removed files by now
+    after = hashes()
+    changed = sorted(p for p in before if after.get(p) != before[p])
+    if changed:
+        raise RuntimeError(f"key presses nobody aimed at a control removed or changed {changed}")
+    if os.path.exists(os.path.join(DATA_DIR, "cleanDetails.json")):
+        raise RuntimeError("key presses nobody aimed at a control started a clean")
+    log("Return and Space at the notice and after it cleaned nothing")
 
 
 def wait_for_home(timeout):
@@ -209,8 +231,7 @@ def first_launch(env):
 
     front = start_front_end(env)
     wait_for("the front end on the accessibility bus", e2e.application, 30)
-    dismiss_status_area_notice()
-    wait_for_home(90)
+    return_at_the_notice_cleans_nothing(before)
     screenshot("02-home-after-scan.png")
     for row, key in HOME_ROWS.items():
         shown = label(row)
@@ -300,12 +321,12 @@ def first_launch(env):
         subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
     front.wait(15)
     log(f"the front end exited with {front.returncode}")
-    e2e.stop_companions()
+    # The window started the engine, the online agent and (at Apply) the schedule helper: Quit ends them.
     try:
-        wait_for("every process of the suite to end", lambda: not suite_processes(), 15)
+        wait_for("every program the window started to end with it", lambda: not suite_processes(), 15)
     except TimeoutError:
-        raise RuntimeError(f"left running: {suite_processes()}")
-    log("every process of the suite ended")
+        raise RuntimeError(f"Quit left running: {suite_processes()}")
+    log("every process of the suite ended with the window")
     final = hashes()
     changed = sorted(p for p in before if p not in meant and final.get(p) != before[p])
     if changed:
@@ -316,13 +337,19 @@ def later_launch(env):
     trash = os.path.join(TRASH, "files")
     front = start_front_end(env)
     wait_for("the front end on the accessibility bus", e2e.application, 30)
-    # No scan of its own: the home page comes straight up, waiting for the user.
+    # No scan of its own: the home page comes straight up with the last scan's figures, waiting for the user.
     wait_for("the home page of a later launch", lambda: label("Status") == "Do TAVI", 30)
     time.sleep(3.0)  # a scan would show its page by now
     if find("label", description="Currently scanning") is not None:
         raise RuntimeError("a later launch scanned on its own")
     if len(os.listdir(trash)) != 3:
         raise RuntimeError("the trash changed without a request")
+    when = label("When the last scan ran")
+    log(f"later launch: {when!r}, trash {label('Trash Files result')!r}, junk {label('Junk Files result')!r}")
+    if not when.startswith("Results of the last scan, ") or label("Trash Files result") != "3":
+        raise RuntimeError("a later launch does not show the last scan's figures with its time")
+    if label("Junk Files result") != "0":
+        raise RuntimeError("the junk the first launch cleaned is shown again")
     screenshot("09-later-launch-home.png")
 
     press("push button", "Settings")
@@ -338,7 +365,10 @@ def later_launch(env):
 
     # With nothing counted yet, the maintenance button scans; then the trash is cleaned from its own page.
     press("push button", "One Click Maintenance")
-    wait_for("the scan's results", lambda: label("Trash Files result") == "3", 60)
+    wait_for("the scanning page", lambda: find("label", description="Currently scanning"), 15)
+    wait_for_home(60)
+    if label("Trash Files result") != "3":
+        raise RuntimeError(f"the scan counts {label('Trash Files result')!r} trash items, not 3")
     screenshot("11-later-scan.png")
     press("push button", "Clean trash files")
     clean = wait_for("the trash page", lambda: find("push button", "Clean"), 15)

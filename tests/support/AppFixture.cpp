@@ -39,7 +39,7 @@ AppFixture::AppFixture()
                       alert,
                       *defaults,
                       [this] { ++terminateCalls; },
-                      {},
+                      [this] { ++activateCalls; },
                       false,
                       [this] { return statusAreaAvailable; }};
     app = std::make_unique<AppDelegate>(services, *interface);

@@ -37,6 +37,7 @@ public:
     std::unique_ptr<Interface> interface;
     std::unique_ptr<AppDelegate> app;
     int terminateCalls = 0;
+    int activateCalls = 0;           // requests to bring the application to the front
     bool statusAreaAvailable = true; // what the desktop says about its status area
 
     QString suiteFolder() const;

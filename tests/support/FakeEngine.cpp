@@ -66,7 +66,9 @@ void FakeEngine::heard(const Rule &rule, const platform::Notification &request)
         pending_.append(scheduler_.after(a.delay, [this, a] {
             if (a.writes)
                 writeResults(*a.writes);
-            bus_.post(a.name, a.object, a.userInfo, true);
+            QVariantMap info = contract::fixedUserInfo();
+            info.insert(a.userInfo);
+            bus_.post(a.name, a.object, info, true);
         }));
     }
     // Keep the list short: fired answers are no longer pending.

@@ -24,7 +24,7 @@ public:
         QString object;                             // completion object
         double delay = 0;                           // seconds after the request
         std::optional<platform::Dictionary> writes; // merged into the results store just before posting
-        QVariantMap userInfo;                       // what the notification carries (progress reports)
+        QVariantMap userInfo;                       // beside the fixed user info (a progress report, a reason)
     };
 
     // resultsStore: the file answers write into; empty means the data directory's store at the moment of

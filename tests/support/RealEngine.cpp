@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 PrivateSessionBus::PrivateSessionBus()
 {
     daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -71,6 +73,14 @@ RealEngine::~RealEngine()
         process_.kill();
         process_.waitForFinished(2000);
     }
+}
+
+void RealEngine::signal(int signalNumber)
+{
+    if (process_.processId() > 0)
+        ::kill(pid_t(process_.processId()), signalNumber);
+    if (signalNumber == SIGKILL)
+        process_.waitForFinished(5000);
 }
 
 bool RealEngine::waitUntilOnBus(int milliseconds)

@@ -67,6 +67,9 @@ public:
     RealEngine &operator=(const RealEngine &) = delete;
     // Waits until the engine owns its bus name.
     bool waitUntilOnBus(int milliseconds);
+    // Sends the engine a signal (SIGSTOP freezes it, SIGKILL ends it at once).
+    void signal(int signalNumber);
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
 
 private:
     QProcess process_;

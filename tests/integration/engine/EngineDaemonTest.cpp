@@ -254,6 +254,27 @@ TEST_F(EngineDaemon, ScanWritesItsKeysKeepsTheFrontEndsAndAnswersInOrder)
     EXPECT_EQ(details.value("trash").toObject().value("count").toInt(), 1);
 }
 
+// A scan whose results cannot be written still answers, and says so in its completion, so that the front
+// end does not show the store's old figures as new; a scan that is written says nothing of the kind.
+TEST_F(EngineDaemon, AScanWhoseResultsCannotBeSavedSaysWhyInItsCompletion)
+{
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    EXPECT_FALSE(answers[indexOf("All Scan Completed Notification", "AllScanCompleted")].userInfo.contains(
+        "resultsNotSaved"));
+
+    // No folder can hold the store: a file stands where the data directory belongs.
+    answers.clear();
+    ASSERT_TRUE(QDir(home.dataDirectory()).removeRecursively());
+    home.write(home.dataDirectory(), "not a folder");
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    const QVariantMap info = answers[indexOf("All Scan Completed Notification", "AllScanCompleted")].userInfo;
+    EXPECT_FALSE(info.value("resultsNotSaved").toString().isEmpty()) << "the completion says why";
+    for (const auto &[key, value] : fixedUserInfo().toStdMap())
+        EXPECT_EQ(info.value(key), value) << key.toStdString();
+}
+
 TEST_F(EngineDaemon, ZeroByteStoreGetsTheEnginesKeys)
 {
     home.write(home.resultsStore(), {});

@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
 #include <utime.h>
 
 namespace {
@@ -370,4 +371,106 @@ TEST_F(FrontClean, JunkCleanFromItsPageRemovesTheJunkAndNothingElse)
     EXPECT_EQ(ui::text(app->JunkFilestf), "0");
     EXPECT_FALSE(app->junkFilesImage->isHidden());
     EXPECT_TRUE(app->erJunkBox->isHidden());
+}
+
+namespace {
+
+// The session as it is: which programs run is asked of the bus, and a launch of the engine starts the real
+// one on the fixture home (nothing else is started).
+class EngineStartingWorkspace : public platform::RecordingWorkspace
+{
+public:
+    EngineStartingWorkspace(const TempHome &home, std::vector<std::unique_ptr<RealEngine>> &engines)
+        : home_(home), engines_(engines)
+    {
+    }
+    QStringList runningApplicationIdentifiers() const override
+    {
+        return engineOnBus() ? QStringList{kEngineName} : QStringList{};
+    }
+    bool launchApplicationAtPath(const QString &bundlePath, int options) override
+    {
+        launches << Launch{bundlePath, options};
+        if (!bundlePath.endsWith(QStringLiteral("/Kalu Sweep Agent.app")) || engineOnBus())
+            return false;
+        engines_.push_back(std::make_unique<RealEngine>(home_, QStringLiteral(TAVI_SUITE_DIR)));
+        return true;
+    }
+
+private:
+    const TempHome &home_;
+    std::vector<std::unique_ptr<RealEngine>> &engines_;
+};
+
+} // namespace
+
+// The real engine killed while the window waits for a clean's answer: the window ends the wait and says
+// so, and the next clean runs in an engine the window starts anew.
+TEST(FrontCleanEngineLoss, AKilledEngineEndsTheWaitAndTheNextCleanStartsANewOne)
+{
+    if (!QFile::exists(engineExecutable()))
+        GTEST_SKIP() << "engine not built: " << engineExecutable().toStdString();
+    platform::DBusNotificationCenter bus;
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    ASSERT_FALSE(engineOnBus()) << "the private bus already has an engine";
+    TempHome home;
+    const Fixture fx = buildFixtureHome(home);
+    QDir().mkpath(home.dataDirectory());
+    home.write(home.resultsStore());
+    platform::bundle::setMainBundlePathForTesting(QStringLiteral(TAVI_SUITE_DIR "/Kalu TAVI.app"));
+    qputenv("KALU_SWEEP_NOW", QByteArray::number(qint64(time(nullptr) + kEngineClockAhead)));
+
+    std::vector<std::unique_ptr<RealEngine>> engines;
+    platform::VirtualScheduler scheduler;
+    platform::InProcessNotificationCenter local(scheduler);
+    EngineStartingWorkspace workspace(home, engines);
+    platform::RecordingAlert alert;
+    platform::UserDefaults defaults;
+    auto interface = std::make_unique<Interface>();
+    auto app = std::make_unique<AppDelegate>(
+        Services{scheduler, bus, local, workspace, alert, defaults, [] {}, {}, false}, *interface);
+    app->awakeFromNib();
+    app->applicationDidFinishLaunching();
+    ASSERT_EQ(engines.size(), 1u) << "the launch starts the engine";
+    ASSERT_TRUE(engines.front()->waitUntilOnBus(10000));
+
+    app->scanIssues();
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return app->savedStock.has_value(); }, 60000));
+    ASSERT_NE(ui::text(app->JunkFilestf), "0");
+    const auto junkLeft = [&] {
+        return std::count_if(fx.junk.begin(), fx.junk.end(),
+                             [&](const QString &file) { return QFile::exists(home.root() + "/" + file); });
+    };
+    ASSERT_EQ(junkLeft(), fx.junk.size());
+
+    // Frozen, the engine cannot answer; then it is killed with the clean requested.
+    engines.front()->signal(SIGSTOP);
+    app->cleanJunkFiles(nullptr);
+    app->performJunkFilesClean(nullptr);
+    ASSERT_FALSE(app->junkCleanButton->isEnabled());
+    pumpUntil(
+        &scheduler, [] { return false; }, 300);
+    engines.front()->signal(SIGKILL);
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return !alert.shown.isEmpty(); }, 10000))
+        << "the wait never ended";
+    EXPECT_EQ(alert.shown.first().title, "Clean Not Finished");
+    EXPECT_TRUE(app->junkCleanButton->isEnabled());
+    EXPECT_EQ(junkLeft(), fx.junk.size()) << "the killed engine removed nothing";
+
+    // Clean again: a new engine is started and does it.
+    app->performJunkFilesClean(nullptr);
+    ASSERT_TRUE(pumpUntil(
+        &scheduler, [&] { return ui::text(app->junkfilescounttf) == "Cleaned"; }, 60000))
+        << "no answer from a new engine";
+    EXPECT_EQ(engines.size(), 2u);
+    EXPECT_EQ(junkLeft(), 0);
+    EXPECT_EQ(alert.shown.size(), 1);
+
+    app.reset();
+    interface.reset();
+    engines.clear();
+    platform::bundle::setMainBundlePathForTesting(QString());
 }

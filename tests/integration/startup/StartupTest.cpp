@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 const QString kSuite = QStringLiteral(TAVI_SUITE_DIR);
 
@@ -120,4 +122,73 @@ TEST_F(Startup, FreshHomeGetsItsStoreEngineAgentAndAScanRequest)
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(frontEnd.state(), QProcess::Running);
+}
+
+// Every end of the window says why on standard error, and a reader of it that goes away (a closed terminal,
+// a pipe whose other end ended) no longer ends the window without a word.
+TEST_F(Startup, EveryEndSaysWhyAndALostReaderEndsNothing)
+{
+    home.write(home.resultsStore()); // a later launch: no scan of its own
+    QProcessEnvironment env = fixtureEnvironment(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString program = kSuite + "/Kalu TAVI.app/Contents/MacOS/Kalu TAVI";
+    const auto startLogged = [&](QProcess &p) {
+        p.setProcessEnvironment(env);
+        p.start(program, QStringList());
+        return p.waitForStarted(5000) &&
+               pumpUntil([&] { return p.waitForReadyRead(10), owned("Kalu-Software.KaluTAVI"); }, 10000);
+    };
+
+    // Its reader gone (a pipe whose other end ended at once), the window goes on, and ends as asked.
+    frontEnd.setProcessEnvironment(env);
+    frontEnd.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" 2>&1 | true"), program});
+    ASSERT_TRUE(frontEnd.waitForStarted(5000));
+    ASSERT_TRUE(pumpUntil([] { return owned("Kalu-Software.KaluTAVI"); }, 10000));
+    pumpUntil([] { return false; }, 500);
+    terminate("Kalu-Software.KaluTAVI");
+    ASSERT_TRUE(frontEnd.waitForFinished(10000));
+    EXPECT_EQ(frontEnd.exitCode(), 0) << "128 + 13 is SIGPIPE";
+
+    // A signal: logged with who sent it.
+    QProcess window;
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    ASSERT_TRUE(startLogged(window));
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(10000));
+    const QString log = QString::fromLocal8Bit(window.readAll());
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_TRUE(log.contains("Kalu TAVI started")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Kalu TAVI ends with status 0: signal %1 (TERM) from process %2")
+                                 .arg(SIGTERM)
+                                 .arg(QCoreApplication::applicationPid())))
+        << log.toStdString();
+}
+
+// Without a session bus the window reaches no engine: it does not start (it would scan for ever), and says
+// so on standard error and in a message box.
+TEST(StartupWithoutABus, SaysSoAndDoesNotStart)
+{
+    TempHome home;
+    QProcessEnvironment env = fixtureEnvironment(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.root() + "/no-bus-here");
+    env.remove("DISPLAY");
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    window.start(kSuite + "/Kalu TAVI.app/Contents/MacOS/Kalu TAVI", QStringList());
+    ASSERT_TRUE(window.waitForStarted(5000));
+    QByteArray log;
+    QDeadlineTimer deadline(15000);
+    while (!log.contains("no session bus") && !deadline.hasExpired() && window.state() == QProcess::Running) {
+        window.waitForReadyRead(100);
+        log += window.readAll();
+    }
+    EXPECT_TRUE(log.contains("Kalu TAVI: no session bus.")) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.resultsStore())) << "nothing was started";
+    // The message box waits for the user; a signal ends it as a click would.
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(10000));
+    EXPECT_EQ(window.exitCode(), 1);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
 
+#include <QLayout>
 #include <QScreen>
 
 using namespace cleantest;
@@ -163,7 +164,8 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
     group(kRecents);
     EXPECT_EQ(app().fixIssuesCount, 0);
     EXPECT_FALSE(observingGroup(kRecents));
-    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1); // the closing, once
+    // The closing, once, in place of the watch on the engine that ended with the run.
+    EXPECT_EQ(f.scheduler.pendingCount(), idle);
     EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaned");
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());
@@ -246,22 +248,61 @@ TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
     EXPECT_FALSE(overlayShown());
 }
 
-TEST_F(FixIssues, AStoreThatCannotBeWrittenStartsNoRun)
+struct StoreFailureCase
 {
+    friend void PrintTo(const StoreFailureCase &c, std::ostream *os) { *os << c.run; }
+    const char *run;
+    bool scheduled, online;
+};
+
+class FixIssuesStoreFailure : public FixIssues, public ::testing::WithParamInterface<StoreFailureCase>
+{
+};
+
+// A run whose selection cannot be stored does not start. Someone at the desk is told in an alert; an
+// automatic run, which may have nobody there, says so in its pop-up and never waits on a modal alert.
+TEST_P(FixIssuesStoreFailure, StartsNoRunAndSaysSoWhereTheRunReports)
+{
+    const StoreFailureCase &c = GetParam();
     present(everything());
+    platform::Dictionary info;
+    info.set("SOI", QStringLiteral("5"));
+    platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", info);
     app().setTrashCB->setChecked(true);
-    app().popUpAuto = true;
+    app().popUpAuto = c.scheduled;
+    app().doTAVIOnCloud = c.online;
     // The store turns unreadable between the scan and the run.
     f.home.write(f.home.resultsStore(), "not a property list");
     app().fixIssues();
 
     EXPECT_TRUE(posted().isEmpty());
     EXPECT_FALSE(overlayShown());
-    EXPECT_FALSE(app().popUpAuto);
-    ASSERT_EQ(f.alert.shown.size(), 1);
-    EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
     EXPECT_FALSE(observingGroup(kSystem));
+    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_FALSE(app().doTAVIOnCloud);
+    if (!c.scheduled && !c.online) {
+        ASSERT_EQ(f.alert.shown.size(), 1);
+        EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
+        return;
+    }
+    EXPECT_TRUE(f.alert.shown.isEmpty()) << "no modal alert in an automatic run";
+    QWidget *popUp = c.online ? app().popUpOnlineCompleted : app().popUpAutoScheduleCompleted;
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(text(c.online ? app().tottalIssuesFixOnline : app().tottalIssuesFixAuto), "Issues Not Fixed");
+    const QString note = c.online ? "popUpOnlineCompletedNote" : "popUpAutoScheduleCompletedNote";
+    EXPECT_TRUE(text(popUp->findChild<QLabel *>(note)).contains("could not be saved"));
+    EXPECT_GE(popUp->height(), popUp->layout()->totalHeightForWidth(popUp->width())) << "the reason fits";
+    if (c.online) {
+        const auto stored =
+            platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
+        EXPECT_EQ(stored->string("OCS"), "2") << "the account learns that the run ended";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FixIssuesStoreFailure,
+                         ::testing::Values(StoreFailureCase{"manual", false, false},
+                                           StoreFailureCase{"scheduled", true, false},
+                                           StoreFailureCase{"online", false, true}));
 
 TEST_F(FixIssues, NothingTickedToCleanStartsAScanInstead)
 {
@@ -434,4 +475,59 @@ TEST_F(FixIssues, OneClickActionsScan)
     app().tabview->setCurrentIndex(1);
     app().oneClickMaintenance(nullptr);
     EXPECT_EQ(app().tabview->currentIndex(), 0);
+}
+
+// Each home row's tick is the one-click selection: it shows what Fix Issues cleans, changes it, stores it
+// as Apply does, and the Fix Issues control follows it.
+TEST_F(FixIssues, HomeTicksShowAndChangeTheSelection)
+{
+    present(results({{"Trash Files Count", "4"}}), {"junkFilesCheck", "SystemHistoryCheck"});
+    EXPECT_TRUE(app().homeJunkTick->isChecked());
+    EXPECT_TRUE(app().homeHistoryTick->isChecked());
+    EXPECT_FALSE(app().homeTrashTick->isChecked()) << "the trash is not in Fix Issues";
+    EXPECT_EQ(text(app().scanAgaintf), "Scan Again") << "only an unticked category has something";
+
+    app().homeTrashTick->click();
+    EXPECT_TRUE(app().setTrashCB->isChecked());
+    EXPECT_EQ(f.store()->string("TrashFilesCheck"), "YES");
+    EXPECT_EQ(text(app().scanAgaintf), "Fix Issues");
+
+    // Changed in the settings: the home row follows.
+    app().setJunkCB->setChecked(false);
+    EXPECT_FALSE(app().homeJunkTick->isChecked());
+
+    // A later start shows what was stored.
+    AppFixture later;
+    later.writeStore(*f.store());
+    later.launch();
+    EXPECT_TRUE(later.app->homeTrashTick->isChecked());
+    EXPECT_TRUE(later.app->homeHistoryTick->isChecked());
+    EXPECT_FALSE(later.app->homeInternetTick->isChecked());
+}
+
+// After a single clean, the one-click page reads the category it emptied as one with nothing to clean,
+// not "0" beside "To Be Cleaned" in red.
+TEST_F(FixIssues, ACategoryCleanedSinceTheScanReadsNoItemsToClean)
+{
+    present(everything(), {"junkFilesCheck", "TrashFilesCheck", "SystemHistoryCheck"});
+    app().cleanTrashFiles(nullptr);
+    app().performTrashFilesClean(nullptr);
+    complete("Trash Clean Notification", "TrashCleanCompleted");
+    f.advance(3.5);
+    ASSERT_EQ(text(app().TrashFilestf), "0");
+
+    app().doTAVIMaintenance(nullptr);
+    ASSERT_TRUE(posted().contains("Plugin Notification"));
+    EXPECT_EQ(text(app().trashfilessizeDoTAVItf), "0");
+    EXPECT_EQ(color(app().trashfilessizeDoTAVItf), ui::cleanGreen());
+    EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(color(app().trashcountDoTAVItf), ui::cleanGreen());
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "To Be Cleaned");
+    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::issueRed());
+    EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Not Selected");
+
+    // The run's updates leave it so.
+    group(kSystem);
+    EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaned");
 }

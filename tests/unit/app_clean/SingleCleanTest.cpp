@@ -188,14 +188,16 @@ TEST_P(JunkAndTrash, TheStartControlCannotCleanTwiceAndNothingReadsCancel)
     perform(); // a second start, however it comes, posts nothing
     EXPECT_EQ(posted(), QStringList{flow().request});
 
-    // Closed and opened again, the clean still runs.
+    // Closing its page releases the control (an answer may never come); the answer still updates the page.
     app().closeTab(nullptr);
     open();
-    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(text(start), "Clean");
     complete(flow().request, flow().completion);
     f.advance(2.0);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(text(start), "Clean");
+    EXPECT_EQ(text(outlet(flow().result)), "0");
 }
 
 TEST_F(CleanFixture, AppJunkControlReadsCancelWheneverAPressCancels)

@@ -5,6 +5,7 @@
 #include "Widgets.h"
 
 #include "Interface.h"
+#include "platform/KeepList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -183,5 +184,24 @@ TEST_F(KeepListEditor, AListThatCannotBeReadIsSaidAndLeftAsItIs)
     struct stat st;
     ASSERT_EQ(lstat(QFile::encodeName(keepList()).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(ui::text(form().neverCleanStatus), said);
+}
+
+// A keep-list far larger than any is refused with a message (it is not read whole into memory), and an
+// addition never writes over it.
+TEST_F(KeepListEditor, AFileLargerThanAnyKeepListIsRefusedAndLeftAsItIs)
+{
+    QByteArray huge = "~/Projects/keep\n";
+    huge += QByteArray(platform::keeplist::kMaxSize + 10, '#');
+    f.home.write(keepList(), huge);
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_TRUE(rows().isEmpty());
+    const QString said = ui::text(form().neverCleanStatus);
+    EXPECT_TRUE(said.contains("larger than 16 MB")) << said.toStdString();
+
+    fakeDialog();
+    chosen = {f.home.home() + "/Music"};
+    form().neverCleanAddFolderButton->click();
+    EXPECT_EQ(contents(), huge) << "left as it was";
     EXPECT_EQ(ui::text(form().neverCleanStatus), said);
 }

@@ -166,4 +166,28 @@ TEST(DetailsModel, ItemsOfASectionAreRowsWithTheirTotals)
     const QModelIndex cookies = model.index(1, 0, section);
     EXPECT_EQ(cookies.data().toString(), "Cookies");
     EXPECT_EQ(cell(model, cookies, 0), "Nothing found");
+
+    // Sizes: the cache's files have one; cookies are rows of a database, which have none rather than zero,
+    // and so has a section that mixes them.
+    EXPECT_EQ(cell(model, section, 0, DetailsModel::SizeColumn), "5.00 GB");
+    EXPECT_EQ(cell(model, section, 1, DetailsModel::CountColumn), "3");
+    EXPECT_EQ(cell(model, section, 1, DetailsModel::SizeColumn), "");
+    EXPECT_EQ(cell(model, {}, 0, DetailsModel::SizeColumn), "");
+}
+
+TEST(DetailsModel, TheTrashHasASizeAndHistoryEntriesNone)
+{
+    DetailsModel model;
+    model.setSections({{QStringLiteral("Trash Files"), {"trash"}}, {QStringLiteral("History"), {"history"}}});
+    model.setDetails(details::parse(R"({"kind": "scan",
+        "trash": {"count": 13, "bytes": 658000, "locations": [{"path": "/home/ann/.local/share/Trash",
+                  "count": 13, "bytes": 658000}]},
+        "history": {"count": 40, "bytes": 0, "locations": [{"path": "/home/ann/.mozilla/p/places.sqlite",
+                    "count": 40, "bytes": 0}]}})"),
+                     "/home/ann");
+    EXPECT_EQ(cell(model, {}, 0, DetailsModel::SizeColumn), "658.00 KB");
+    EXPECT_EQ(cell(model, model.index(0, 0), 0, DetailsModel::SizeColumn), "658.00 KB");
+    EXPECT_EQ(cell(model, {}, 1, DetailsModel::CountColumn), "40");
+    EXPECT_EQ(cell(model, {}, 1, DetailsModel::SizeColumn), "");
+    EXPECT_EQ(cell(model, model.index(1, 0), 0, DetailsModel::SizeColumn), "");
 }

@@ -47,7 +47,7 @@ TEST_F(Presentation, ZeroJunkSizeReadsZeroInGreen)
     EXPECT_EQ(color(app().junkfilessizeDoTAVItf), ui::cleanGreen());
     EXPECT_TRUE(app().erJunkBox->isHidden());
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "No Items To Clean");
-    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::issueRed());
+    EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen()) << "nothing to clean is good news";
     // Every count "0", the binary cutter "0", all boxes but extension ticked.
     EXPECT_EQ(text(app().scanAgaintf), "Scan Again");
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
@@ -58,6 +58,7 @@ TEST_F(Presentation, ZeroJunkSizeReadsZeroInGreen)
     for (QLabel *count : {app().cachecounttf, app().cookiescounttf, app().historycounttf, app().dwnldcounttf})
         EXPECT_EQ(color(count), ui::cleanGreen());
     EXPECT_EQ(text(app().trashcountDoTAVItf), "No Items To Clean");
+    EXPECT_EQ(color(app().trashcountDoTAVItf), ui::cleanGreen());
 }
 
 TEST_F(Presentation, SizesAndCountsThatNeedCleaning)
@@ -217,12 +218,9 @@ TEST_F(Presentation, SaveStatesRestoresTheSwitchesAndBoxes)
         b->setChecked(true);
     }
     app().saveStates();
-    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-Off.png");
-    for (QAbstractButton *b : {app().runOnceButton, app().dailyButton, app().weeklyButton,
-                               app().startAutoIdleButton, app().startAutoOnScheduleButton})
-        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
-    EXPECT_TRUE(app().onScheduleTabView->isHidden());
-    EXPECT_TRUE(app().onScheduleBox2->isHidden());
+    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-On.png");
+    EXPECT_TRUE(app().onOfButton->isChecked());
+    EXPECT_FALSE(app().onScheduleBox2->isHidden());
     EXPECT_TRUE(app().setBinaryCB->isChecked());
     EXPECT_TRUE(app().setTrashCB->isChecked());
     EXPECT_FALSE(app().setJunkCB->isChecked());
@@ -231,8 +229,13 @@ TEST_F(Presentation, SaveStatesRestoresTheSwitchesAndBoxes)
     stored.set("OnOff", "yes"); // only "YES" counts
     f.writeStore(stored);
     app().saveStates();
-    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-On.png");
-    EXPECT_FALSE(app().onScheduleBox2->isHidden());
+    EXPECT_EQ(ui::imageName(app().onOfButton), "Scheduling-Off.png");
+    EXPECT_FALSE(app().onOfButton->isChecked());
+    for (QAbstractButton *b : {app().runOnceButton, app().dailyButton, app().weeklyButton,
+                               app().startAutoIdleButton, app().startAutoOnScheduleButton})
+        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_TRUE(app().onScheduleTabView->isHidden());
+    EXPECT_TRUE(app().onScheduleBox2->isHidden());
 }
 
 TEST_F(Presentation, NothingSelectedIsRecomputed)

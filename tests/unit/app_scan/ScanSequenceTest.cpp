@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanTestSupport.h"
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 
 #include <QFile>
@@ -67,8 +68,6 @@ TEST_F(ScanSequence, Timeline)
              EXPECT_EQ(
                  post.notification.userInfo,
                  (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
-             EXPECT_EQ(f.workspace.launches.last().bundlePath, app().PrivacyCleanerPath);
-             EXPECT_EQ(f.workspace.launches.last().options, int(platform::LaunchWithoutActivation));
          }},
         {3.5,
          [&] {
@@ -222,9 +221,13 @@ TEST_F(ScanSequence, ALostRequestIsSentAgainWhenTheEngineAppears)
 {
     f.workspace.running.clear();
     engine.setListening(false);
+    f.workspace.launches.clear();
     app().scanIssues();
     f.advance(1.01);
     EXPECT_EQ(posted("Scan Notification"), 1);
+    ASSERT_EQ(f.workspace.launches.size(), 1) << "the engine is started";
+    EXPECT_EQ(f.workspace.launches.last().bundlePath, app().PrivacyCleanerPath);
+    EXPECT_EQ(f.workspace.launches.last().options, int(platform::LaunchWithoutActivation));
     f.advance(2);
     EXPECT_EQ(posted("Scan Notification"), 1); // nobody there yet: nothing repeated
 
@@ -259,7 +262,7 @@ TEST_F(ScanSequence, PartialCompletionsAreRecordedUnlessSkipped)
     EXPECT_FALSE(app().browserScanCompleted);
 }
 
-TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtTheHomePage)
+TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
 {
     engine.answer("Scan Notification",
                   {{"All Scan Completed Notification", "AllScanCompleted", 2.0, results()}});
@@ -270,15 +273,13 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtTheHomePage)
     app().doTAVIOnCloud = true;
     app().totalissues = 7;
     app().scanIssues();
-    f.advance(7.01); // presentation: 18b
+    f.advance(7.01); // the presentation ends the run and reports it
     EXPECT_EQ(ocs(), "2");
     EXPECT_FALSE(QFile::exists(onlineFlag()));
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
     EXPECT_EQ(posted("Plugin Notification"), 0);
-    EXPECT_TRUE(app().doTAVIOnCloud); // reported by the home-page step
-    EXPECT_FALSE(app().applySender);
-    f.advance(7);
     EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().applySender);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_TRUE(app().timerForPopUp.isPending());
@@ -432,4 +433,75 @@ TEST_F(ScanSequence, SkippingAnAutomaticRunThatScansAgainLeavesTheNewScanOnScree
     f.advance(1.5);
     EXPECT_EQ(posted("Scan Notification"), 2);
     EXPECT_EQ(page(), int(MainPage::Scanning));
+}
+
+// An online run with nothing to clean has one outcome: "OCS" is written once (the agent reports it and
+// removes it), and the home page that follows writes nothing more.
+TEST_F(ScanSequence, AnOnlineRunWithNothingToCleanReportsOnce)
+{
+    writeInfoTransactional();
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, results()}});
+    const QString info = platform::files::dataFile("infoTransactional.plist");
+    for (const char *situation : {"nothing needs cleaning", "nothing is selected"}) {
+        SCOPED_TRACE(situation);
+        if (QLatin1String(situation) == QLatin1String("nothing is selected"))
+            for (QAbstractButton *box : {app().setJunkCB, app().setTrashCB})
+                box->setChecked(false);
+        f.home.write(onlineFlag(), "");
+        for (int step = 0; step < 20 && page() != 0; ++step)
+            f.advance(0.5); // the online poll takes the request and starts the run
+        ASSERT_EQ(page(), 0) << "the run scans";
+        f.advance(7.5); // the request, the engine's answer and the presentation 4 s after it
+        ASSERT_EQ(ocs(), "2");
+        EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
+        EXPECT_FALSE(app().doTAVIOnCloud);
+        // The agent reports the outcome and removes it.
+        platform::plist::updateLocked(info, [](platform::Dictionary &d) {
+            d.remove("OCS");
+            return true;
+        });
+        f.advance(15.0); // past the home page
+        EXPECT_EQ(page(), 1);
+        EXPECT_TRUE(ocs().isNull()) << "reported a second time";
+    }
+}
+
+// A scan whose results the engine could not save is not shown as a new scan: the store still holds the
+// figures of an earlier one. The home page says so and why; an automatic run ends in its pop-up.
+TEST_F(ScanSequence, AScanThatCouldNotBeSavedIsNotShownAsNew)
+{
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, std::nullopt,
+                    QVariantMap{{"resultsNotSaved", "plist.plist: No space left on device"}}}});
+    fullScan();
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(text(app().JunkFilestf), "3.10 MB") << "the earlier figures, not shown as this scan's";
+    EXPECT_EQ(text(app().scanTF), "The scan could not be saved");
+    EXPECT_TRUE(text(app().homeSubtitle).contains("No space left on device"));
+    EXPECT_TRUE(app().settingsButton->isEnabled());
+
+    writeInfoTransactional();
+    app().applySender = true;
+    app().doTAVIOnCloud = true;
+    fullScan();
+    EXPECT_EQ(posted("Plugin Notification"), 0);
+    EXPECT_EQ(text(app().tottalIssuesFixOnline), "Issues Not Fixed");
+    EXPECT_EQ(ocs(), "2");
+    EXPECT_FALSE(app().doTAVIOnCloud);
+}
+
+// A results store far larger than any (or damaged) is not read whole: the scan's end says so instead.
+TEST_F(ScanSequence, AResultsStoreThatCannotBeReadIsSaidNotShown)
+{
+    engine.answer("Scan Notification",
+                  {{"All Scan Completed Notification", "AllScanCompleted", 2.0, std::nullopt}});
+    app().scanIssues();
+    f.advance(2.0);
+    f.home.write(f.home.resultsStore(), QByteArray(17 * 1024 * 1024, '<'));
+    f.advance(20);
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(text(app().scanTF), "The scan results could not be read");
+    EXPECT_TRUE(text(app().homeSubtitle).contains("larger than 16 MB"));
+    EXPECT_EQ(text(app().JunkFilestf), "3.10 MB");
 }

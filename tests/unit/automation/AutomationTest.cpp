@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::Dictionary;
 
 // The private steps these tests drive directly.
@@ -164,6 +167,58 @@ TEST_F(Automation, SwitchingAutomaticMaintenanceOffClearsEveryChoice)
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
     EXPECT_TRUE(f.app->onScheduleTabView->isHidden());
     EXPECT_TRUE(f.app->onScheduleBox->isHidden());
+}
+
+// The switch's look, its checked state (what an assistive tool reads) and the stored "OnOff" agree: on a
+// fresh home, after each click and Apply, and across restarts.
+TEST(AutomaticMaintenanceSwitch, LookCheckedStateAndStoreAgreeAcrossRestarts)
+{
+    AppFixture f;
+    const auto agree = [](AppFixture &at, bool on, const char *when) {
+        SCOPED_TRACE(when);
+        QAbstractButton *sw = at.app->onOfButton;
+        EXPECT_EQ(sw->isChecked(), on);
+        EXPECT_EQ(ui::imageName(sw), on ? "Scheduling-On.png" : "Scheduling-Off.png");
+        EXPECT_EQ(at.app->onScheduleBox2->isHidden(), !on);
+        // What a restart reads back: "OnOff" as it was last stored (none on a fresh home).
+        const auto stored = at.store();
+        if (stored && stored->contains("OnOff") && !at.app->testView->isVisible())
+            EXPECT_EQ(stored->string("OnOff"), on ? "YES" : "NO");
+    };
+    f.writeStore(Dictionary());
+    f.launch();
+    agree(f, false, "fresh home");
+    f.app->settings(nullptr); // the page open until Apply
+    f.app->onOfButton->click();
+    agree(f, true, "clicked on");
+    f.app->startAutoOnScheduleButton->click();
+    f.app->runOnceButton->click();
+    f.app->runOnceDPForDate->setDate(f.scheduler.now().date().addDays(1));
+    f.app->applySettings(nullptr);
+    agree(f, true, "applied with a run-once schedule");
+    ASSERT_EQ(f.store()->string("OnOff"), "YES");
+
+    // A restart: the window ends, and a new one starts on what was stored.
+    const auto restart = [](AppFixture &before) {
+        const Dictionary stored = *before.store();
+        before.app.reset();
+        auto after = std::make_unique<AppFixture>();
+        after->writeStore(stored);
+        after->launch();
+        return after;
+    };
+    auto restarted = restart(f);
+    agree(*restarted, true, "after a restart");
+    restarted->app->settings(nullptr);
+    restarted->app->onOfButton->click();
+    agree(*restarted, false, "clicked off");
+    restarted->app->applySettings(nullptr);
+    agree(*restarted, false, "applied off");
+    EXPECT_EQ(platform::plist::readDictionary(restarted->home.dataDirectory() + "/shedule.plist")
+                  ->string("ScheduleType"),
+              " ")
+        << "switched off, the schedule stops";
+    agree(*restart(*restarted), false, "off after a restart");
 }
 
 TEST_F(Automation, ApplyDailyStoresTheScheduleAndRestartsTheHelper)
@@ -410,4 +465,27 @@ TEST_F(Automation, TodayIsLoggedOnTheTwelveHourClock)
         f.app->onScheduleDailyDatePicker->setDateTime(QDateTime(QDate(2026, 1, 5), time));
         EXPECT_EQ(f.app->getToday(), text);
     }
+}
+
+// Apply with no room left on the disk leaves no empty "shedule.plist" behind (the helper would read it as
+// a schedule file): the file is written whole or not at all. The disk is full for this process alone: no
+// file may grow past 0 bytes.
+TEST_F(Automation, ApplyOnAFullDiskLeavesNoEmptyScheduleFile)
+{
+    f.writeStore(Dictionary());
+    f.app->setOnScheduleDaily(f.app->dailyButton);
+    f.app->dailyButton->setChecked(true);
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    struct rlimit full = before;
+    full.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    f.app->applySettings(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(QFileInfo::exists(flag("shedule.plist")));
+    ASSERT_FALSE(f.alert.shown.isEmpty());
+    EXPECT_EQ(f.alert.shown.last().title, "Settings Not Saved");
 }

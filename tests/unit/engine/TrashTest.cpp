@@ -95,6 +95,28 @@ TEST(Trash, EmptyingRemovesItemsWithTheirInfoAndSizeLines)
     EXPECT_TRUE(f.exists("outside/precious.txt"));
 }
 
+// The trash's size is that of the files in its items, as du counts them; a clean frees the same.
+TEST(Trash, ItemsAreMeasuredInBytes)
+{
+    EngineFixture f;
+    const QString trash = f.home.dataHome() + "/Trash";
+    trashItem(f, trash, "notes.txt");
+    f.home.write(trash + "/files/notes.txt", QByteArray(70000, 'n'));
+    trashItem(f, trash, "Photos", true);
+    f.home.write(trash + "/files/Photos/deeper/one.png", QByteArray(9000, 'p'));
+    const qint64 expected = f.blocks(trash + "/files/notes.txt") +
+                            f.blocks(trash + "/files/Photos/inside.txt") +
+                            f.blocks(trash + "/files/Photos/deeper/one.png");
+    ASSERT_GT(expected, 70000);
+
+    const engine::ItemResult counted = f.scan().items.value(Item::Trash);
+    EXPECT_EQ(counted.count, 2);
+    EXPECT_EQ(counted.bytes, expected);
+    ASSERT_EQ(counted.details.size(), 1);
+    EXPECT_EQ(counted.details.first().bytes, expected);
+    EXPECT_EQ(f.clean(Item::Trash).bytes, expected);
+}
+
 TEST(Trash, ItemThatCannotBeRemovedKeepsItsInfo)
 {
     EngineFixture f;

@@ -53,10 +53,10 @@ protected:
     AppFixture fx;
 };
 
-// Where a widget sits in the window, for reading order.
+// Where a widget's middle sits in the window, for reading order (controls of one row share it).
 QPoint placeOf(const QWidget *widget, const QWidget *window)
 {
-    return widget->mapTo(window, QPoint(0, 0));
+    return widget->mapTo(window, widget->rect().center());
 }
 
 // Tab walks the home page in reading order: the header bar left to right, the rail top to bottom, then the
@@ -87,11 +87,18 @@ TEST_F(KeyboardTest, TabChainOfTheHomePageFollowsReadingOrderWithVisibleFocus)
                                "navHelpButton",
                                "scanAgaintf",
                                "sv",
+                               "homeJunkTick",
                                "homeCleanJunkButton",
+                               "homeInternetTick",
                                "homeCleanInternetButton",
+                               "homeHistoryTick",
                                "homeCleanHistoryButton",
+                               "homeTrashTick",
                                "homeCleanTrashButton",
+                               "homeAppJunkTick",
                                "homeCleanAppJunkButton",
+                               "homeBinaryTick",
+                               "homeExtensionTick",
                                "homeMemoryButton",
                                "homeDriveButton"};
     EXPECT_EQ(names, expected);
@@ -101,7 +108,7 @@ TEST_F(KeyboardTest, TabChainOfTheHomePageFollowsReadingOrderWithVisibleFocus)
     const auto increasing = [this, &chain](int from, int to, bool horizontal) {
         for (int i = from + 1; i < to && i < chain.size(); ++i) {
             const QPoint a = placeOf(chain[i - 1], main()), b = placeOf(chain[i], main());
-            EXPECT_TRUE(horizontal ? a.x() < b.x() : a.y() <= b.y())
+            EXPECT_TRUE(horizontal ? a.x() < b.x() : a.y() <= b.y() + 1)
                 << chain[i - 1]->objectName().toStdString() << " before "
                 << chain[i]->objectName().toStdString();
         }

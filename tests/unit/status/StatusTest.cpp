@@ -5,6 +5,7 @@
 #include "Widgets.h"
 #include "logic/StatusLogic.h"
 
+#include "platform/HostStatistics.h"
 #include "platform/SizeText.h"
 
 #include <QLabel>
@@ -58,6 +59,9 @@ TEST(Status, PagesShowTheMachinesFiguresAndRefreshEveryTwoSeconds)
     f.writeEmptyStore();
     f.launch();
     EXPECT_FALSE(ui::text(f.app->freeSpacetf).isEmpty()); // measured once at launch
+    // So is the memory: the home page never shows the layout's placeholder as a measurement.
+    EXPECT_GT(f.app->sysMemoryUsedPercent, 0);
+    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->sysMemoryUsedPercent));
     ui::setText(f.app->freeMemtf, "stale");
     f.advance(4.9);
     EXPECT_EQ(ui::text(f.app->freeMemtf), "stale");
@@ -122,4 +126,32 @@ TEST(Status, MemoryToolIsLaunchedWithoutActivation)
     EXPECT_EQ(f.workspace.launches.first().bundlePath,
               f.suiteFolder() + "/Kalu TAVI.app/Contents/MacOS/Kalu RAM Booster2.app");
     EXPECT_EQ(f.workspace.launches.first().options, 512);
+}
+
+// Memory in use is what is not available: the page cache the kernel gives back on demand is not counted as
+// used (24.7 GB, 19.7 GB of it available, is 21 % in use, not the 98 % MemFree alone would say).
+TEST(StatusLogic, MemoryInUseIsWhatIsNotAvailable)
+{
+    TempHome home;
+    const QString meminfo = home.write("meminfo", "MemTotal:       25899604 kB\n"
+                                                  "MemFree:          524288 kB\n"
+                                                  "MemAvailable:   20656996 kB\n"
+                                                  "Buffers:          204800 kB\n"
+                                                  "Cached:         18000000 kB\n"
+                                                  "Active:          9000000 kB\n"
+                                                  "Inactive:       12000000 kB\n");
+    const auto stats = host::memory(meminfo);
+    ASSERT_TRUE(stats);
+    const logic::MemoryFigures figures = logic::memoryFigures(*stats);
+    EXPECT_EQ(figures.usedPercent, 21);
+    EXPECT_NEAR(figures.availableFraction, 20656996.0 / 25899604.0, 1e-3);
+    EXPECT_EQ(sizetext::memory(figures.availableBytes), "19.70 GB");
+    EXPECT_EQ(sizetext::memory(figures.usedBytes), "5.00 GB");
+
+    // A kernel without MemAvailable: free memory, buffers and the page cache.
+    const auto old =
+        host::memory(home.write("meminfo-old", "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 100 kB\n"
+                                               "Cached: 300 kB\nActive: 400 kB\nInactive: 300 kB\n"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(logic::memoryFigures(*old).usedPercent, 50);
 }

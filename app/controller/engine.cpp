@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine behind every request: started when nobody holds its name, the request said again once it is
+// up, and the waits for its answers ended, with a word, when it goes away.
+#include "AppDelegate.h"
+
+#include "Protocol.h"
+#include "Widgets.h"
+#include "contract/Identifiers.h"
+#include "platform/Alert.h"
+#include "platform/Workspace.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+constexpr double kAppearInterval = 0.25;
+constexpr int kAppearPolls = 240; // a minute; an engine that takes longer is not coming
+constexpr double kPresenceInterval = 1.0;
+
+QString waitName(AppDelegate::EngineWait wait)
+{
+    switch (wait) {
+    case AppDelegate::EngineWait::Scan:
+        return QStringLiteral("the scan");
+    case AppDelegate::EngineWait::JunkClean:
+        return QStringLiteral("the junk files clean");
+    case AppDelegate::EngineWait::TrashClean:
+        return QStringLiteral("the trash clean");
+    case AppDelegate::EngineWait::AppJunkClean:
+        return QStringLiteral("the application junk clean");
+    case AppDelegate::EngineWait::InternetClean:
+        return QStringLiteral("the internet issues clean");
+    case AppDelegate::EngineWait::HistoryClean:
+        return QStringLiteral("the system history clean");
+    case AppDelegate::EngineWait::FixIssues:
+        return QStringLiteral("Fix Issues");
+    }
+    return {};
+}
+
+} // namespace
+
+bool AppDelegate::engineRunning() const
+{
+    return services_.workspace.isRunning(contract::engine.identifier);
+}
+
+void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait)
+{
+    beginEngineWait(wait);
+    const bool listening = engineRunning();
+    // A scan heard twice does no harm; a clean must not run twice, so it waits for the engine to be up.
+    if (listening || &request == &protocol::scan)
+        postRequest(request);
+    if (listening)
+        return;
+    unheardRequests.append(&request);
+    launchSuiteProgram(PrivacyCleanerPath, platform::LaunchWithoutActivation);
+    if (!engineWatchTimer.isPending())
+        watchForEngine();
+}
+
+void AppDelegate::watchForEngine()
+{
+    auto polls = std::make_shared<int>(0);
+    engineWatchTimer = scheduler().every(kAppearInterval, [this, polls] {
+        if (engineRunning()) {
+            stopWatchingForEngine();
+            const QList<const protocol::Request *> requests = std::exchange(unheardRequests, {});
+            qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
+            for (const protocol::Request *request : requests)
+                postRequest(*request);
+        } else if (++*polls >= kAppearPolls) {
+            stopWatchingForEngine();
+            qWarning().noquote() << "Engine did not appear; its requests are not repeated";
+            // A scan waits as it always has (it can be skipped); a clean that never started says so.
+            unheardRequests.clear();
+            QSet<EngineWait> cleans = engineWaits;
+            cleans.remove(EngineWait::Scan);
+            endEngineWaits(cleans, QStringLiteral("The cleaning engine could not be started, so nothing was "
+                                                  "cleaned."));
+        }
+    });
+}
+
+void AppDelegate::stopWatchingForEngine()
+{
+    engineWatchTimer.invalidate();
+    engineWatchTimer = {};
+}
+
+void AppDelegate::forgetUnheardScan()
+{
+    unheardRequests.removeAll(&protocol::scan);
+    if (unheardRequests.isEmpty())
+        stopWatchingForEngine();
+}
+
+void AppDelegate::beginEngineWait(EngineWait wait)
+{
+    engineWaits.insert(wait);
+    if (engineRunning())
+        engineSeenDuringWait = true;
+    if (engineWaitTimer.isPending())
+        return;
+    // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
+    engineWaitTimer = scheduler().every(kPresenceInterval, [this] {
+        if (engineRunning()) {
+            engineSeenDuringWait = true;
+        } else if (engineSeenDuringWait) {
+            engineSeenDuringWait = false;
+            qWarning().noquote() << "The engine went away while its answer was awaited";
+            unheardRequests.clear();
+            stopWatchingForEngine();
+            endEngineWaits(engineWaits,
+                           QStringLiteral("The cleaning engine stopped before it had finished."));
+        }
+    });
+}
+
+void AppDelegate::endEngineWait(EngineWait wait)
+{
+    engineWaits.remove(wait);
+    if (engineWaits.isEmpty()) {
+        engineWaitTimer.invalidate();
+        engineWaitTimer = {};
+        engineSeenDuringWait = false;
+    }
+}
+
+void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
+{
+    if (waits.isEmpty())
+        return;
+    QStringList unfinished;
+    for (const EngineWait wait :
+         {EngineWait::Scan, EngineWait::FixIssues, EngineWait::JunkClean, EngineWait::TrashClean,
+          EngineWait::AppJunkClean, EngineWait::InternetClean, EngineWait::HistoryClean}) {
+        if (!waits.contains(wait))
+            continue;
+        unfinished << waitName(wait);
+        endEngineWait(wait);
+        releaseWait(wait);
+    }
+    const QString what = unfinished.size() == 1
+                             ? unfinished.first()
+                             : unfinished.mid(0, unfinished.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + unfinished.last();
+    qWarning().noquote() << "Not finished:" << what << "-" << why;
+    const QString message =
+        why + QStringLiteral(" What it removed until then is gone; the rest is still there. "
+                             "Not finished: %1. Try again: the engine is started again.")
+                  .arg(what);
+    // Nobody may be at the desk for an automatic run: its pop-up says so.
+    if (popUpAuto || doTAVIOnCloud) {
+        if (waits.contains(EngineWait::Scan) || waits.contains(EngineWait::FixIssues)) {
+            reportAutomaticRunEnd(QStringLiteral("Issues Not Fixed"), message);
+            return;
+        }
+    }
+    if (waits.contains(EngineWait::Scan) && waits.size() == 1)
+        return; // the home page says it
+    services_.alert.runModal(waits.contains(EngineWait::Scan) && !waits.contains(EngineWait::FixIssues) &&
+                                     unfinished.size() == 1
+                                 ? QStringLiteral("Scan Not Finished")
+                                 : QStringLiteral("Clean Not Finished"),
+                             message, {QStringLiteral("OK")});
+}
+
+void AppDelegate::releaseWait(EngineWait wait)
+{
+    switch (wait) {
+    case EngineWait::Scan:
+        // The scan is over without results: the window is the user's again, and says so.
+        invalidateTimers();
+        presentationTimer.invalidate();
+        scanUnderWay = false;
+        applySender = false;
+        ui::setAnimates(SCANNING, false);
+        selectPage(MainPage::Home);
+        ui::setEnabled(allToolsButton, true);
+        ui::setEnabled(settingsButton, true);
+        ui::setText(scanTF, QStringLiteral("The scan did not finish: the engine stopped. Scan again."));
+        break;
+    case EngineWait::FixIssues:
+        for (const protocol::Observation *group :
+             {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
+              &protocol::recentsCleanCompleted})
+            stopObserving(*group);
+        fixIssuesCount = 0;
+        fixIssuesRunOpen = false;
+        ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
+        closeTab(nullptr);
+        break;
+    case EngineWait::HistoryClean:
+        historyItemsAwaited = 0;
+        break;
+    case EngineWait::JunkClean:
+    case EngineWait::TrashClean:
+    case EngineWait::InternetClean:
+    case EngineWait::AppJunkClean:
+        releaseCleanControl(wait);
+        break;
+    }
+}
