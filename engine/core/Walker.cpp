@@ -102,14 +102,17 @@ struct FileRemoval
 };
 
 // Removes the non-folder entry met as seen, if it is still that entry and not a file counted under another
-// item (left in place, not an error).
-FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, const WalkOptions &o)
+// item (left in place, not an error). seenJustNow: seen was taken through dirfd right before, with nothing
+// in between that takes time (no filter, no check of the folders, no hook), so a second stat would see the
+// same; otherwise the entry is looked at again, for what may have been swapped in meanwhile.
+FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, const WalkOptions &o,
+                       bool seenJustNow = false)
 {
     FileRemoval out;
     if (o.hook)
         o.hook(WalkHookPoint::BeforeUnlink, dirfd, name);
-    struct stat again;
-    if ((out.error = recheck(dirfd, name, seen, &again)) != 0)
+    struct stat again = seen;
+    if ((!seenJustNow || o.hook) && (out.error = recheck(dirfd, name, seen, &again)) != 0)
         return out;
     if (o.keep && again.st_nlink > 1 && o.keep->contains({again.st_dev, again.st_ino}))
         return out;
@@ -442,14 +445,16 @@ private:
                     }
                     continue;
                 }
+                bool seenJustNow = !o_.fileFilter; // a filter may take long (the open files' snapshot)
                 if (++sinceCheck > kRemovalsBetweenChecks) {
                     sinceCheck = 1;
+                    seenJustNow = false;
                     if (!inPlace(dir)) {
                         reading = false;
                         break;
                     }
                 }
-                const FileRemoval removal = removeFile(dir->fd, name, st, o_);
+                const FileRemoval removal = removeFile(dir->fd, name, st, o_, seenJustNow);
                 if (removal.error) {
                     skip(dir, name, removal.error);
                 } else if (removal.counted) {
