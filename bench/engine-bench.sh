@@ -18,6 +18,26 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HO
 export KALU_SWEEP_TMP="$WORK/tmp" KALU_SWEEP_VAR_TMP="$WORK/vartmp" KALU_SWEEP_VAR_CRASH="$WORK/crash" KALU_SWEEP_MOUNTS=
 mkdir -p "$HOME" "$KALU_SWEEP_TMP" "$KALU_SWEEP_VAR_TMP" "$KALU_SWEEP_VAR_CRASH" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+timeit() { local i; for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | median; }
+ratio() { echo "scale=2; $1 / $2" | bc -l; }
+
+# The fixed cost: a scan of an empty home, in turns with the other engine.
+empty_runs=()
+other_empty_runs=()
+for ((i = 0; i < 4 * RUNS; i++)); do
+    empty_runs+=("$(seconds "$ENGINE" --preview --json)")
+    [ -z "$OTHER" ] || other_empty_runs+=("$(seconds "$OTHER" --preview --json)")
+done
+T_EMPTY=$(printf '%s\n' "${empty_runs[@]}" | median)
+printf '%-34s %8.3f s\n' "engine --preview, empty home" "$T_EMPTY"
+if [ -n "$OTHER" ]; then
+    T_OTHER_EMPTY=$(printf '%s\n' "${other_empty_runs[@]}" | median)
+    printf '%-34s %8.3f s   ratio engine/other %s\n' "other engine, empty home" "$T_OTHER_EMPTY" \
+        "$(ratio "$T_EMPTY" "$T_OTHER_EMPTY")"
+fi
+
 echo "building the synthetic home in $WORK ..."
 python3 - "$XDG_CACHE_HOME" <<'PY'
 import os, sys
@@ -35,11 +55,6 @@ PROFILE="$HOME/.mozilla/firefox/bench.default-release"
 mkdir -p "$PROFILE"
 echo 'user_pref("browser.startup.page", 1);' > "$PROFILE/prefs.js"
 python3 "$(dirname "$0")/browser-fixture.py" firefox "$PROFILE/places.sqlite" 25000 100000 500
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
-timeit() { local i; for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | median; }
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 du -s "$XDG_CACHE_HOME" >/dev/null # warm the cache
 COUNT=$(find "$XDG_CACHE_HOME" -type f | wc -l)

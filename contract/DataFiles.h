@@ -43,6 +43,25 @@ inline constexpr QLatin1String keptNote{"kept (keep-list)"};
 // In "keepList": why nothing is cleaned while the keep-list is as it is (it cannot be read, or a line of it
 // cannot be understood), said of the list ("is a FIFO, not a regular file"); absent when it can be used.
 inline constexpr QLatin1String keepListUnusable{"unusable"};
+// In an item: "kept", what it left on purpose, each entry {reason, count} and, by reason, "site" or "days";
+// "keptCount" adds them up. None of it is in the item's count.
+inline constexpr QLatin1String kept{"kept"};
+inline constexpr QLatin1String keptCount{"keptCount"};
+// Cookies of a site the keep-list keeps ("site:" lines), with "site".
+inline constexpr QLatin1String keptSite{"site"};
+// Trash items trashed less than "days" days ago, under the age rule of automatic runs.
+inline constexpr QLatin1String keptRecentlyTrashed{"trashedRecently"};
+// Trash items without a readable deletion date, under the same rule (with its "days").
+inline constexpr QLatin1String keptUndated{"noDeletionDate"};
+// Entries written or changed after the scan the clean follows: left for the next scan.
+inline constexpr QLatin1String keptNewerThanScan{"newerThanScan"};
+// At the top of the files: when the scan began (scanDetails.json), when the scan a clean followed began
+// (cleanDetails.json), as "<seconds>.<nanoseconds>" since the epoch: a request can carry it back.
+inline constexpr QLatin1String scanStarted{"scanStarted"};
+// At the top of cleanDetails.json (scanDetails.json too when it applied): the trash's age rule in days,
+// when there was one, and whether the run was automatic.
+inline constexpr QLatin1String olderThanDays{"olderThanDays"};
+inline constexpr QLatin1String automatic{"automatic"};
 } // namespace contract::details
 
 // Files in the maker's folder of the configuration home ($XDG_CONFIG_HOME/Kalu Software).

@@ -124,6 +124,22 @@ inline constexpr QLatin1String done{"done"};
 // written: its value says why. The window then shows no new scan.
 inline constexpr QLatin1String resultsNotSavedKey{"resultsNotSaved"};
 
+// What a request may carry beside the fixed user info, all values text. A request without them is what it
+// always was: a run the user started, the whole trash, a clean that follows the engine's last scan.
+namespace requestKeys {
+// "YES": an automatic run (scheduled, or asked for by the online account), on "Scan Notification" and
+// "Plugin Notification". Its work runs at idle I/O and the lowest CPU priority and pauses while the disks
+// are busy; any other value, or none, is a run the user started, at normal priority.
+inline constexpr QLatin1String automatic{"automatic"};
+// Decimal days: a scan counts, and a clean empties, only the trash items trashed more than that many days
+// ago (by their deletion date; an item without a readable date stays). "0" or none: the whole trash.
+inline constexpr QLatin1String olderThanDays{"olderThanDays"};
+// On a clean request: when the scan the user saw began, as scanDetails.json gives it under "scanStarted"
+// ("<seconds>.<nanoseconds>" since the epoch). The clean removes nothing written or changed after it. Without
+// it a clean follows the engine's own last scan (none after the engine restarted: everything found goes).
+inline constexpr QLatin1String scanStarted{"scanStarted"};
+} // namespace requestKeys
+
 // The user info of every request and every answer.
 inline QVariantMap fixedUserInfo()
 {

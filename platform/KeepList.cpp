@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,17 +28,48 @@ struct Line
 {
     QByteArray raw;
     QString path;   // set when the line names a path
+    QString site;   // set when the line keeps a site
     QString reason; // set when the line is refused
 };
 
+bool isIPv4(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        // A leading zero reads as octal in addresses ("010" is 8): not the address a browser stores.
+        if (!ok || part.isEmpty() || part.size() > 3 || value < 0 || value > 255 || !part.at(0).isDigit() ||
+            (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
+            return false;
+    }
+    return true;
+}
+
+bool isLabel(QStringView label)
+{
+    if (label.isEmpty() || label.size() > 63 || label.startsWith(u'-') || label.endsWith(u'-'))
+        return false;
+    return std::all_of(label.begin(), label.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+    });
+}
+
 Line parseLine(const QByteArray &raw, const QString &home)
 {
-    Line line{raw, {}, {}};
+    Line line{raw, {}, {}, {}};
     QByteArray text = raw.trimmed(); // also the "\r" of a CRLF line end
     if (text.startsWith(kByteOrderMark))
         text = text.mid(kByteOrderMark.size()).trimmed();
     if (text.isEmpty() || text.startsWith('#'))
         return line;
+    if (text.size() >= sitePrefix.size() &&
+        qstrnicmp(text.constData(), sitePrefix.data(), sitePrefix.size()) == 0) {
+        line.site = siteFromText(QString::fromUtf8(text.mid(sitePrefix.size())), &line.reason);
+        return line;
+    }
     QString path = QFile::decodeName(text);
     if (QFile::encodeName(path) != text) {
         // A path is kept by its bytes; one whose bytes do not survive as text could name another file.
@@ -134,10 +167,48 @@ QString danglingFolder(const QByteArray &path)
 
 } // namespace
 
+QString siteFromText(const QString &text, QString *reason)
+{
+    const auto refuse = [&](const char *why) {
+        if (reason)
+            *reason = QString::fromLatin1(why);
+        return QString();
+    };
+    QString site = text.trimmed();
+    if (site.contains(QLatin1Char('*')))
+        return refuse("a wildcard; a site keeps its subdomains without one");
+    if (site.startsWith(QLatin1Char('[')) || site.count(QLatin1Char(':')) > 1)
+        return refuse("an IPv6 address; only domain names and IPv4 addresses can be kept");
+    if (site.contains(QLatin1Char('/')) || site.contains(QLatin1Char(':')) || site.contains(QLatin1Char('@')))
+        return refuse("not a domain name (write the domain alone, as in site:example.com)");
+    if (site.startsWith(QLatin1Char('.')))
+        site.remove(0, 1);
+    if (site.endsWith(QLatin1Char('.')))
+        site.chop(1);
+    if (site.isEmpty())
+        return refuse("no domain after site:");
+    if (isIPv4(site))
+        return site;
+    // The name as the browsers store it: in ASCII (IDNA), folded to lower case.
+    const QString ascii = QString::fromLatin1(QUrl::toAce(site)).toLower();
+    if (ascii.isEmpty() || ascii.size() > 253)
+        return refuse("not a domain name");
+    const QStringList labels = ascii.split(QLatin1Char('.'));
+    for (const QString &label : labels)
+        if (!isLabel(label))
+            return refuse("not a domain name (a label holds a character other than letters, digits and "
+                          "hyphens, or starts or ends with a hyphen)");
+    const QString &last = labels.last();
+    if (std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); }))
+        return refuse("not a domain name (it ends in a number) nor an IPv4 address");
+    return ascii;
+}
+
 List parse(const QByteArray &contents, const QString &home)
 {
     List list;
     QSet<QString> seen;
+    QSet<QString> sites;
     int number = 0;
     for (const QByteArray &raw : lines(contents)) {
         ++number;
@@ -147,6 +218,11 @@ List parse(const QByteArray &contents, const QString &home)
             if (text.startsWith(kByteOrderMark))
                 text = text.mid(kByteOrderMark.size());
             list.refused.append({number, QString::fromUtf8(text), line.reason});
+        } else if (!line.site.isEmpty()) {
+            if (!sites.contains(line.site)) {
+                sites.insert(line.site);
+                list.sites.append(line.site);
+            }
         } else if (!line.path.isEmpty() && !seen.contains(line.path)) {
             seen.insert(line.path);
             list.paths.append(line.path);
@@ -172,6 +248,26 @@ QByteArray withoutPath(const QByteArray &contents, const QString &path, const QS
     QList<QByteArray> kept;
     for (const QByteArray &raw : lines(contents))
         if (parseLine(raw, home).path != clean)
+            kept.append(raw);
+    return joined(kept);
+}
+
+QByteArray withSite(const QByteArray &contents, const QString &site)
+{
+    if (parse(contents, QString()).sites.contains(site))
+        return contents;
+    QList<QByteArray> all = lines(contents);
+    all.append(QByteArray(sitePrefix.data(), sitePrefix.size()) + site.toUtf8());
+    return joined(all);
+}
+
+QByteArray withoutSite(const QByteArray &contents, const QString &site)
+{
+    if (site.isEmpty())
+        return contents;
+    QList<QByteArray> kept;
+    for (const QByteArray &raw : lines(contents))
+        if (parseLine(raw, QString()).site != site)
             kept.append(raw);
     return joined(kept);
 }

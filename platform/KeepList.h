@@ -10,9 +10,10 @@
 
 // The keep-list: paths the user keeps out of every clean, one a line in
 // $XDG_CONFIG_HOME/Kalu Software/keep-list. A line holds an absolute path or one starting with "~/" (the
-// home); blank lines and lines starting with "#" are comments; a UTF-8 byte-order mark and CRLF line ends
-// are accepted. The engine reads it at every scan and clean; the window's Settings edit it. Both find the
-// file, read it and judge it here, so they agree on which file it is and whether it can be used.
+// home), or "site:" and a domain whose cookies (its own and its subdomains') stay in every browser; blank
+// lines and lines starting with "#" are comments; a UTF-8 byte-order mark and CRLF line ends are accepted.
+// The engine reads it at every scan and clean; the window's Settings edit it. Both find the file, read it and
+// judge it here, so they agree on which file it is and whether it can be used.
 namespace platform::keeplist {
 
 struct Refused
@@ -25,8 +26,19 @@ struct Refused
 struct List
 {
     QStringList paths; // absolute, cleaned ("/a/b/../c" is "/a/c"), each once, in the file's order
+    QStringList sites; // the domains of "site:" lines as siteFromText gives them, each once, in order
     QList<Refused> refused;
 };
+
+// The prefix of a line that keeps a site's cookies.
+inline constexpr QLatin1String sitePrefix{"site:"};
+
+// The domain that the text after "site:" names, as the keep-list keeps it: in its ASCII form (a name
+// written in another script is converted, "bücher.de" is "xn--bcher-kva.de"), in lower case, without a
+// leading or trailing dot. An IPv4 address is taken as it is (it has no subdomains). Empty, with *reason,
+// when the text names no domain: a wildcard (a site keeps its subdomains anyway), an IPv6 address, an
+// address with a scheme or a path, a label that is not letters, digits and inner hyphens, a name too long.
+QString siteFromText(const QString &text, QString *reason = nullptr);
 
 // Parses the file's bytes; home replaces a leading "~". A line whose bytes do not survive the round trip
 // through text (a name that is not valid in the system's encoding) is refused rather than read as another
@@ -37,6 +49,9 @@ List parse(const QByteArray &contents, const QString &home);
 // lines) kept as it was. path is absolute; it is written with "~/" when it lies in the home.
 QByteArray withPath(const QByteArray &contents, const QString &path, const QString &home);
 QByteArray withoutPath(const QByteArray &contents, const QString &path, const QString &home);
+// The same for a "site:" line; site is as siteFromText gives it.
+QByteArray withSite(const QByteArray &contents, const QString &site);
+QByteArray withoutSite(const QByteArray &contents, const QString &site);
 
 // The file of the user whose home and XDG_CONFIG_HOME value these are: $XDG_CONFIG_HOME/Kalu Software/
 // keep-list when the value is an absolute path, else ~/.config/Kalu Software/keep-list; empty without

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,9 +57,20 @@ class Run
 public:
     Run(const Environment &env, const RunControl &control, const KeepListState &keepList)
         : env_(env), control_(control), kept_(std::make_shared<const KeptPaths>(keepList.paths)),
+          sites_(keepList.sites.cbegin(), keepList.sites.cend()),
           profiles_(keptProfiles(findBrowserProfiles(env), *kept_)),
           plan_(env, profiles_, &control.hook, kept_.get())
     {
+    }
+
+    // What the browser stores keep: the keep-list's sites and, in a clean, what was written after the scan.
+    StoreRules storeRules(bool remove) const
+    {
+        StoreRules rules;
+        rules.sites = sites_;
+        if (remove && control_.newerThan)
+            rules.newerThanMicros = control_.newerThan->micros();
+        return rules;
     }
 
     // The environment with what this run keeps, for the items that look at single files.
@@ -130,6 +142,7 @@ public:
             detail.count = stats.files;
             detail.bytes = stats.bytes;
             detail.skipped = stats.skipped;
+            result.keep(contract::details::keptNewerThanScan, stats.newer);
             if (t.inUse) {
                 detail.note = QStringLiteral("in use: ") + t.inUseReason;
                 detail.browser = t.browser;
@@ -158,6 +171,11 @@ public:
         result.skippedCount = refused.size();
         appendSkipped(result, refused);
         WalkOptions o = options(plan_, remove, false, nullptr);
+        TrashRules rules;
+        rules.olderThanDays = control_.trashOlderThanDays;
+        if (remove)
+            rules.newerThan = control_.newerThan;
+        rules.now = env_.now;
         for (const TrashFolder &folder : trashes) {
             TargetDetail detail;
             detail.path = folder.path;
@@ -174,11 +192,14 @@ public:
                 result.details << detail;
                 continue;
             }
-            TrashResult kept;
-            kept.kept = true;
-            const TrashResult trash = verdict == TargetPlan::Verdict::Kept ? kept
-                                      : remove ? emptyTrash({folder}, o, env_.now)
-                                               : countTrash({folder}, o);
+            TrashResult trash;
+            if (verdict == TargetPlan::Verdict::Kept)
+                trash.kept = true;
+            else
+                trash = remove ? emptyTrash({folder}, o, rules) : countTrash({folder}, o, rules);
+            result.keep(contract::details::keptRecentlyTrashed, trash.recent, {}, rules.olderThanDays);
+            result.keep(contract::details::keptUndated, trash.undated, {}, rules.olderThanDays);
+            result.keep(contract::details::keptNewerThanScan, trash.newer);
             result.count += trash.items;
             result.bytes += trash.bytes;
             result.skippedCount += trash.skipped;
@@ -212,6 +233,11 @@ private:
         o.progress = control_.progress;
         o.hook = control_.hook;
         o.threads = control_.threads;
+        o.pace = control_.pace;
+        if (remove && control_.newerThan) {
+            o.newerThan = &*control_.newerThan;
+            o.unlinked = &unlinked_;
+        }
         if (appJunk && control_.stopAppJunk) {
             const auto stop = control_.stop;
             const auto stopAppJunk = control_.stopAppJunk;
@@ -284,9 +310,12 @@ private:
     const Environment &env_;
     const RunControl &control_;
     std::shared_ptr<const KeptPaths> kept_;
+    QSet<QString> sites_;
     QList<BrowserProfile> profiles_;
     TargetPlan plan_;
     LinkSet links_;
+    // Files with other links of which this clean removed a link (their change time is the clean's).
+    LinkSet unlinked_;
     // For an item cleaned: the files counted under earlier items that this clean leaves alone.
     std::map<Item, std::unique_ptr<LinkSet>> elsewhere_;
     LazyOpenFiles openFiles_;
@@ -374,6 +403,7 @@ KeepListState readKeepList(const Environment &env)
     KeepListState state;
     state.file = file.path;
     state.paths = file.list.paths;
+    state.sites = file.list.sites;
     state.refused = file.list.refused;
     state.refusal = file.refusal;
     state.unusable = file.unusable();
@@ -434,6 +464,27 @@ QList<QPair<QString, QVariant>> ScanResult::storeValues() const
     };
 }
 
+void ItemResult::keep(const QString &reason, qint64 n, const QString &site, int days)
+{
+    if (n <= 0)
+        return;
+    for (KeptEntries &entry : kept) {
+        if (entry.reason == reason && entry.site == site && entry.days == days) {
+            entry.count += n;
+            return;
+        }
+    }
+    kept << KeptEntries{reason, n, site, days};
+}
+
+qint64 ItemResult::keptCount() const
+{
+    qint64 n = 0;
+    for (const KeptEntries &entry : kept)
+        n += entry.count;
+    return n;
+}
+
 Engine::Engine(Environment env) : env_(std::move(env)) {}
 
 ScanResult Engine::scan(const RunControl &control, const std::function<void(ScanPhase)> &phaseDone) const
@@ -472,7 +523,9 @@ ScanResult Engine::scan(const RunControl &control, const std::function<void(Scan
                 result.items[item].details << profileDetail(profile, 0, 0);
             continue;
         }
-        const StoreCounts counts = countStores(profile);
+        const StoreCounts counts = countStores(profile, run.storeRules(false));
+        for (auto it = counts.keptSites.cbegin(); it != counts.keptSites.cend(); ++it)
+            result.items[Item::Cookies].keep(contract::details::keptSite, it.value(), it.key());
         // An unreadable store is reported once, under the cookies.
         const std::pair<Item, qint64> found[] = {{Item::Cookies, counts.cookies},
                                                  {Item::History, counts.history},
@@ -560,9 +613,14 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
                     continue;
                 }
                 ItemResult one;
-                addStore(one, item == Item::Cookies   ? cleanCookies(profile)
-                              : item == Item::History ? cleanHistory(profile)
-                                                      : cleanDownloads(profile));
+                const StoreRules rules = run.storeRules(true);
+                const StoreCleanResult store = item == Item::Cookies   ? cleanCookies(profile, rules)
+                                               : item == Item::History ? cleanHistory(profile, rules)
+                                                                       : cleanDownloads(profile, rules);
+                addStore(one, store);
+                for (auto it = store.keptSites.cbegin(); it != store.keptSites.cend(); ++it)
+                    result.keep(contract::details::keptSite, it.value(), it.key());
+                result.keep(contract::details::keptNewerThanScan, store.newer);
                 result.count += one.count;
                 result.skippedCount += one.skippedCount;
                 appendSkipped(result, one.skipped);
@@ -587,6 +645,20 @@ QMap<Item, ItemResult> Engine::clean(const QList<Item> &items, const RunControl 
     for (Item item : items)
         addEnvironment(env_, item, results[item]);
     return results;
+}
+
+CookieSites Engine::cookieSites(KeepListState *keepList) const
+{
+    const KeepListState keep = readKeepList(env_);
+    if (keepList)
+        *keepList = keep;
+    const KeptPaths kept(keep.paths);
+    CookieSites sites = engine::cookieSites(keptProfiles(findBrowserProfiles(env_), kept),
+                                            QSet<QString>(keep.sites.cbegin(), keep.sites.cend()),
+                                            PublicSuffixes(env_.publicSuffixFile));
+    for (CookieSite &site : sites.sites)
+        site.browsers.removeDuplicates();
+    return sites;
 }
 
 namespace {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/core/Environment.h"
+#include "engine/core/FileTime.h"
 #include "engine/core/Items.h"
 #include "engine/core/Walker.h"
+#include "engine/core/browsers/Sites.h"
 #include "platform/KeepList.h"
 #include "platform/PropertyList.h"
 
@@ -31,6 +33,16 @@ struct TargetDetail
     QString browser; // the browser whose profile was in use, when one was
 };
 
+// Entries an item left that it would otherwise have counted or removed, and why.
+struct KeptEntries
+{
+    QString reason; // contract::details::kept*: a kept site, the trash's age rule, newer than the scan
+    qint64 count = 0;
+    QString site; // keptSite: the site of the keep-list whose cookies these are
+    int days = 0; // the trash's age rule: its number of days
+    bool operator==(const KeptEntries &) const = default;
+};
+
 struct ItemResult
 {
     qint64 count = 0;        // files, trash items, rows or entries: counted by a scan, removed by a clean
@@ -41,9 +53,14 @@ struct ItemResult
     // What the run did differently from what was asked, and why (an XDG value refused for its default).
     QStringList notes;
     QList<TargetDetail> details;
+    QList<KeptEntries> kept; // what was left on purpose: not counted in count, nor a skip
     bool stopped = false;
 
     bool clean() const { return skippedCount == 0 && skipped.isEmpty() && errors.isEmpty(); }
+    // Adds n entries kept for reason (with its site or days), to the entry of the same kind when there is
+    // one.
+    void keep(const QString &reason, qint64 n, const QString &site = {}, int days = 0);
+    qint64 keptCount() const;
 };
 
 // The keep-list as a run read it.
@@ -51,6 +68,7 @@ struct KeepListState
 {
     QString file;
     QStringList paths;                          // kept, whether they exist or not
+    QStringList sites;                          // whose cookies are kept ("site:" lines)
     QList<platform::keeplist::Refused> refused; // lines that cannot be understood
     QString refusal; // why the file itself cannot be read ("is a FIFO, not a regular file")
     // Why a clean removes nothing while the list is as it is (the file or a line cannot be used, so what
@@ -81,9 +99,18 @@ struct RunControl
 {
     std::function<bool()> stop;        // checked between entries: stops the whole run
     std::function<bool()> stopAppJunk; // checked between files of application junk only
+    // The trash's age rule of automatic runs: only items trashed more than this many days ago are counted
+    // and removed (an item without a readable date stays). 0: the whole trash.
+    int trashOlderThanDays = 0;
+    // A clean that follows a scan: the moment that scan began (fileClockNow). Whatever changed at or after it
+    // is left for the next scan: files, folders moved in, trash items, browser rows (StoreRules).
+    std::optional<FileTime> newerThan;
+    // Called between batches of work from any worker thread (automatic runs pause there while the
+    // system is busy).
+    std::function<void()> pace;
     std::atomic<qint64> *progress = nullptr;
     std::function<void(Item)> itemStarted; // a clean calls it before each item
-    WalkHook hook; // for tests: the moments a race could happen
+    WalkHook hook;                         // for tests: the moments a race could happen
     int threads = 0;
 };
 
@@ -105,6 +132,11 @@ public:
     // *keepList receives the keep-list the clean honoured.
     QMap<Item, ItemResult> clean(const QList<Item> &items, const RunControl &control = {},
                                  KeepListState *keepList = nullptr) const;
+
+    // Which sites the browsers hold cookies of, most first, for choosing the sign-ins to keep: every cookie
+    // store of every profile the keep-list does not keep, read only (a running browser's too, as a scan
+    // reads it). *keepList receives the keep-list it honoured.
+    CookieSites cookieSites(KeepListState *keepList = nullptr) const;
 
 private:
     Environment env_;

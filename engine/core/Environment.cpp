@@ -297,7 +297,9 @@ Environment Environment::fromProcess()
     } overrides[] = {{"KALU_SWEEP_TMP", &env.tmp},
                      {"KALU_SWEEP_VAR_TMP", &env.varTmp},
                      {"KALU_SWEEP_VAR_CRASH", &env.varCrash},
-                     {"KALU_SWEEP_MOUNTS", &env.mountsFile}};
+                     {"KALU_SWEEP_MOUNTS", &env.mountsFile},
+                     {"KALU_SWEEP_PUBLIC_SUFFIXES", &env.publicSuffixFile},
+                     {"KALU_SWEEP_PRESSURE", &env.pressureFile}};
     for (const auto &o : overrides)
         if (qEnvironmentVariableIsSet(o.variable))
             *o.field = qEnvironmentVariable(o.variable);
@@ -322,8 +324,10 @@ Environment Environment::forHome(const QString &home, const QString &tmp, const 
     env.tmp = tmp;
     env.varTmp = varTmp;
     env.varCrash = varCrash;
-    // No volume trashes unless a test lists its own mounts.
+    // No volume trashes unless a test lists its own mounts, and no public suffixes unless it gives some.
     env.mountsFile = QString();
+    env.publicSuffixFile = QString();
+    env.pressureFile = QString();
     env.uid = getuid();
     return env;
 }

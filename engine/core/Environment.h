@@ -45,6 +45,11 @@ struct Environment
 
     // The keep-list, where the window writes it too (platform/KeepList).
     QString keepListFile;
+    // How busy the disks are, for automatic runs to wait while they are (/proc/pressure/io).
+    QString pressureFile = QStringLiteral("/proc/pressure/io");
+    // The public suffix list, to group cookies by the site they belong to; empty: none (a suffix is the
+    // last label).
+    QString publicSuffixFile = QStringLiteral("/usr/share/publicsuffix/public_suffix_list.dat");
     // The XDG values the process was given (absolute ones), used or refused: the programs that read them
     // keep their data there, so those folders are protected wherever they are.
     QList<QPair<QByteArray, QString>> xdgValues; // variable, value

@@ -53,6 +53,19 @@ QJsonObject itemJson(const ItemResult &result, RunKind kind)
     o.insert(QStringLiteral("skippedCount"), double(result.skippedCount));
     if (result.stopped)
         o.insert(QStringLiteral("stopped"), true);
+    QJsonArray kept;
+    for (const KeptEntries &k : result.kept) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("reason"), k.reason);
+        entry.insert(QStringLiteral("count"), double(k.count));
+        if (!k.site.isEmpty())
+            entry.insert(QStringLiteral("site"), k.site);
+        if (k.days > 0)
+            entry.insert(QStringLiteral("days"), k.days);
+        kept.append(entry);
+    }
+    o.insert(contract::details::kept, kept);
+    o.insert(contract::details::keptCount, double(result.keptCount()));
     if (!result.errors.isEmpty())
         o.insert(QStringLiteral("errors"), QJsonArray::fromStringList(result.errors));
     if (!result.notes.isEmpty())
@@ -73,6 +86,7 @@ QJsonObject keepListJson(const KeepListState &keep)
     QJsonObject o;
     o.insert(QStringLiteral("file"), keep.file);
     o.insert(QStringLiteral("paths"), QJsonArray::fromStringList(keep.paths));
+    o.insert(QStringLiteral("sites"), QJsonArray::fromStringList(keep.sites));
     o.insert(QStringLiteral("refused"), refused);
     if (!keep.refusal.isEmpty())
         o.insert(QStringLiteral("refusal"), keep.refusal);
@@ -87,6 +101,8 @@ void appendKeepList(QByteArray &out, const KeepListState &keep, bool verbose)
         return;
     for (const QString &path : keep.paths)
         out += "kept: " + path.toUtf8() + '\n';
+    for (const QString &site : keep.sites)
+        out += "kept: site:" + site.toUtf8() + '\n';
     for (const QString &line : keep.notes())
         out += "note: " + line.toUtf8() + '\n';
 }
@@ -116,6 +132,9 @@ void appendDetails(QByteArray &out, Item item, const ItemResult &result, bool wi
             out += '\n';
         }
     }
+    if (withTargets)
+        for (const KeptEntries &kept : result.kept)
+            out += "    kept: " + keptText(item, kept).toUtf8() + '\n';
     for (const QString &line : result.skipped)
         out += "    skipped: " + line.toUtf8() + '\n';
     if (result.skippedCount > result.skipped.size())
@@ -206,6 +225,8 @@ QByteArray cleanTable(const QList<Item> &order, const QMap<Item, ItemResult> &re
                unitOf(item, result.count).toUtf8();
         if (isFileItem(item))
             out += " (" + platform::sizetext::drive(quint64(result.bytes)).toUtf8() + ')';
+        if (result.keptCount())
+            out += ", kept " + QByteArray::number(result.keptCount());
         if (result.skippedCount)
             out += ", skipped " + QByteArray::number(result.skippedCount);
         if (result.stopped)
@@ -232,12 +253,17 @@ QByteArray cleanJson(const QList<Item> &order, const QMap<Item, ItemResult> &res
 }
 
 QJsonObject runDetails(RunKind kind, const QList<Item> &order, const QMap<Item, ItemResult> &results,
-                       const KeepListState &keepList, const QDateTime &time)
+                       const KeepListState &keepList, const RunInfo &info, const QDateTime &time)
 {
     QJsonObject o;
     o.insert(QStringLiteral("kind"),
              kind == RunKind::Scan ? QStringLiteral("scan") : QStringLiteral("clean"));
     o.insert(QStringLiteral("time"), time.toUTC().toString(Qt::ISODate));
+    if (info.scanStarted)
+        o.insert(contract::details::scanStarted, info.scanStarted->text());
+    if (info.olderThanDays > 0)
+        o.insert(contract::details::olderThanDays, info.olderThanDays);
+    o.insert(contract::details::automatic, info.automatic);
     o.insert(QStringLiteral("keepList"), keepListJson(keepList));
     for (Item item : order)
         o.insert(itemName(item), itemJson(results.value(item), kind));
@@ -245,9 +271,26 @@ QJsonObject runDetails(RunKind kind, const QList<Item> &order, const QMap<Item, 
 }
 
 QByteArray detailsFile(RunKind kind, const QList<Item> &order, const QMap<Item, ItemResult> &results,
-                       const KeepListState &keepList)
+                       const KeepListState &keepList, const RunInfo &info)
 {
-    return QJsonDocument(runDetails(kind, order, results, keepList)).toJson(QJsonDocument::Indented);
+    return QJsonDocument(runDetails(kind, order, results, keepList, info)).toJson(QJsonDocument::Indented);
+}
+
+QString keptText(Item item, const KeptEntries &kept)
+{
+    namespace d = contract::details;
+    const QString what = QString::number(kept.count) + QLatin1Char(' ') + unitOf(item, kept.count);
+    if (kept.reason == d::keptSite)
+        return QStringLiteral("%1 of %2 (keep-list)").arg(what, kept.site);
+    if (kept.reason == d::keptRecentlyTrashed)
+        return QStringLiteral("%1 trashed less than %2 days ago").arg(what).arg(kept.days);
+    if (kept.reason == d::keptUndated)
+        return QStringLiteral("%1 without a deletion date (only items trashed more than %2 days ago go)")
+            .arg(what)
+            .arg(kept.days);
+    if (kept.reason == d::keptNewerThanScan)
+        return QStringLiteral("%1 changed after the scan began, left for the next scan").arg(what);
+    return what + QStringLiteral(" (") + kept.reason + QLatin1Char(')');
 }
 
 } // namespace engine

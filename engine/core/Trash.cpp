@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/Trash.h"
 
+#include "engine/core/SafeFile.h"
 #include "engine/core/UniqueFd.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr qint64 kMaxDirectorySizes = 16 * 1024 * 1024;
 // A .trashinfo is written right before its item is moved into files/: a younger one may be on its way.
 constexpr qint64 kOrphanAge = 60;
+// A .trashinfo holds a header and two short lines; a long percent-encoded path stays far below this.
+constexpr qint64 kMaxTrashInfo = 64 * 1024;
+constexpr qint64 kDay = 24 * 60 * 60;
 
 // File systems that never hold a user's trash; looking there only costs time (or mounts things).
 const QSet<QString> &pseudoFileSystems()
@@ -214,7 +219,7 @@ bool isKeptFolder(int fd, const WalkOptions &options)
     return false;
 }
 
-enum class ItemState { Whole, Kept, Protected, HoldsProtected };
+enum class ItemState { Whole, Kept, Protected, HoldsProtected, HoldsNewer };
 
 // Whether the item name of files/ may go: kept by the user, or holding something kept or protected, it
 // stays whole (a part of it could no longer be restored).
@@ -237,7 +242,85 @@ ItemState itemState(int filesFd, const std::string &name, const QString &path, c
     const WalkStats seen = countEntry(filesFd, name.c_str(), path, look);
     if (seen.keptMet > 0)
         return ItemState::Kept;
-    return seen.protectedMet > 0 ? ItemState::HoldsProtected : ItemState::Whole;
+    if (seen.protectedMet > 0)
+        return ItemState::HoldsProtected;
+    return seen.newer > 0 ? ItemState::HoldsNewer : ItemState::Whole;
+}
+
+// The DeletionDate of a .trashinfo (local time, as the specification has it, unless it names a zone), in
+// seconds since the epoch.
+std::optional<qint64> deletionDate(const QByteArray &info)
+{
+    bool inSection = false;
+    for (const QByteArray &raw : info.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line == "[Trash Info]";
+            continue;
+        }
+        if (!inSection || !line.startsWith("DeletionDate="))
+            continue;
+        const QDateTime date = QDateTime::fromString(
+            QString::fromLatin1(line.mid(int(sizeof "DeletionDate=") - 1)), Qt::ISODate);
+        if (date.isValid())
+            return date.toSecsSinceEpoch();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+enum class Age { Taken, Recent, Undated, Newer };
+
+// Whether the rules take the item name of files/: trashed after the scan (the item itself or its info file
+// changed at or after the cut, which trashing does, or its DeletionDate later than the cut's second: the
+// date has whole seconds, and within the cut's own second the change times tell), or, under the age rule,
+// trashed too recently or at no readable date.
+Age itemAge(int filesFd, int infoFd, const std::string &name, const TrashRules &rules)
+{
+    if (rules.olderThanDays <= 0 && !rules.newerThan)
+        return Age::Taken;
+    const std::string infoName = name + ".trashinfo";
+    safefile::Options small;
+    small.maxSize = kMaxTrashInfo;
+    const safefile::ReadResult info =
+        infoFd >= 0 ? safefile::read(infoFd, infoName.c_str(), small) : safefile::ReadResult();
+    const std::optional<qint64> date = info.ok() ? deletionDate(info.bytes) : std::nullopt;
+    if (rules.newerThan) {
+        const FileTime cut = *rules.newerThan;
+        struct stat st;
+        if ((fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             FileTime::changeOf(st) >= cut) ||
+            (info.statKnown && FileTime::changeOf(info.st) >= cut) || (date && *date > cut.sec))
+            return Age::Newer;
+    }
+    if (rules.olderThanDays > 0) {
+        if (!date)
+            return Age::Undated;
+        const qint64 now = rules.now > 0 ? rules.now : qint64(time(nullptr));
+        if (now - *date <= qint64(rules.olderThanDays) * kDay)
+            return Age::Recent;
+    }
+    return Age::Taken;
+}
+
+// Counts an item the rules leave; false when they take it.
+bool leftByRules(int filesFd, int infoFd, const std::string &name, const TrashRules &rules,
+                 TrashResult &result)
+{
+    switch (itemAge(filesFd, infoFd, name, rules)) {
+    case Age::Taken:
+        return false;
+    case Age::Recent:
+        ++result.recent;
+        break;
+    case Age::Undated:
+        ++result.undated;
+        break;
+    case Age::Newer:
+        ++result.newer;
+        break;
+    }
+    return true;
 }
 
 // Removes the .trashinfo files of info/ whose item is gone from files/, once they are old enough.
@@ -353,11 +436,14 @@ bool staysWhole(int filesFd, const std::string &name, const TrashFolder &folder,
     case ItemState::HoldsProtected:
         report(result, path + QStringLiteral(": holds a protected folder, left whole"));
         return true;
+    case ItemState::HoldsNewer:
+        ++result.newer;
+        return true;
     }
     return true;
 }
 
-TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &options)
+TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &options, const TrashRules &rules)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
@@ -369,8 +455,12 @@ TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
             result.kept = true;
             continue;
         }
+        UniqueFd info;
+        if (rules.olderThanDays > 0 || rules.newerThan)
+            info = openPart(folder, trash.get(), "info", result);
         for (const std::string &name : entryNames(files.get())) {
-            if (staysWhole(files.get(), name, folder, options, result))
+            if (staysWhole(files.get(), name, folder, options, result) ||
+                leftByRules(files.get(), info.get(), name, rules, result))
                 continue;
             ++result.items;
             result.bytes += itemBytes(files.get(), name);
@@ -379,7 +469,7 @@ TrashResult countTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
     return result;
 }
 
-TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options, qint64 now)
+TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &options, const TrashRules &rules)
 {
     TrashResult result;
     for (const TrashFolder &folder : folders) {
@@ -399,14 +489,22 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
                 result.stopped = true;
                 break;
             }
-            if (staysWhole(files.get(), name, folder, options, result))
+            if (staysWhole(files.get(), name, folder, options, result) ||
+                leftByRules(files.get(), info.get(), name, rules, result))
                 continue;
+            if (options.pace)
+                options.pace();
             const QString path = itemPath(folder, name);
             const WalkStats stats = removeEntry(files.get(), name.c_str(), path, options);
             if (stats.skipped > 0 || stats.stopped) {
                 ++result.skipped;
                 result.skippedDetails << stats.skippedDetails;
                 result.stopped = result.stopped || stats.stopped;
+                continue;
+            }
+            // Changed while the item was emptied: what is left stays with its restore information.
+            if (stats.newer > 0) {
+                ++result.newer;
                 continue;
             }
             ++result.items;
@@ -425,7 +523,7 @@ TrashResult emptyTrash(const QList<TrashFolder> &folders, const WalkOptions &opt
         if (result.stopped)
             break;
         if (info)
-            dropOrphanedInfo(folder, files.get(), info.get(), now, result);
+            dropOrphanedInfo(folder, files.get(), info.get(), rules.now, result);
     }
     return result;
 }

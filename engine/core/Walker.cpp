@@ -30,6 +30,8 @@ constexpr int kMaxDetails = 50;
 constexpr size_t kDirentBuffer = 64 * 1024;
 // A folder being emptied is confirmed in place again after this many removals.
 constexpr int kRemovalsBetweenChecks = 64;
+// Entries a walking thread handles between two calls of WalkOptions::pace.
+constexpr int kEntriesBetweenPaces = 256;
 
 // The fixed head of a getdents64 record: inode (8), offset (8), record length (2), type (1), then the name.
 constexpr size_t kDirentLength = 16;
@@ -100,17 +102,22 @@ struct FileRemoval
 };
 
 // Removes the non-folder entry met as seen, if it is still that entry and not a file counted under another
-// item (left in place, not an error).
-FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, const WalkOptions &o)
+// item (left in place, not an error). seenJustNow: seen was taken through dirfd right before, with nothing
+// in between that takes time (no filter, no check of the folders, no hook), so a second stat would see the
+// same; otherwise the entry is looked at again, for what may have been swapped in meanwhile.
+FileRemoval removeFile(int dirfd, const char *name, const struct stat &seen, const WalkOptions &o,
+                       bool seenJustNow = false)
 {
     FileRemoval out;
     if (o.hook)
         o.hook(WalkHookPoint::BeforeUnlink, dirfd, name);
-    struct stat again;
-    if ((out.error = recheck(dirfd, name, seen, &again)) != 0)
+    struct stat again = seen;
+    if ((!seenJustNow || o.hook) && (out.error = recheck(dirfd, name, seen, &again)) != 0)
         return out;
     if (o.keep && again.st_nlink > 1 && o.keep->contains({again.st_dev, again.st_ino}))
         return out;
+    if (o.unlinked && again.st_nlink > 1)
+        o.unlinked->insert({again.st_dev, again.st_ino});
     // Decided before the unlink, so that another link met at the same time is not counted.
     const bool counted = !o.links || o.links->firstSight(again, true);
     if (unlinkat(dirfd, name, 0) != 0) {
@@ -146,6 +153,21 @@ bool isKeptByUser(const WalkOptions &o, const struct stat &st)
 bool isExcluded(const WalkOptions &o, FileId id)
 {
     return o.exclude && o.exclude->count(id);
+}
+
+// A file changed at or after the cut, by anyone but the run itself.
+bool changedSince(const WalkOptions &o, const struct stat &st)
+{
+    return o.newerThan && FileTime::changeOf(st) >= *o.newerThan &&
+           !(o.unlinked && o.unlinked->contains(fileIdOf(st)));
+}
+
+// A folder that was itself moved, renamed or changed after the cut, while its entries were not: it came
+// into the target since, with what it holds.
+bool movedSince(const WalkOptions &o, const struct stat &st)
+{
+    return o.newerThan && FileTime::changeOf(st) >= *o.newerThan &&
+           FileTime::modificationOf(st) < *o.newerThan;
 }
 
 bool ownedByAnother(const WalkOptions &o, const struct stat &st)
@@ -201,6 +223,7 @@ public:
         stats.skipped = skipped_.load();
         stats.protectedMet = protectedMet_.load();
         stats.keptMet = keptMet_.load();
+        stats.newer = newer_.load();
         stats.skippedDetails = details_;
         stats.stopped = stopped_.load();
         return stats;
@@ -338,6 +361,7 @@ private:
         }
         qint64 files = 0, bytes = 0;
         int sinceCheck = 0;
+        int sincePace = 0;
         std::vector<Dir *> children;
         const bool mayHoldKept = holdsKept(o_, dir->id);
         bool reading = true;
@@ -358,6 +382,10 @@ private:
                 if (shouldStop()) {
                     reading = false;
                     break;
+                }
+                if (o_.pace && ++sincePace >= kEntriesBetweenPaces) {
+                    sincePace = 0;
+                    o_.pace();
                 }
                 if (mayHoldKept && isKept(o_, dir->id, name)) {
                     ++protectedMet_;
@@ -390,6 +418,10 @@ private:
                         continue;
                     if (o_.maxDepth >= 0 && dir->depth >= o_.maxDepth)
                         continue;
+                    if (movedSince(o_, st)) {
+                        ++newer_;
+                        continue;
+                    }
                     auto *child = new Dir;
                     child->parent = dir;
                     child->name = name;
@@ -402,6 +434,10 @@ private:
                 }
                 if (o_.fileFilter && !o_.fileFilter(st))
                     continue;
+                if (changedSince(o_, st)) {
+                    ++newer_;
+                    continue;
+                }
                 if (!o_.remove) {
                     if (counts(st)) {
                         ++files;
@@ -409,14 +445,16 @@ private:
                     }
                     continue;
                 }
+                bool seenJustNow = !o_.fileFilter; // a filter may take long (the open files' snapshot)
                 if (++sinceCheck > kRemovalsBetweenChecks) {
                     sinceCheck = 1;
+                    seenJustNow = false;
                     if (!inPlace(dir)) {
                         reading = false;
                         break;
                     }
                 }
-                const FileRemoval removal = removeFile(dir->fd, name, st, o_);
+                const FileRemoval removal = removeFile(dir->fd, name, st, o_, seenJustNow);
                 if (removal.error) {
                     skip(dir, name, removal.error);
                 } else if (removal.counted) {
@@ -488,7 +526,7 @@ private:
     int active_ = 0;
     std::vector<std::thread> helpers_;
 
-    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0}, protectedMet_{0}, keptMet_{0};
+    std::atomic<qint64> files_{0}, bytes_{0}, skipped_{0}, protectedMet_{0}, keptMet_{0}, newer_{0};
     std::atomic<bool> stopped_{false};
     std::mutex detailMutex_;
     QStringList details_;
@@ -546,6 +584,7 @@ void WalkStats::add(const WalkStats &other)
     skipped += other.skipped;
     protectedMet += other.protectedMet;
     keptMet += other.keptMet;
+    newer += other.newer;
     for (const QString &d : other.skippedDetails)
         if (skippedDetails.size() < kMaxDetails)
             skippedDetails << d;
@@ -831,6 +870,10 @@ WalkStats walkEntry(int dirfd, const char *name, const QString &path, const Walk
     if (parentSt.st_dev != st.st_dev ||
         (hasEntryMount && mountIdOf(dirfd, &parentMount) && parentMount != entryMount))
         return skipped(EXDEV);
+    if (S_ISDIR(st.st_mode) ? movedSince(options, st) : changedSince(options, st)) {
+        stats.newer = 1;
+        return stats;
+    }
     if (!S_ISDIR(st.st_mode)) {
         if (!remove) {
             if (!options.links || options.links->firstSight(st, false)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/core/FileTime.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +79,7 @@ struct WalkStats
     qint64 skipped = 0;
     qint64 protectedMet = 0;    // protected folders and kept cache names met and left
     qint64 keptMet = 0;         // entries the user keeps met and left
+    qint64 newer = 0;           // entries changed after the cut (WalkOptions::newerThan) and left
     QStringList skippedDetails; // "path: reason", the first few
     bool stopped = false;
 
@@ -148,7 +151,18 @@ struct WalkOptions
     LinkSet *links = nullptr;
     // With remove: files (hard links) counted under another item, left in place.
     LinkSet *keep = nullptr;
+    // Entries changed at or after this moment (a clean that follows a scan: what arrived since) are neither
+    // counted nor removed, and tallied in WalkStats::newer: a file whose change time is that late, a folder
+    // that was itself moved, renamed or changed since while its entries were not (its change time that late,
+    // its modification time earlier) is not entered. Folders emptied by the walk still go.
+    const FileTime *newerThan = nullptr;
+    // With remove: files with other links of which this run removed a link. Unlinking one changed the
+    // others' change time; that change is the run's own, not a newer file.
+    LinkSet *unlinked = nullptr;
     std::function<bool()> stop; // checked between entries
+    // Called between batches of entries, from any walking thread: automatic runs pause there while the
+    // system is busy.
+    std::function<void()> pace;
     std::atomic<qint64> *progress = nullptr;
     WalkHook hook;
     int threads = 0;   // 0: a default from the machine

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Report.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,25 +24,31 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: Kalu Sweep Agent [--preview [--json] [--verbose]] [--clean ITEM... [--json] [--verbose]]\n"
+    "Usage: Kalu Sweep Agent --preview [--older-than DAYS] [--background] [--json] [--verbose]\n"
+    "       Kalu Sweep Agent --clean ITEM... [--older-than DAYS] [--background] [--json] [--verbose]\n"
+    "       Kalu Sweep Agent --cookie-sites [--json]\n"
     "\n"
     "Without options the agent runs as the bus service of Kalu TAVI.\n"
     "\n"
-    "  --preview        scan and print every result with its value; nothing is changed\n"
-    "  --json           print one JSON object instead of a table\n"
-    "  --verbose        also print each location with its count, the kept paths and everything skipped\n"
-    "  --clean ITEM...  clean the items and print what was removed and what was skipped\n"
-    "                   items: junk trash appjunk cache cookies history downloads\n"
-    "                          recentapps recentdocs recentplaces recentservers all\n"
-    "  --help           print this text\n"
-    "  --version        print the version\n"
+    "  --preview         scan and print every result with its value; nothing is changed\n"
+    "  --clean ITEM...   clean the items and print what was removed, kept and skipped\n"
+    "                    items: junk trash appjunk cache cookies history downloads\n"
+    "                           recentapps recentdocs recentplaces recentservers all\n"
+    "  --older-than DAYS the trash: only items trashed more than DAYS days ago (0: all of them)\n"
+    "  --background      at idle disk and lowest processor priority, pausing while the disks are busy\n"
+    "  --cookie-sites    list the sites the browsers hold cookies of, most first; nothing is changed\n"
+    "  --json            print one JSON object instead of a table\n"
+    "  --verbose         also print each location with its count, what was kept and everything skipped\n"
+    "  --help            print this text\n"
+    "  --version         print the version\n"
     "\n"
-    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned; while that\n"
-    "list cannot be read or a line of it understood, nothing is cleaned.\n"
+    "Paths listed in $XDG_CONFIG_HOME/Kalu Software/keep-list are never counted or cleaned, nor the\n"
+    "cookies of a site listed there as site:example.com (and of its subdomains); while that list cannot\n"
+    "be read or a line of it understood, nothing is cleaned.\n"
     "Exit status: 0 done, 1 something was skipped or the keep-list cannot be used, 2 usage error.\n"
     "KALU_SWEEP_TMP, KALU_SWEEP_VAR_TMP, KALU_SWEEP_VAR_CRASH and KALU_SWEEP_MOUNTS replace /tmp,\n"
     "/var/tmp, /var/crash and /proc/self/mounts (for sandboxes and tests); KALU_SWEEP_NOW (Unix time,\n"
-    "later than the clock only) is the moment temporary files are judged old against.\n";
+    "later than the clock only) is the moment temporary files and trashed items are judged old against.\n";
 
 int usageError(const QString &message)
 {
@@ -95,13 +106,68 @@ void print(const QByteArray &text)
     fflush(stdout);
 }
 
+QByteArray cookieSitesTable(const engine::CookieSites &sites)
+{
+    QByteArray out;
+    for (const engine::CookieSite &s : sites.sites) {
+        out += QByteArray::number(s.cookies).rightJustified(8) + "  " + s.site.toUtf8() + "  (" +
+               s.browsers.join(QStringLiteral(", ")).toUtf8() + ')';
+        if (s.kept)
+            out += ", kept " + QByteArray::number(s.kept);
+        out += '\n';
+    }
+    for (const QString &line : sites.skipped)
+        out += "skipped: " + line.toUtf8() + '\n';
+    return out;
+}
+
+QByteArray cookieSitesJson(const engine::CookieSites &sites, const engine::KeepListState &keepList)
+{
+    QJsonArray list;
+    for (const engine::CookieSite &s : sites.sites)
+        list.append(QJsonObject{{"site", s.site},
+                                {"cookies", double(s.cookies)},
+                                {"kept", double(s.kept)},
+                                {"browsers", QJsonArray::fromStringList(s.browsers)}});
+    QJsonArray skipped;
+    for (const QString &line : sites.skipped) {
+        const qsizetype colon = line.indexOf(QLatin1String(": "));
+        skipped.append(
+            QJsonObject{{"path", line.left(colon)}, {"reason", colon < 0 ? QString() : line.mid(colon + 2)}});
+    }
+    QJsonObject o{
+        {"sites", list}, {"keptSites", QJsonArray::fromStringList(keepList.sites)}, {"skipped", skipped}};
+    if (!keepList.unusable.isEmpty())
+        o.insert("keepListUnusable", keepList.unusable);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+// Runs work as an automatic run does when asked to: at background priority, pausing while the disks are
+// busy; otherwise as it is.
+void runAs(bool background, const engine::Environment &env, engine::RunControl &control,
+           const std::function<void()> &work)
+{
+    if (!background) {
+        work();
+        return;
+    }
+    platform::QtScheduler clock;
+    const QString pressure = env.pressureFile;
+    engine::background::Pacer pacer(clock, [pressure] { return engine::background::readPressure(pressure); });
+    control.pace = [&pacer] { pacer.pace(); };
+    engine::background::run(work);
+    control.pace = nullptr;
+}
+
 } // namespace
 
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    bool preview = false, clean = false, json = false, verbose = false;
+    bool preview = false, clean = false, cookieSites = false, json = false, verbose = false,
+         background = false;
+    int olderThan = -1;
     QList<engine::Item> items;
     for (const QString &arg : args) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -113,12 +179,22 @@ int runCommandLine(int argc, char **argv)
             return 0;
         }
     }
-    for (const QString &arg : args) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
         if (arg == QLatin1String("--preview"))
             preview = true;
         else if (arg == QLatin1String("--clean"))
             clean = true;
-        else if (arg == QLatin1String("--json"))
+        else if (arg == QLatin1String("--cookie-sites"))
+            cookieSites = true;
+        else if (arg == QLatin1String("--background"))
+            background = true;
+        else if (arg == QLatin1String("--older-than")) {
+            bool ok = false;
+            olderThan = i + 1 < args.size() ? args[++i].toInt(&ok) : -1;
+            if (!ok || olderThan < 0 || olderThan > 36500)
+                return usageError(QStringLiteral("--older-than needs a number of days (0 to 36500)"));
+        } else if (arg == QLatin1String("--json"))
             json = true;
         else if (arg == QLatin1String("--verbose"))
             verbose = true;
@@ -133,19 +209,30 @@ int runCommandLine(int argc, char **argv)
         else
             return usageError(QStringLiteral("unknown item %1").arg(arg));
     }
-    if (preview == clean)
-        return usageError(QStringLiteral("give either --preview or --clean ITEM..."));
+    if (int(preview) + int(clean) + int(cookieSites) != 1)
+        return usageError(QStringLiteral("give one of --preview, --clean ITEM... or --cookie-sites"));
     if (clean && items.isEmpty())
         return usageError(QStringLiteral("--clean needs at least one item"));
+    if (cookieSites && (olderThan >= 0 || background || verbose))
+        return usageError(QStringLiteral("--cookie-sites takes --json only"));
 
     const engine::Engine engine(engine::Environment::fromProcess());
+    if (cookieSites) {
+        engine::KeepListState keepList;
+        const engine::CookieSites sites = engine.cookieSites(&keepList);
+        print(json ? cookieSitesJson(sites, keepList) : cookieSitesTable(sites));
+        if (!keepList.unusable.isEmpty())
+            sayWhyNothingIsCleaned(keepList);
+        return sites.skipped.isEmpty() && keepList.unusable.isEmpty() ? 0 : 1;
+    }
     if (preview) {
         engine::ScanResult scan;
         {
             Progress progress("Scanning");
             engine::RunControl control;
             control.progress = &progress.counter;
-            scan = engine.scan(control);
+            control.trashOlderThanDays = std::max(olderThan, 0);
+            runAs(background, engine.environment(), control, [&] { scan = engine.scan(control); });
         }
         print(json ? engine::previewJson(scan, verbose) : engine::previewTable(scan, verbose));
         if (!scan.keepList.unusable.isEmpty()) {
@@ -169,7 +256,9 @@ int runCommandLine(int argc, char **argv)
         Progress progress("Cleaning");
         engine::RunControl control;
         control.progress = &progress.counter;
-        results = engine.clean(order, control, &keepList);
+        control.trashOlderThanDays = std::max(olderThan, 0);
+        runAs(background, engine.environment(), control,
+              [&] { results = engine.clean(order, control, &keepList); });
     }
     print(json ? engine::cleanJson(order, results, keepList, verbose)
                : engine::cleanTable(order, results, keepList, verbose));

@@ -4,6 +4,7 @@
 #include "contract/DataFiles.h"
 #include "contract/Notifications.h"
 #include "contract/ResultsStore.h"
+#include "engine/core/Background.h"
 #include "engine/core/Report.h"
 #include "platform/PropertyList.h"
 
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -67,20 +69,22 @@ const SingleItem kSingleItems[] = {
 // Writes what the run found or did, location by location, for the front end's details and its freed line.
 void writeDetails(const engine::Environment &env, engine::RunKind kind, const QList<engine::Item> &order,
                   const QMap<engine::Item, engine::ItemResult> &results,
-                  const engine::KeepListState &keepList)
+                  const engine::KeepListState &keepList, const engine::RunInfo &info)
 {
     const QString name =
         kind == engine::RunKind::Scan ? contract::files::scanDetails : contract::files::cleanDetails;
     guarded("details", [&] {
         QString error;
-        if (!engine::writeDataFile(env, name, engine::detailsFile(kind, order, results, keepList), &error))
+        if (!engine::writeDataFile(env, name, engine::detailsFile(kind, order, results, keepList, info),
+                                   &error))
             qWarning().noquote() << "details not written:" << error;
     });
 }
 
 // One clean of the items, logged, and its details written; the answer is the caller's.
 void cleanAndReport(const engine::Engine &engine, const QList<engine::Item> &items,
-                    const engine::RunControl &control, QMap<engine::Item, engine::ItemResult> *all = nullptr)
+                    const engine::RunControl &control, const engine::RunInfo &info,
+                    QMap<engine::Item, engine::ItemResult> *all = nullptr)
 {
     engine::KeepListState keepList;
     QMap<engine::Item, engine::ItemResult> results;
@@ -100,7 +104,15 @@ void cleanAndReport(const engine::Engine &engine, const QList<engine::Item> &ite
             if (all->contains(item))
                 order << item;
     }
-    writeDetails(engine.environment(), engine::RunKind::Clean, order, results, keepList);
+    writeDetails(engine.environment(), engine::RunKind::Clean, order, results, keepList, info);
+}
+
+// Days of the trash's age rule: a count of days, at most a century.
+int daysFrom(const QVariant &value)
+{
+    bool ok = false;
+    const int days = value.toString().trimmed().toInt(&ok);
+    return ok ? std::clamp(days, 0, 36500) : 0;
 }
 
 } // namespace
@@ -112,18 +124,39 @@ Daemon::Daemon(engine::Environment env, platform::NotificationCenter &center, QO
     worker_.setExpiryTimeout(-1);
 
     namespace rq = contract::requests;
-    observe(rq::scan.name, rq::scan.object, [this] { scan(); });
-    observe(rq::scanSkipped.name, rq::scanSkipped.object, [this] { ++scanSkips_; });
-    observe(rq::fixIssues.name, rq::fixIssues.object, [this] { fixIssues(); });
-    observe(rq::fixIssuesCancel.name, rq::fixIssuesCancel.object, [this] { ++fixCancels_; });
-    observe(rq::appJunkClean.name, rq::appJunkClean.object, [this] { cleanAppJunk(); });
+    const auto request = [](const platform::Notification &n) { return Request::from(n.userInfo); };
+    observe(rq::scan.name, rq::scan.object, [=, this](const platform::Notification &n) { scan(request(n)); });
+    observe(rq::scanSkipped.name, rq::scanSkipped.object,
+            [this](const platform::Notification &) { ++scanSkips_; });
+    observe(rq::fixIssues.name, rq::fixIssues.object,
+            [=, this](const platform::Notification &n) { fixIssues(request(n)); });
+    observe(rq::fixIssuesCancel.name, rq::fixIssuesCancel.object,
+            [this](const platform::Notification &) { ++fixCancels_; });
+    observe(rq::appJunkClean.name, rq::appJunkClean.object,
+            [=, this](const platform::Notification &n) { cleanAppJunk(request(n)); });
     for (const SingleItem &s : kSingleItems) {
-        const QString request = s.exchange.request.name;
+        const QString name = s.exchange.request.name;
         const QString completion = s.exchange.completion.object;
         const engine::Item item = s.item;
-        observe(request, s.exchange.request.object,
-                [this, item, request, completion] { cleanItem(item, request, completion); });
+        observe(name, s.exchange.request.object, [=, this](const platform::Notification &n) {
+            cleanItem(request(n), item, name, completion);
+        });
     }
+}
+
+Daemon::Request Daemon::Request::from(const QVariantMap &userInfo)
+{
+    namespace keys = contract::requestKeys;
+    Request r;
+    r.automatic = userInfo.value(keys::automatic).toString() == contract::store::yes;
+    r.olderThanDays = daysFrom(userInfo.value(keys::olderThanDays));
+    if (userInfo.contains(keys::scanStarted)) {
+        r.scanStarted = engine::FileTime::fromText(userInfo.value(keys::scanStarted).toString());
+        if (!r.scanStarted)
+            qWarning().noquote() << "request: scanStarted" << userInfo.value(keys::scanStarted).toString()
+                                 << "is no moment; the clean follows the engine's last scan";
+    }
+    return r;
 }
 
 Daemon::~Daemon()
@@ -138,16 +171,46 @@ void Daemon::shutDown()
     worker_.waitForDone();
 }
 
-void Daemon::observe(const QString &name, const QString &object, std::function<void()> handler)
+void Daemon::observe(const QString &name, const QString &object,
+                     std::function<void(const platform::Notification &)> handler)
 {
-    center_.addObserver(this, name, name, object, [handler](const platform::Notification &) { handler(); });
+    center_.addObserver(this, name, name, object, std::move(handler));
 }
 
-void Daemon::enqueue(std::function<void()> job)
+void Daemon::enqueue(const Request &request, std::function<void(engine::RunControl &control)> job)
 {
     if (quitting_)
         return;
-    worker_.start(std::move(job));
+    worker_.start([this, request, job = std::move(job)] {
+        engine::RunControl control;
+        control.trashOlderThanDays = request.olderThanDays;
+        if (!request.automatic) {
+            job(control);
+            return;
+        }
+        platform::QtScheduler clock;
+        const QString pressure = engine_.environment().pressureFile;
+        engine::background::Pacer pacer(clock,
+                                        [pressure] { return engine::background::readPressure(pressure); });
+        control.pace = [&pacer] { pacer.pace(); };
+        guarded("automatic run", [&] { engine::background::run([&] { job(control); }); });
+        if (pacer.paused() > 0)
+            qInfo().noquote() << "automatic run: paused" << pacer.paused() << "s while the disks were busy";
+    });
+}
+
+engine::RunInfo Daemon::prepareClean(const Request &request, engine::RunControl &control)
+{
+    engine::RunInfo info;
+    info.automatic = request.automatic;
+    info.olderThanDays = request.olderThanDays;
+    std::optional<engine::FileTime> cut = request.scanStarted ? request.scanStarted : lastScanStarted_;
+    // A moment still to come would let through what arrives until then.
+    if (cut)
+        cut = std::min(*cut, engine::fileClockNow());
+    control.newerThan = cut;
+    info.scanStarted = cut;
+    return info;
 }
 
 void Daemon::answer(const QString &name, const QString &object, const QVariantMap &more)
@@ -176,12 +239,13 @@ void Daemon::untrack()
     progress_.ended();
 }
 
-void Daemon::scan()
+void Daemon::scan(const Request &request)
 {
     const quint64 skips = scanSkips_.load();
-    enqueue([this, skips] {
-        engine::RunControl control;
+    enqueue(request, [this, skips, request](engine::RunControl &control) {
         control.stop = [this, skips] { return quitting_.load() || scanSkips_.load() != skips; };
+        // What a clean of this scan's results keeps for the next one: whatever changes from now on.
+        const engine::FileTime started = engine::fileClockNow();
         using namespace contract::completions;
         engine::ScanResult result;
         const bool scanned = guarded("scan", [&] {
@@ -203,6 +267,8 @@ void Daemon::scan()
             qInfo() << "scan skipped";
             return;
         }
+        if (scanned)
+            lastScanStarted_ = started;
         // Once more after a failure (a passing lock, a full disk freed meanwhile, the front end writing at
         // the same moment). If the store still cannot be written the completion goes out anyway: the
         // front end must not wait forever, and it shows the counts it can read.
@@ -224,7 +290,7 @@ void Daemon::scan()
         // Before the completion: the front end reads it as soon as the scan is said to be done.
         if (scanned)
             writeDetails(engine_.environment(), engine::RunKind::Scan, engine::allItems(), result.items,
-                         result.keepList);
+                         result.keepList, {started, request.olderThanDays, request.automatic});
         // The completion says when the store holds no new results, so that old figures are not shown as new.
         QVariantMap notSaved;
         if (!written)
@@ -236,12 +302,12 @@ void Daemon::scan()
     });
 }
 
-void Daemon::fixIssues()
+void Daemon::fixIssues(const Request &request)
 {
     const quint64 cancels = fixCancels_.load();
-    enqueue([this, cancels] {
-        engine::RunControl control;
+    enqueue(request, [this, cancels, request](engine::RunControl &control) {
         control.stop = [this, cancels] { return quitting_.load() || fixCancels_.load() != cancels; };
+        const engine::RunInfo info = prepareClean(request, control);
         // The selection is the front end's one-click ticks; only "YES" counts. A store that is not what it
         // claims selects nothing.
         std::optional<platform::Dictionary> store;
@@ -271,7 +337,7 @@ void Daemon::fixIssues()
         track(control, contract::requests::fixIssues.name);
         for (const auto &[items, completion] : groups) {
             if (!items->isEmpty() && !control.stop())
-                cleanAndReport(engine_, *items, control, &all);
+                cleanAndReport(engine_, *items, control, info, &all);
             if (completion.object == recentsClean.object)
                 untrack(); // the last answer of the run comes after the last progress
             answer(completion.name, completion.object);
@@ -279,29 +345,30 @@ void Daemon::fixIssues()
     });
 }
 
-void Daemon::cleanItem(engine::Item item, const QString &name, const QString &completion)
+void Daemon::cleanItem(const Request &request, engine::Item item, const QString &name,
+                       const QString &completion)
 {
-    enqueue([this, item, name, completion] {
-        engine::RunControl control;
+    enqueue(request, [this, item, name, completion, request](engine::RunControl &control) {
         control.stop = [this] { return quitting_.load(); };
+        const engine::RunInfo info = prepareClean(request, control);
         track(control, name);
-        cleanAndReport(engine_, {item}, control);
+        cleanAndReport(engine_, {item}, control, info);
         untrack();
         answer(name, completion);
     });
 }
 
-void Daemon::cleanAppJunk()
+void Daemon::cleanAppJunk(const Request &request)
 {
-    enqueue([this] {
+    enqueue(request, [this, request](engine::RunControl &control) {
         const QByteArray cancelFile = QFile::encodeName(engine_.environment().dataDirectory() +
                                                         QLatin1Char('/') + contract::files::cancelAppJunk);
         // The cancel file is looked for between files, at most every two milliseconds.
         auto last = std::chrono::steady_clock::time_point();
         std::atomic<bool> cancelled{false};
         std::mutex m;
-        engine::RunControl control;
         control.stop = [this] { return quitting_.load(); };
+        const engine::RunInfo info = prepareClean(request, control);
         control.stopAppJunk = [&] {
             if (cancelled)
                 return true;
@@ -317,7 +384,7 @@ void Daemon::cleanAppJunk()
         const bool cancelledBefore = access(cancelFile.constData(), F_OK) == 0;
         if (!cancelledBefore) {
             track(control, contract::requests::appJunkClean.name);
-            cleanAndReport(engine_, {engine::Item::AppJunk}, control);
+            cleanAndReport(engine_, {engine::Item::AppJunk}, control, info);
             untrack();
         }
         const contract::Message done = cancelledBefore || cancelled

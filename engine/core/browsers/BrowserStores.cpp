@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 
 namespace engine {
 
@@ -57,53 +58,198 @@ QStringList storeFiles(const BrowserProfile &p, Store item)
 
 // ---- counting: the same statements the cleans run inside their transactions ----
 
-// Bound with every list of pages: ?1 the download visit type, ?2 the annotation naming a download's file.
-const std::initializer_list<QVariant> kPageValues = {kDownloadVisit, kDestinationAnno};
+// Chromium counts microseconds from 1601-01-01.
+constexpr qint64 kChromiumEpochOffset = 11644473600LL * 1000000;
 
-// The pages a clean of the item works on, counted as its removals; null where the item counts rows.
-// History: the places with a visit that is not a download, the addresses with a visit. Downloads: the
-// places with a downloaded file.
-const char *pagesOf(BrowserKind kind, Store item)
+// What every statement on a store binds: ?1 the download visit type, ?2 the annotation naming a
+// download's file, ?3 the moment from which a row counts as written after the scan, in the store's own
+// time (past every row when the clean follows no scan).
+QVariantList storeValues(BrowserKind kind, const StoreRules &rules)
 {
-    if (kind == BrowserKind::Firefox && item == Store::History)
-        return "SELECT id FROM moz_places WHERE id IN "
-               "(SELECT place_id FROM moz_historyvisits WHERE visit_type IS NOT ?1)";
+    qint64 cut = std::numeric_limits<qint64>::max();
+    if (rules.newerThanMicros)
+        cut = *rules.newerThanMicros + (kind == BrowserKind::Chromium ? kChromiumEpochOffset : 0);
+    return {kDownloadVisit, kDestinationAnno, cut};
+}
+
+// "(latest >= ?3)" over the columns of table that it has (each prefixed with alias), the latest being the
+// largest of them; "0" (never) when it has none of them. The columns are the engine's own names.
+QByteArray writtenSince(SqliteDatabase &db, const char *table, const QList<const char *> &columns,
+                        const char *alias = "")
+{
+    QByteArrayList present;
+    for (const char *column : columns)
+        if (db.hasColumn(table, column))
+            present << QByteArray("coalesce(") + alias + column + ", 0)";
+    if (present.isEmpty())
+        return "0";
+    const QByteArray latest = present.size() == 1 ? present.first() : "max(" + present.join(", ") + ')';
+    return '(' + latest + " >= ?3)";
+}
+
+struct CookieTable
+{
+    const char *table;
+    const char *host;
+    QList<const char *> written; // created, used, changed
+};
+
+CookieTable cookieTable(BrowserKind kind)
+{
+    if (kind == BrowserKind::Firefox)
+        return {"moz_cookies", "host", {"creationTime", "lastAccessed"}};
+    return {"cookies", "host_key", {"creation_utc", "last_access_utc", "last_update_utc"}};
+}
+
+// The cookies a clean removes: those no kept site keeps (when sites are kept, kalu_kept_site is defined
+// on the connection) that were last written before the cut.
+QByteArray removableCookies(SqliteDatabase &db, BrowserKind kind, bool sites)
+{
+    const CookieTable t = cookieTable(kind);
+    QByteArray where = "1";
+    if (sites)
+        where += QByteArray(" AND kalu_kept_site(") + t.host + ") IS NULL";
+    const QByteArray newer = writtenSince(db, t.table, t.written);
+    if (newer != "0")
+        where += " AND NOT " + newer;
+    return where;
+}
+
+// Firefox: the places with a visit that is not a download, before the cut, and those visited (not as a
+// download) at or after it. Chromium: the addresses with a visit before the cut, and at or after it.
+const char *oldPages(BrowserKind kind)
+{
+    return kind == BrowserKind::Firefox
+               ? "SELECT id FROM moz_places WHERE id IN (SELECT place_id FROM moz_historyvisits "
+                 "WHERE visit_type IS NOT ?1 AND coalesce(visit_date, 0) < ?3)"
+               : "SELECT id FROM urls WHERE id IN (SELECT url FROM visits WHERE visit_time < ?3)";
+}
+
+const char *newerPages(BrowserKind kind)
+{
+    return kind == BrowserKind::Firefox ? "SELECT place_id FROM moz_historyvisits WHERE visit_type IS NOT ?1 "
+                                          "AND visit_date >= ?3 AND place_id IS NOT NULL"
+                                        : "SELECT url FROM visits WHERE visit_time >= ?3";
+}
+
+// Firefox's downloads: the places with a downloaded file, of a download written before the cut or at
+// or after it (its annotation or its download visit).
+QByteArray firefoxDownloads(SqliteDatabase &db, bool newer)
+{
+    const QByteArray written = "(" + writtenSince(db, "moz_annos", {"dateAdded", "lastModified"}, "a.") +
+                               " OR a.place_id IN (SELECT place_id FROM moz_historyvisits WHERE visit_type = "
+                               "?1 AND visit_date >= ?3 "
+                               "AND place_id IS NOT NULL))";
+    return "SELECT DISTINCT a.place_id FROM moz_annos a "
+           "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
+           "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?2 AND " +
+           (newer ? written : "NOT " + written);
+}
+
+QByteArray chromiumDownloadWritten(SqliteDatabase &db)
+{
+    return writtenSince(db, "downloads", {"start_time", "end_time", "last_access_time"});
+}
+
+// The pages a clean of the item removes, as a query of their ids; empty where the item counts rows.
+// History: the pages visited before the cut and not after it (a page visited again stays, with its new
+// visits). Downloads: Firefox's places with a downloaded file written before the cut.
+QByteArray pagesOf(SqliteDatabase &db, BrowserKind kind, Store item)
+{
+    if (item == Store::History)
+        return QByteArray(oldPages(kind)) + " AND id NOT IN (" + newerPages(kind) + ')';
     if (kind == BrowserKind::Firefox && item == Store::Downloads)
-        return "SELECT DISTINCT a.place_id FROM moz_annos a "
-               "JOIN moz_anno_attributes n ON n.id = a.anno_attribute_id "
-               "JOIN moz_places p ON p.id = a.place_id WHERE n.name = ?2";
-    if (kind == BrowserKind::Chromium && item == Store::History)
-        return "SELECT id FROM urls WHERE id IN (SELECT url FROM visits)";
-    return nullptr;
+        return firefoxDownloads(db, false);
+    return {};
 }
 
-bool countItem(const BrowserProfile &p, SqliteDatabase &db, Store item, qint64 *n, QString *error)
+bool countItem(const BrowserProfile &p, SqliteDatabase &db, Store item, bool sites,
+               const QVariantList &values, qint64 *n, QString *error)
 {
-    if (const char *pages = pagesOf(p.kind, item))
-        return db.queryInt(QByteArray("SELECT count(*) FROM (").append(pages).append(')').constData(), n,
-                           error, kPageValues);
+    const QByteArray pages = pagesOf(db, p.kind, item);
+    if (!pages.isEmpty())
+        return db.queryInt("SELECT count(*) FROM (" + pages + ')', n, error, values);
     if (item == Store::Cookies)
-        return db.queryInt(p.kind == BrowserKind::Firefox ? "SELECT count(*) FROM moz_cookies"
-                                                          : "SELECT count(*) FROM cookies",
-                           n, error);
-    return db.queryInt("SELECT count(*) FROM downloads", n, error);
+        return db.queryInt(QByteArray("SELECT count(*) FROM ") + cookieTable(p.kind).table + " WHERE " +
+                               removableCookies(db, p.kind, sites),
+                           n, error, values);
+    return db.queryInt("SELECT count(*) FROM downloads WHERE NOT " + chromiumDownloadWritten(db), n, error,
+                       values);
 }
 
-// A clean that works on pages lists them in temp.kalu_touched and counts the list, so the pages are
-// found once.
-bool listPages(SqliteDatabase &db, const char *pages, qint64 *n, QString *error)
+// The cookies of each kept site, and the rows written after the cut that a clean leaves: what a clean
+// keeps beside what it removes.
+bool countKept(const BrowserProfile &p, SqliteDatabase &db, Store item, const StoreRules &rules,
+               const QVariantList &values, QMap<QString, qint64> *sites, qint64 *newer, QString *error)
 {
-    return db.exec("CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)", {}, error) &&
-           db.exec(QByteArray("INSERT INTO temp.kalu_touched ").append(pages).constData(), kPageValues,
-                   error) &&
-           db.queryInt("SELECT count(*) FROM temp.kalu_touched", n, error);
+    if (item == Store::Cookies && !rules.sites.isEmpty()) {
+        const CookieTable t = cookieTable(p.kind);
+        const QByteArray kept = QByteArray("kalu_kept_site(") + t.host + ')';
+        if (!db.queryRows(
+                "SELECT " + kept + ", count(*) FROM " + t.table + " WHERE " + kept +
+                    " IS NOT NULL GROUP BY 1",
+                [&](const QVariantList &row) {
+                    (*sites)[row.value(0).toString()] += row.value(1).toLongLong();
+                },
+                error))
+            return false;
+    }
+    if (!rules.newerThanMicros)
+        return true;
+    QByteArray sql;
+    if (item == Store::Cookies) {
+        const CookieTable t = cookieTable(p.kind);
+        sql =
+            QByteArray("SELECT count(*) FROM ") + t.table + " WHERE " + writtenSince(db, t.table, t.written);
+        if (!rules.sites.isEmpty())
+            sql += QByteArray(" AND kalu_kept_site(") + t.host + ") IS NULL";
+    } else if (item == Store::History) {
+        sql = QByteArray("SELECT count(*) FROM (SELECT DISTINCT * FROM (") + newerPages(p.kind) + "))";
+    } else if (p.kind == BrowserKind::Firefox) {
+        sql = "SELECT count(*) FROM (" + firefoxDownloads(db, true) + ')';
+    } else {
+        sql = "SELECT count(*) FROM downloads WHERE " + chromiumDownloadWritten(db);
+    }
+    qint64 n = 0;
+    if (!db.queryInt(sql.constData(), &n, error, values))
+        return false;
+    *newer += n;
+    return true;
 }
+
+// A clean that works on pages lists them in temp.kalu_touched (every page that loses a visit or a
+// download), those of them that stay for a visit after the cut in temp.kalu_newer, and counts the pages
+// it removes, so the pages are found once.
+bool listPages(SqliteDatabase &db, BrowserKind kind, Store item, const QVariantList &values, qint64 *n,
+               QString *error)
+{
+    const QByteArray touched = item == Store::History ? QByteArray(oldPages(kind)) : pagesOf(db, kind, item);
+    if (!db.exec("CREATE TEMP TABLE kalu_touched (id INTEGER PRIMARY KEY)", {}, error) ||
+        !db.exec("INSERT INTO temp.kalu_touched " + touched, values, error) ||
+        !db.exec("CREATE TEMP TABLE kalu_newer (id INTEGER PRIMARY KEY)", {}, error))
+        return false;
+    if (item == Store::History &&
+        !db.exec(QByteArray("INSERT INTO temp.kalu_newer SELECT id FROM temp.kalu_touched WHERE id IN (") +
+                     newerPages(kind) + ')',
+                 values, error))
+        return false;
+    qint64 touchedCount = 0, newerCount = 0;
+    if (!db.queryInt("SELECT count(*) FROM temp.kalu_touched", &touchedCount, error) ||
+        !db.queryInt("SELECT count(*) FROM temp.kalu_newer", &newerCount, error))
+        return false;
+    *n = touchedCount - newerCount;
+    return true;
+}
+
+// The pages of temp.kalu_touched that a history clean removes from history: those not visited after the cut.
+const QByteArray kGonePages =
+    "SELECT id FROM temp.kalu_touched WHERE id NOT IN (SELECT id FROM temp.kalu_newer)";
 
 // ---- edits ----
 
 // Runs statements in order, stopping at the first failure.
 bool run(SqliteDatabase &db, std::initializer_list<const char *> statements, QString *error,
-         std::initializer_list<QVariant> values = {})
+         const QVariantList &values = {})
 {
     for (const char *sql : statements) {
         if (!db.exec(sql, values, error))
@@ -114,7 +260,7 @@ bool run(SqliteDatabase &db, std::initializer_list<const char *> statements, QSt
 
 // For tables that not every release of a browser has.
 bool execIfTable(SqliteDatabase &db, const char *table, const char *sql, QString *error,
-                 std::initializer_list<QVariant> values = {})
+                 const QVariantList &values = {})
 {
     return !db.hasTable(table) || db.exec(sql, values, error);
 }
@@ -124,7 +270,7 @@ bool execIfTable(SqliteDatabase &db, const char *table, const char *sql, QString
 enum class Share { Most, Few };
 
 bool deleteRows(SqliteDatabase &db, Share share, const char *table, const QByteArray &condition,
-                QString *error, std::initializer_list<QVariant> values = {})
+                QString *error, const QVariantList &values = {})
 {
     if (share == Share::Most)
         return db.deleteMost(table, condition.constData(), values, error);
@@ -134,9 +280,9 @@ bool deleteRows(SqliteDatabase &db, Share share, const char *table, const QByteA
 }
 
 bool deleteRowsIfTable(SqliteDatabase &db, Share share, const char *table, const QByteArray &condition,
-                       QString *error)
+                       QString *error, const QVariantList &values = {})
 {
-    return !db.hasTable(table) || deleteRows(db, share, table, condition, error);
+    return !db.hasTable(table) || deleteRows(db, share, table, condition, error, values);
 }
 
 // ---- Firefox edits ----
@@ -146,21 +292,23 @@ constexpr TableColumn kFirefoxPlaceTables[] = {{"moz_inputhistory", "place_id"},
                                                {"moz_places_extra", "place_id"},
                                                {"moz_newtab_shortcuts_interaction", "place_id"}};
 
-// Deletes the visits for which condition holds (?1 is the download visit type), with Sync's record of
-// each, which the schema declares deleted with its visit.
-bool deleteFirefoxVisits(SqliteDatabase &db, Share share, const char *condition, QString *error)
+// Deletes the visits for which condition holds (on the store's values), with Sync's record of each, which
+// the schema declares deleted with its visit.
+bool deleteFirefoxVisits(SqliteDatabase &db, Share share, const char *condition, const QVariantList &values,
+                         QString *error)
 {
     const QByteArray extra =
         QByteArray("DELETE FROM main.moz_historyvisits_extra WHERE EXISTS (SELECT 1 FROM "
                    "main.moz_historyvisits WHERE id = moz_historyvisits_extra.visit_id AND ") +
         condition + ')';
-    return execIfTable(db, "moz_historyvisits_extra", extra.constData(), error, {kDownloadVisit}) &&
-           deleteRows(db, share, "moz_historyvisits", condition, error, {kDownloadVisit});
+    return execIfTable(db, "moz_historyvisits_extra", extra.constData(), error, values) &&
+           deleteRows(db, share, "moz_historyvisits", condition, error, values);
 }
 
 // Places whose ids are in temp.kalu_touched and that nothing holds any more (no visit, no bookmark or
 // keyword, no annotation) are deleted with what hangs off them. The others get their last visit from
-// the visits left and, after a history clean, their counters reset.
+// the visits left and, after a history clean, their counters from those visits (none, unless the page
+// was visited again after the scan).
 bool settleFirefoxPlaces(SqliteDatabase &db, Share share, QString *error)
 {
     const bool hasForeignCount = db.hasColumn("moz_places", "foreign_count");
@@ -193,18 +341,24 @@ bool settleFirefoxPlaces(SqliteDatabase &db, Share share, QString *error)
                     " AND id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)",
                     error))
         return false;
-    // The browser recomputes frecency of the places it is told to. The last visits are gathered first so
-    // that the update is one lookup per place even where the visits are not indexed by place.
+    // The browser recomputes frecency of the places it is told to. The visits left are gathered first so
+    // that the update is one lookup per place even where the visits are not indexed by place. A visit
+    // counts as Firefox counts it: not an embedded or framed load, a download or a reload.
     if (!run(db,
-             {"CREATE TEMP TABLE kalu_last (place_id INTEGER PRIMARY KEY, visit_date INTEGER)",
-              "INSERT INTO temp.kalu_last SELECT place_id, max(visit_date) FROM moz_historyvisits "
+             {"CREATE TEMP TABLE kalu_last (place_id INTEGER PRIMARY KEY, visit_date INTEGER, visits INTEGER,"
+              " typed INTEGER)",
+              "INSERT INTO temp.kalu_last SELECT place_id, max(visit_date), "
+              "sum(visit_type NOT IN (0, 4, 7, 8, 9)), max(visit_type = 2) FROM moz_historyvisits "
               "WHERE place_id IN (SELECT id FROM temp.kalu_touched) GROUP BY place_id"},
              error))
         return false;
     QByteArray reset = "UPDATE moz_places SET last_visit_date = "
                        "(SELECT l.visit_date FROM temp.kalu_last l WHERE l.place_id = moz_places.id)";
     if (share == Share::Most)
-        reset += ", visit_count = 0, typed = 0";
+        reset +=
+            ", visit_count = coalesce((SELECT l.visits FROM temp.kalu_last l "
+            "WHERE l.place_id = moz_places.id), 0), typed = coalesce((SELECT l.typed FROM temp.kalu_last l "
+            "WHERE l.place_id = moz_places.id), 0)";
     if (db.hasColumn("moz_places", "recalc_frecency"))
         reset += ", recalc_frecency = 1";
     else
@@ -215,27 +369,29 @@ bool settleFirefoxPlaces(SqliteDatabase &db, Share share, QString *error)
     return db.exec(reset.constData(), {}, error);
 }
 
-// The pages in temp.kalu_touched lose their visits (but downloads), their typed input and, when nothing
-// else holds them, the pages themselves.
-bool cleanFirefoxHistory(SqliteDatabase &db, QString *error)
+// The pages in temp.kalu_touched lose their visits from before the cut (but downloads), the pages gone from
+// history their typed input and, when nothing else holds them, the pages themselves.
+bool cleanFirefoxHistory(SqliteDatabase &db, const QVariantList &values, QString *error)
 {
     return deleteFirefoxVisits(db, Share::Most,
-                               "visit_type IS NOT ?1 AND place_id IN (SELECT id FROM temp.kalu_touched)",
-                               error) &&
+                               "visit_type IS NOT ?1 AND coalesce(visit_date, 0) < ?3 "
+                               "AND place_id IN (SELECT id FROM temp.kalu_touched)",
+                               values, error) &&
            // What was typed into the address bar is history too, also for the pages kept.
-           deleteRowsIfTable(db, Share::Most, "moz_inputhistory",
-                             "place_id IN (SELECT id FROM temp.kalu_touched)", error) &&
+           deleteRowsIfTable(db, Share::Most, "moz_inputhistory", "place_id IN (" + kGonePages + ')',
+                             error) &&
            settleFirefoxPlaces(db, Share::Most, error);
 }
 
 // The pages in temp.kalu_touched lose their download annotations and download visits.
-bool cleanFirefoxDownloads(SqliteDatabase &db, QString *error)
+bool cleanFirefoxDownloads(SqliteDatabase &db, const QVariantList &values, QString *error)
 {
     return db.exec("DELETE FROM moz_annos WHERE place_id IN (SELECT id FROM temp.kalu_touched) AND "
                    "anno_attribute_id IN (SELECT id FROM moz_anno_attributes WHERE substr(name, 1, ?2) = ?1)",
                    {kDownloadsAnnoPrefix, qint64(kDownloadsAnnoPrefix.size())}, error) &&
            deleteFirefoxVisits(db, Share::Few,
-                               "visit_type = ?1 AND place_id IN (SELECT id FROM temp.kalu_touched)", error) &&
+                               "visit_type = ?1 AND place_id IN (SELECT id FROM temp.kalu_touched)", values,
+                               error) &&
            settleFirefoxPlaces(db, Share::Few, error);
 }
 
@@ -283,8 +439,33 @@ bool readChromiumBookmarks(const QString &profile, QSet<QString> *urls, QString 
     return true;
 }
 
-// The addresses in temp.kalu_touched lose their visits and what hangs off them; those not bookmarked go.
-bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QString *error)
+// The addresses of temp.kalu_newer, which kept visits from after the cut, are counted from those: their
+// visits, the typed ones among them (whose core transition is "typed", 1), the last.
+bool recountChromiumVisits(SqliteDatabase &db, QString *error)
+{
+    qint64 newer = 0;
+    if (!db.queryInt("SELECT count(*) FROM temp.kalu_newer", &newer, error))
+        return false;
+    if (newer == 0)
+        return true;
+    const QByteArray typed =
+        db.hasColumn("visits", "transition")
+            ? "(SELECT count(*) FROM visits v WHERE v.url = urls.id AND (v.transition & 255) = 1)"
+            : "0";
+    return db.exec(
+        "UPDATE urls SET visit_count = (SELECT count(*) FROM visits v WHERE v.url = urls.id), typed_count "
+        "= " +
+            typed +
+            ", last_visit_time = coalesce((SELECT max(v.visit_time) FROM visits v WHERE v.url = urls.id), 0) "
+            "WHERE id IN (SELECT id FROM temp.kalu_newer)",
+        {}, error);
+}
+
+// The addresses in temp.kalu_touched lose their visits from before the cut and what hangs off them; those
+// gone from history lose what is derived from them, and go unless bookmarked. An address visited again
+// after the cut keeps its new visits, counted again.
+bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, const QVariantList &values,
+                          QString *error)
 {
     if (!db.exec("CREATE TEMP TABLE kalu_bookmarked (url TEXT PRIMARY KEY)", {}, error))
         return false;
@@ -298,69 +479,77 @@ bool cleanChromiumHistory(SqliteDatabase &db, const QSet<QString> &bookmarks, QS
     if (!run(db,
              {"CREATE TEMP TABLE kalu_visits (id INTEGER PRIMARY KEY)",
               "INSERT INTO temp.kalu_visits SELECT id FROM main.visits NOT INDEXED "
-              "WHERE url IN (SELECT id FROM temp.kalu_touched)"},
-             error))
+              "WHERE url IN (SELECT id FROM temp.kalu_touched) AND visit_time < ?3"},
+             error, values))
         return false;
     for (const auto &[table, column] : kChromiumVisitTables) {
         if (!deleteRowsIfTable(db, Share::Most, table,
                                column + QByteArray(" IN (SELECT id FROM temp.kalu_visits)"), error))
             return false;
     }
+    const QByteArray gone = " IN (" + kGonePages + ')';
     if (db.hasTable("segments") &&
-        !deleteRowsIfTable(
-            db, Share::Most, "segment_usage",
-            "segment_id IN (SELECT id FROM segments WHERE url_id IN (SELECT id FROM temp.kalu_touched))",
-            error))
+        !deleteRowsIfTable(db, Share::Most, "segment_usage",
+                           "segment_id IN (SELECT id FROM segments WHERE url_id" + gone + ')', error))
         return false;
     for (const auto &[table, column] : kChromiumUrlTables) {
-        if (!deleteRowsIfTable(db, Share::Most, table,
-                               column + QByteArray(" IN (SELECT id FROM temp.kalu_touched)"), error))
+        if (!deleteRowsIfTable(db, Share::Most, table, column + gone, error))
             return false;
     }
     return deleteRows(db, Share::Most, "visits", "id IN (SELECT id FROM temp.kalu_visits)", error) &&
            deleteRows(db, Share::Most, "urls",
-                      "id IN (SELECT id FROM temp.kalu_touched) "
-                      "AND url NOT IN (SELECT url FROM temp.kalu_bookmarked)",
-                      error) &&
-           db.exec("UPDATE urls SET visit_count = 0, typed_count = 0, last_visit_time = 0 "
-                   "WHERE id IN (SELECT id FROM temp.kalu_touched)",
-                   {}, error);
+                      "id" + gone + " AND url NOT IN (SELECT url FROM temp.kalu_bookmarked)", error) &&
+           db.exec(("UPDATE urls SET visit_count = 0, typed_count = 0, last_visit_time = 0 WHERE id" + gone)
+                       .constData(),
+                   {}, error) &&
+           recountChromiumVisits(db, error);
 }
 
-// Every download goes, with its redirect chain and its slices.
-bool cleanChromiumDownloads(SqliteDatabase &db, QString *error)
+// Every download written before the cut goes, with its redirect chain and its slices.
+bool cleanChromiumDownloads(SqliteDatabase &db, const QVariantList &values, QString *error)
 {
-    return deleteRowsIfTable(db, Share::Most, "downloads_slices", "download_id IN (SELECT id FROM downloads)",
-                             error) &&
-           deleteRowsIfTable(db, Share::Most, "downloads_url_chains", "id IN (SELECT id FROM downloads)",
-                             error) &&
-           db.exec("DELETE FROM downloads", {}, error);
+    const QByteArray old = "id IN (SELECT id FROM downloads WHERE NOT " + chromiumDownloadWritten(db) + ')';
+    return deleteRowsIfTable(db, Share::Most, "downloads_slices", "download_" + old, error, values) &&
+           deleteRowsIfTable(db, Share::Most, "downloads_url_chains", old, error, values) &&
+           db.exec(("DELETE FROM downloads WHERE " + old).constData(), values, error);
 }
 
-bool cleanItem(const BrowserProfile &p, SqliteDatabase &db, Store item, const QSet<QString> &bookmarks,
-               QString *error)
+bool cleanItem(const BrowserProfile &p, SqliteDatabase &db, Store item, const StoreRules &rules,
+               const QSet<QString> &bookmarks, const QVariantList &values, QString *error)
 {
-    if (item == Store::Cookies)
-        return db.exec(p.kind == BrowserKind::Firefox ? "DELETE FROM moz_cookies" : "DELETE FROM cookies", {},
-                       error);
+    if (item == Store::Cookies) {
+        const QByteArray removable = removableCookies(db, p.kind, !rules.sites.isEmpty());
+        QByteArray sql = QByteArray("DELETE FROM ") + cookieTable(p.kind).table;
+        if (removable != "1")
+            sql += " WHERE " + removable;
+        return db.exec(sql.constData(), values, error);
+    }
     if (p.kind == BrowserKind::Firefox)
-        return item == Store::History ? cleanFirefoxHistory(db, error) : cleanFirefoxDownloads(db, error);
-    return item == Store::History ? cleanChromiumHistory(db, bookmarks, error)
-                                  : cleanChromiumDownloads(db, error);
+        return item == Store::History ? cleanFirefoxHistory(db, values, error)
+                                      : cleanFirefoxDownloads(db, values, error);
+    return item == Store::History ? cleanChromiumHistory(db, bookmarks, values, error)
+                                  : cleanChromiumDownloads(db, values, error);
 }
 
-// Each existing store file of the item in turn; unusable ones are listed in skipped with their reason.
-void forEachStore(const BrowserProfile &p, Store item, SqliteDatabase::Access access, QStringList &skipped,
-                  const std::function<void(const QString &, SqliteDatabase &)> &work)
+// Each existing store file of the item in turn, with the keep-list's sites defined for the cookies;
+// unusable ones are listed in skipped with their reason.
+void forEachStore(const BrowserProfile &p, Store item, const StoreRules &rules, SqliteDatabase::Access access,
+                  QStringList &skipped, const std::function<void(const QString &, SqliteDatabase &)> &work)
 {
     for (const QString &file : storeFiles(p, item)) {
         SqliteDatabase db;
-        if (openStore(db, file, skipped, access))
-            work(file, db);
+        if (!openStore(db, file, skipped, access))
+            continue;
+        QString error;
+        if (item == Store::Cookies && !rules.sites.isEmpty() && !db.defineKeptSites(rules.sites, &error)) {
+            skipped << file + QStringLiteral(": ") + error;
+            continue;
+        }
+        work(file, db);
     }
 }
 
-StoreCleanResult cleanStore(const BrowserProfile &p, Store item)
+StoreCleanResult cleanStore(const BrowserProfile &p, Store item, const StoreRules &rules)
 {
     StoreCleanResult result;
     if (p.inUse) {
@@ -375,55 +564,78 @@ StoreCleanResult cleanStore(const BrowserProfile &p, Store item)
             return result;
         }
     }
-    forEachStore(p, item, SqliteDatabase::Access::Edit, result.skipped,
+    const QVariantList values = storeValues(p.kind, rules);
+    forEachStore(p, item, rules, SqliteDatabase::Access::Edit, result.skipped,
                  [&](const QString &file, SqliteDatabase &db) {
-                     const char *pages = pagesOf(p.kind, item);
-                     countAndClean(
+                     const bool pages = !pagesOf(db, p.kind, item).isEmpty();
+                     QMap<QString, qint64> sites;
+                     qint64 newer = 0;
+                     const bool cleaned = countAndClean(
                          db, file,
                          [&](qint64 *n, QString *e) {
-                             return pages ? listPages(db, pages, n, e) : countItem(p, db, item, n, e);
+                             return countKept(p, db, item, rules, values, &sites, &newer, e) &&
+                                    (pages ? listPages(db, p.kind, item, values, n, e)
+                                           : countItem(p, db, item, !rules.sites.isEmpty(), values, n, e));
                          },
-                         [&](QString *e) { return cleanItem(p, db, item, bookmarks, e); }, result);
+                         [&](QString *e) { return cleanItem(p, db, item, rules, bookmarks, values, e); },
+                         result);
+                     // What was kept counts only when the clean went through.
+                     if (cleaned) {
+                         for (auto it = sites.cbegin(); it != sites.cend(); ++it)
+                             result.keptSites[it.key()] += it.value();
+                         result.newer += newer;
+                     }
                  });
     return result;
 }
 
 } // namespace
 
-StoreCounts countStores(const BrowserProfile &profile)
+StoreCounts countStores(const BrowserProfile &profile, const StoreRules &rules)
 {
     StoreCounts counts;
     const std::pair<Store, qint64 *> items[] = {{Store::Cookies, &counts.cookies},
                                                 {Store::History, &counts.history},
                                                 {Store::Downloads, &counts.downloads}};
+    const QVariantList values = storeValues(profile.kind, rules);
     for (const auto &[item, total] : items) {
-        forEachStore(profile, item, SqliteDatabase::Access::Read, counts.skipped,
+        forEachStore(profile, item, rules, SqliteDatabase::Access::Read, counts.skipped,
                      [&](const QString &file, SqliteDatabase &db) {
-                         qint64 n = 0;
+                         qint64 n = 0, newer = 0;
+                         QMap<QString, qint64> sites;
                          QString error;
-                         if (countItem(profile, db, item, &n, &error))
+                         if (countItem(profile, db, item, !rules.sites.isEmpty(), values, &n, &error) &&
+                             countKept(profile, db, item, rules, values, &sites, &newer, &error)) {
                              *total += n;
-                         else
+                             for (auto it = sites.cbegin(); it != sites.cend(); ++it)
+                                 counts.keptSites[it.key()] += it.value();
+                         } else {
                              counts.skipped << file + QStringLiteral(": ") + error;
+                         }
                      });
     }
     counts.skipped.removeDuplicates();
     return counts;
 }
 
-StoreCleanResult cleanCookies(const BrowserProfile &p)
+QStringList cookieStoreFiles(const BrowserProfile &profile)
 {
-    return cleanStore(p, Store::Cookies);
+    return storeFiles(profile, Store::Cookies);
 }
 
-StoreCleanResult cleanHistory(const BrowserProfile &p)
+StoreCleanResult cleanCookies(const BrowserProfile &p, const StoreRules &rules)
 {
-    return cleanStore(p, Store::History);
+    return cleanStore(p, Store::Cookies, rules);
 }
 
-StoreCleanResult cleanDownloads(const BrowserProfile &p)
+StoreCleanResult cleanHistory(const BrowserProfile &p, const StoreRules &rules)
 {
-    return cleanStore(p, Store::Downloads);
+    return cleanStore(p, Store::History, rules);
+}
+
+StoreCleanResult cleanDownloads(const BrowserProfile &p, const StoreRules &rules)
+{
+    return cleanStore(p, Store::Downloads, rules);
 }
 
 } // namespace engine

@@ -4,8 +4,12 @@
 #include "engine/core/Environment.h"
 
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Browser profiles and their stores (cookies, history, downloads). The databases are edited with the
 // SQLite C API, each change in one transaction, then vacuumed. A profile in use by a running browser is
@@ -51,9 +55,29 @@ QStringList browserConfigRoots(const Environment &env);
 // profile-sync tools do).
 QStringList browserProtectedFolders(const Environment &env, const QList<BrowserProfile> &profiles);
 
+// What a count or a clean of a profile's stores leaves alone.
+struct StoreRules
+{
+    // The keep-list's sites: their cookies, and their subdomains' (keptSiteOf), are neither counted nor
+    // removed.
+    QSet<QString> sites;
+    // A clean that follows a scan: what was written at or after this moment (microseconds since the epoch)
+    // stays. Cookies: created, changed or used (Firefox creationTime, lastAccessed; Chromium creation_utc,
+    // last_access_utc, last_update_utc). History: visits (visit_date; visit_time), so a page visited
+    // again stays with its new visits, its older ones removed. Downloads: Firefox's destination
+    // annotation (dateAdded, lastModified) and download visit; Chromium's start_time, end_time and
+    // last_access_time.
+    std::optional<qint64> newerThanMicros;
+};
+
+// The cookie databases of a profile (whether they exist or not): Firefox's cookies.sqlite, Chromium's
+// Network/Cookies (when Network is a real folder of the profile) and Cookies.
+QStringList cookieStoreFiles(const BrowserProfile &profile);
+
 struct StoreCounts
 {
     qint64 cookies = 0, history = 0, downloads = 0;
+    QMap<QString, qint64> keptSites; // cookies the keep-list's sites keep, by site
     // Stores that could not be read (locked, malformed, unreadable, a link), each "path: reason".
     // A store that does not exist is simply empty and not listed.
     QStringList skipped;
@@ -65,7 +89,7 @@ struct StoreCounts
 // downloads/destinationFileURI annotation; Chromium rows of downloads. In-use profiles are counted too
 // (a browser that keeps its database locked makes that store skipped). Opens read-only: a count never
 // changes a file.
-StoreCounts countStores(const BrowserProfile &profile);
+StoreCounts countStores(const BrowserProfile &profile, const StoreRules &rules = {});
 
 struct StoreCleanResult
 {
@@ -73,14 +97,17 @@ struct StoreCleanResult
     // "path: reason" for in-use profiles ("<profile>: in use (<inUseReason>)") and for unusable stores
     // (a link, locked, malformed, unreadable); nothing was changed there.
     QStringList skipped;
-    QStringList errors; // failures after a change was attempted (rolled back where possible)
+    QStringList errors;              // failures after a change was attempted (rolled back where possible)
+    QMap<QString, qint64> keptSites; // cookies the keep-list's sites keep, by site
+    qint64 newer =
+        0; // rows written after the scan (StoreRules::newerThanMicros), left: cookies, pages, downloads
 };
 
 // Each removes exactly what countStores counts for its item. A profile in use is left alone and listed
 // in skipped. History keeps bookmarked pages (counters reset) and download visits; downloads keep
 // pages that still have visits or bookmarks.
-StoreCleanResult cleanCookies(const BrowserProfile &p);
-StoreCleanResult cleanHistory(const BrowserProfile &p);
-StoreCleanResult cleanDownloads(const BrowserProfile &p);
+StoreCleanResult cleanCookies(const BrowserProfile &p, const StoreRules &rules = {});
+StoreCleanResult cleanHistory(const BrowserProfile &p, const StoreRules &rules = {});
+StoreCleanResult cleanDownloads(const BrowserProfile &p, const StoreRules &rules = {});
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/core/browsers/SqliteDatabase.h"
 
 #include "engine/core/browsers/Browsers.h"
+#include "engine/core/browsers/Sites.h"
 
 #include <sqlite3.h>
 
@@ -59,7 +60,7 @@ QString companionObjection(const QByteArray &database)
 }
 
 // Values past the statement's own parameters are ignored, so one list can serve several statements.
-bool bind(sqlite3_stmt *stmt, std::initializer_list<QVariant> values)
+bool bind(sqlite3_stmt *stmt, const QVariantList &values)
 {
     int index = 1;
     const int parameters = sqlite3_bind_parameter_count(stmt);
@@ -186,23 +187,15 @@ SqliteDatabase::Open SqliteDatabase::open(const QString &path, QString *reason, 
     return Open::Opened;
 }
 
-bool SqliteDatabase::exec(const char *sql, std::initializer_list<QVariant> values, QString *error)
+bool SqliteDatabase::run(const char *sql, const QVariantList &values,
+                         const std::function<void(sqlite3_stmt *)> &row, QString *error)
 {
     sqlite3_stmt *raw = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = lastError();
-        return false;
-    }
+    const bool prepared = db_ && sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) == SQLITE_OK;
     Statement stmt(raw);
-    if (!bind(stmt.get(), values)) {
-        if (error)
-            *error = lastError();
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
+    int rc = prepared && bind(stmt.get(), values) ? SQLITE_ROW : SQLITE_ERROR;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        row(stmt.get());
     if (rc != SQLITE_DONE) {
         if (error)
             *error = lastError();
@@ -211,30 +204,77 @@ bool SqliteDatabase::exec(const char *sql, std::initializer_list<QVariant> value
     return true;
 }
 
-bool SqliteDatabase::queryInt(const char *sql, qint64 *result, QString *error,
-                              std::initializer_list<QVariant> values)
+bool SqliteDatabase::exec(const char *sql, const QVariantList &values, QString *error)
 {
-    sqlite3_stmt *raw = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+    return run(
+        sql, values, [](sqlite3_stmt *) {}, error);
+}
+
+bool SqliteDatabase::queryInt(const char *sql, qint64 *result, QString *error, const QVariantList &values)
+{
+    bool first = true;
+    *result = 0;
+    return run(
+        sql, values,
+        [&](sqlite3_stmt *stmt) {
+            if (first)
+                *result = sqlite3_column_int64(stmt, 0);
+            first = false;
+        },
+        error);
+}
+
+bool SqliteDatabase::queryRows(const char *sql, const std::function<void(const QVariantList &)> &row,
+                               QString *error, const QVariantList &values)
+{
+    return run(
+        sql, values,
+        [&](sqlite3_stmt *stmt) {
+            QVariantList columns;
+            for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    columns << qint64(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    columns << QVariant();
+                    break;
+                default:
+                    columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                 sqlite3_column_bytes(stmt, i));
+                }
+            }
+            row(columns);
+        },
+        error);
+}
+
+bool SqliteDatabase::defineKeptSites(const QSet<QString> &sites, QString *error)
+{
+    const auto keptSite = [](sqlite3_context *context, int, sqlite3_value **args) {
+        const auto *kept = static_cast<const QSet<QString> *>(sqlite3_user_data(context));
+        const unsigned char *text = sqlite3_value_text(args[0]);
+        if (!text) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const QString host =
+            QString::fromUtf8(reinterpret_cast<const char *>(text), sqlite3_value_bytes(args[0]));
+        const QByteArray site = keptSiteOf(host, *kept).toUtf8();
+        if (site.isEmpty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, site.constData(), int(site.size()), SQLITE_TRANSIENT);
+    };
+    const int rc = sqlite3_create_function_v2(db_.get(), "kalu_kept_site", 1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                              new QSet<QString>(sites), keptSite, nullptr, nullptr,
+                                              [](void *p) { delete static_cast<QSet<QString> *>(p); });
+    if (rc != SQLITE_OK) {
         *error = lastError();
         return false;
     }
-    Statement stmt(raw);
-    if (!bind(stmt.get(), values)) {
-        *error = lastError();
-        return false;
-    }
-    const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) {
-        *result = sqlite3_column_int64(stmt.get(), 0);
-        return true;
-    }
-    if (rc == SQLITE_DONE) {
-        *result = 0;
-        return true;
-    }
-    *error = lastError();
-    return false;
+    return true;
 }
 
 bool SqliteDatabase::hasTable(const char *table)
@@ -267,8 +307,8 @@ bool SqliteDatabase::copiesWhole(const char *table)
            whole == 1;
 }
 
-bool SqliteDatabase::deleteMost(const char *table, const char *condition,
-                                std::initializer_list<QVariant> values, QString *error)
+bool SqliteDatabase::deleteMost(const char *table, const char *condition, const QVariantList &values,
+                                QString *error)
 {
     const QByteArray name = QByteArray("main.") + table;
     if (!copiesWhole(table))
@@ -319,7 +359,7 @@ bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped, Sq
     return false;
 }
 
-void countAndClean(SqliteDatabase &db, const QString &file,
+bool countAndClean(SqliteDatabase &db, const QString &file,
                    const std::function<bool(qint64 *, QString *)> &count,
                    const std::function<bool(QString *)> &clean, StoreCleanResult &result)
 {
@@ -330,7 +370,7 @@ void countAndClean(SqliteDatabase &db, const QString &file,
     // freed would only write the deleted rows' pages twice (once more into the journal).
     if (!db.exec("PRAGMA secure_delete = OFF", {}, &error)) {
         result.skipped << file + QStringLiteral(": ") + error;
-        return;
+        return false;
     }
     const bool done = db.transaction(
         [&](QString *e) {
@@ -340,11 +380,12 @@ void countAndClean(SqliteDatabase &db, const QString &file,
         &error);
     if (!done) {
         (counted ? result.errors : result.skipped) << file + QStringLiteral(": ") + error;
-        return;
+        return false;
     }
     result.removed += n;
     if (!db.vacuum(&error))
         result.errors << file + QStringLiteral(": vacuum failed: ") + error;
+    return true;
 }
 
 } // namespace engine

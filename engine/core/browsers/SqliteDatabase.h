@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -34,10 +35,18 @@ public:
 
     // Runs one statement to completion. Values bind to ?1, ?2, ... (qint64, int, QString, QByteArray);
     // values beyond the statement's parameters are ignored.
-    bool exec(const char *sql, std::initializer_list<QVariant> values = {}, QString *error = nullptr);
+    bool exec(const char *sql, const QVariantList &values = {}, QString *error = nullptr);
     // The first column of the first row as an integer (0 when there is no row); false on error.
-    bool queryInt(const char *sql, qint64 *result, QString *error,
-                  std::initializer_list<QVariant> values = {});
+    bool queryInt(const char *sql, qint64 *result, QString *error, const QVariantList &values = {});
+
+    // Runs a query and hands each row to row(), its columns as values (NULL is a null QVariant).
+    bool queryRows(const char *sql, const std::function<void(const QVariantList &)> &row, QString *error,
+                   const QVariantList &values = {});
+
+    // Defines kalu_kept_site(host) on this connection: the site of sites that keeps the cookies of host
+    // (keptSiteOf), or NULL. The sites stay in the engine's memory; no statement holds their text. Only
+    // the engine's own statements can call it, never the database's schema.
+    bool defineKeptSites(const QSet<QString> &sites, QString *error);
 
     bool hasTable(const char *table);
     bool hasColumn(const char *table, const char *column);
@@ -49,8 +58,7 @@ public:
     // indexes (no trigger runs and no foreign key is enforced on this connection), and the rows are put
     // back whole, their INTEGER PRIMARY KEY ids with them. (A table without one may see its rowids
     // renumbered, as the vacuum after every clean renumbers them anyway.)
-    bool deleteMost(const char *table, const char *condition, std::initializer_list<QVariant> values,
-                    QString *error);
+    bool deleteMost(const char *table, const char *condition, const QVariantList &values, QString *error);
 
     // BEGIN IMMEDIATE ... COMMIT around work(); rolled back when work() or the commit fails.
     bool transaction(const std::function<bool(QString *error)> &work, QString *error);
@@ -59,6 +67,9 @@ public:
     bool vacuum(QString *error);
 
 private:
+    // Prepares sql, binds values and steps through it, handing each row to row().
+    bool run(const char *sql, const QVariantList &values, const std::function<void(sqlite3_stmt *)> &row,
+             QString *error);
     bool copiesWhole(const char *table);
     struct Close
     {
@@ -73,8 +84,9 @@ bool openStore(SqliteDatabase &db, const QString &file, QStringList &skipped,
                SqliteDatabase::Access access = SqliteDatabase::Access::Edit);
 
 // Counts and cleans in one transaction, then vacuums; result.removed grows by what was counted. A store
-// that cannot be counted is skipped; a failed edit is rolled back and reported as an error.
-void countAndClean(SqliteDatabase &db, const QString &file,
+// that cannot be counted is skipped; a failed edit is rolled back and reported as an error. True when the
+// edit was committed.
+bool countAndClean(SqliteDatabase &db, const QString &file,
                    const std::function<bool(qint64 *, QString *)> &count,
                    const std::function<bool(QString *)> &clean, StoreCleanResult &result);
 

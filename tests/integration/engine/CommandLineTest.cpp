@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's command line, run as a program on a fixture home.
+#include "StoreFixtures.h"
 #include "support/TempHome.h"
 
 #include "platform/PropertyList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,9 +121,18 @@ TEST(CommandLine, CleanReportsRemovedAndSkippedWithItsExitStatus)
 TEST(CommandLine, UsageErrorsExitTwo)
 {
     TempHome home;
-    const QList<QStringList> wrong = {
-        {"--bogus"}, {"--clean"}, {"--clean", "everything"}, {"--preview", "--clean", "junk"},
-        {"--json"},  {"junk"}};
+    const QList<QStringList> wrong = {{"--bogus"},
+                                      {"--clean"},
+                                      {"--clean", "everything"},
+                                      {"--preview", "--clean", "junk"},
+                                      {"--json"},
+                                      {"junk"},
+                                      {"--preview", "--older-than"},
+                                      {"--preview", "--older-than", "seven"},
+                                      {"--clean", "trash", "--older-than", "-1"},
+                                      {"--cookie-sites", "--preview"},
+                                      {"--cookie-sites", "--older-than", "3"},
+                                      {"--cookie-sites", "--background"}};
     for (const QStringList &args : wrong) {
         const Outcome r = runEngine(home, args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
@@ -241,4 +252,64 @@ TEST(CommandLine, KeepListThatCannotBeUsedIsSaidAndNothingIsCleaned)
         << clean.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/a/gone")));
     EXPECT_TRUE(QFileInfo::exists(home.absolute(".cache/a/kept/one")));
+}
+
+TEST(CommandLine, OlderThanEmptiesOnlyTheTrashOfLongAgo)
+{
+    TempHome home;
+    for (const int days : {0, 3, 10, 30}) {
+        const QString name = QStringLiteral("%1 days.txt").arg(days);
+        home.write(".local/share/Trash/files/" + name, "x");
+        home.write(".local/share/Trash/info/" + name + ".trashinfo",
+                   "[Trash Info]\nPath=/x\nDeletionDate=" +
+                       QDateTime::currentDateTime().addDays(-days).toString(Qt::ISODate).toUtf8() + "\n");
+    }
+    home.write(".local/share/Trash/files/undated.txt", "x");
+
+    const Outcome preview = runEngine(home, {"--preview", "--json", "--older-than", "7"});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(preview.out).object().value("Trash Files Count").toString(), "2");
+
+    const Outcome clean = runEngine(home, {"--clean", "trash", "--older-than", "7", "--verbose"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.contains("trash: removed 2 items, kept 3")) << clean.out.toStdString();
+    EXPECT_TRUE(clean.out.contains("kept: 2 items trashed less than 7 days ago")) << clean.out.toStdString();
+    EXPECT_TRUE(clean.out.contains("kept: 1 item without a deletion date")) << clean.out.toStdString();
+    EXPECT_EQ(QDir(home.absolute(".local/share/Trash/files")).entryList(QDir::Files, QDir::Name),
+              QStringList({"0 days.txt", "3 days.txt", "undated.txt"}));
+
+    const Outcome all = runEngine(home, {"--clean", "trash", "--older-than", "0", "--background"});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains("trash: removed 3 items")) << all.out.toStdString();
+}
+
+TEST(CommandLine, CookieSitesListsTheSitesWithTheirCookiesAndChangesNothing)
+{
+    TempHome home;
+    home.write(".mozilla/firefox/p.default/prefs.js", "x");
+    const QString db = home.absolute(".mozilla/firefox/p.default/cookies.sqlite");
+    fixtures::makeDatabase(db, fixtures::kFirefoxCookiesSchema);
+    fixtures::makeDatabase(db, "INSERT INTO moz_cookies (name, host) VALUES ('a', '.example.com'),"
+                               "('b', 'www.example.com'), ('c', 'mail.example.com'), ('d', '.github.com'),"
+                               "('e', 'github.com');");
+    home.write(home.configHome() + "/Kalu Software/keep-list", "site:github.com\n");
+    const QByteArray before = fixtures::readAll(db);
+
+    const Outcome r = runEngine(home, {"--cookie-sites", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray sites = o.value("sites").toArray();
+    ASSERT_EQ(sites.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(
+        sites[0].toObject(),
+        (QJsonObject{
+            {"site", "example.com"}, {"cookies", 3}, {"kept", 0}, {"browsers", QJsonArray{"Firefox"}}}));
+    EXPECT_EQ(sites[1]["site"].toString(), "github.com");
+    EXPECT_EQ(sites[1]["kept"].toInt(), 2);
+    EXPECT_EQ(o.value("keptSites").toArray(), QJsonArray{"github.com"});
+    EXPECT_EQ(fixtures::readAll(db), before);
+
+    const Outcome table = runEngine(home, {"--cookie-sites"});
+    EXPECT_TRUE(table.out.contains("       3  example.com  (Firefox)\n")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains("       2  github.com  (Firefox), kept 2\n")) << table.out.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -111,9 +112,32 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
-    void post(const QString &name, const QString &object = kRequest)
+    void post(const QString &name, const QString &object = kRequest, const QVariantMap &more = {})
     {
-        center.post(name, object, fixedUserInfo(), true);
+        QVariantMap info = fixedUserInfo();
+        info.insert(more);
+        center.post(name, object, info, true);
+    }
+    void restart()
+    {
+        daemon.terminate();
+        ASSERT_TRUE(daemon.waitForFinished(10000));
+        ASSERT_TRUE(waitFor([] { return !engineOnBus(); }, 5000));
+        start(daemon);
+        ASSERT_TRUE(waitFor(engineOnBus));
+    }
+    QJsonObject details(const char *file) const
+    {
+        QFile f(home.dataDirectory() + "/" + file);
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    // A trashed file, trashed so many days ago by its .trashinfo.
+    void trashed(const QString &name, int daysAgo) const
+    {
+        home.write(".local/share/Trash/files/" + name, "x");
+        home.write(".local/share/Trash/info/" + name + ".trashinfo",
+                   "[Trash Info]\nPath=/x\nDeletionDate=" +
+                       QDateTime::currentDateTime().addDays(-daysAgo).toString(Qt::ISODate).toUtf8() + "\n");
     }
 
     int indexOf(const QString &name, const QString &object) const
@@ -440,6 +464,85 @@ TEST_F(EngineDaemon, TerminateOverTheBusEndsTheDaemon)
     EXPECT_EQ(daemon.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(daemon.exitCode(), 0);
     EXPECT_TRUE(waitFor([] { return !engineOnBus(); }, 5000));
+}
+
+// A clean follows the scan the user saw: what arrived after that scan began stays, also after the engine
+// restarted, when the request says which scan that was; a clean that follows no scan takes everything.
+TEST_F(EngineDaemon, ACleanLeavesWhatArrivedAfterTheScanItFollows)
+{
+    home.write(".cache/app/old", "x");
+    post("Scan Notification");
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    const QString started = details("scanDetails.json").value("scanStarted").toString();
+    ASSERT_FALSE(started.isEmpty());
+    home.write(".cache/app/arrived", "x");
+
+    post("Junk Clean Notification");
+    ASSERT_TRUE(waitForAnswer("Junk Clean Notification", "JunkCleanCompleted"));
+    EXPECT_FALSE(exists(".cache/app/old"));
+    EXPECT_TRUE(exists(".cache/app/arrived"));
+    const QJsonObject cleaned = details("cleanDetails.json");
+    EXPECT_EQ(cleaned.value("scanStarted").toString(), started);
+    EXPECT_EQ(cleaned.value("junk")["removed"].toInt(), 1);
+    EXPECT_EQ(cleaned.value("junk")["kept"].toArray(),
+              QJsonArray({QJsonObject{{"reason", "newerThanScan"}, {"count", 1}}}));
+
+    restart();
+    answers.clear();
+    post("Junk Clean Notification", kRequest, {{"scanStarted", started}});
+    ASSERT_TRUE(waitForAnswer("Junk Clean Notification", "JunkCleanCompleted"));
+    EXPECT_TRUE(exists(".cache/app/arrived"));
+    EXPECT_EQ(details("cleanDetails.json").value("scanStarted").toString(), started);
+
+    answers.clear();
+    post("Junk Clean Notification");
+    ASSERT_TRUE(waitForAnswer("Junk Clean Notification", "JunkCleanCompleted"));
+    EXPECT_FALSE(exists(".cache/app/arrived"));
+    EXPECT_FALSE(details("cleanDetails.json").contains("scanStarted"));
+}
+
+// An automatic run counts and empties only the trash items trashed long enough ago, and says what it kept; a
+// run the user starts empties the whole trash.
+TEST_F(EngineDaemon, AnAutomaticRunLeavesFreshTrashAndSaysWhatItKept)
+{
+    trashed("ten days.txt", 10);
+    trashed("today.txt", 0);
+    trashed("three days.txt", 3);
+    home.write(".cache/app/junk.bin", "x");
+    writeStore({{"junkFilesCheck", "YES"}, {"TrashFilesCheck", "YES"}});
+    const QVariantMap automatic{{"automatic", "YES"}, {"olderThanDays", "7"}};
+
+    post("Scan Notification", kRequest, automatic);
+    ASSERT_TRUE(waitForAnswer("All Scan Completed Notification", "AllScanCompleted"));
+    const auto store = platform::plist::readDictionary(home.resultsStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->string("Trash Files Count"), "1");
+    const QJsonObject scanned = details("scanDetails.json");
+    EXPECT_TRUE(scanned.value("automatic").toBool());
+    EXPECT_EQ(scanned.value("olderThanDays").toInt(), 7);
+    const QJsonArray fresh{QJsonObject{{"reason", "trashedRecently"}, {"count", 2}, {"days", 7}}};
+    EXPECT_EQ(scanned.value("trash")["kept"].toArray(), fresh);
+
+    post("Plugin Notification", kRequest, automatic);
+    ASSERT_TRUE(waitForAnswer("Plugin Notification", "RecentsCleanCompleted"));
+    EXPECT_FALSE(exists(".local/share/Trash/files/ten days.txt"));
+    EXPECT_FALSE(exists(".cache/app/junk.bin"));
+    for (const char *name : {"today.txt", "three days.txt"}) {
+        EXPECT_TRUE(exists(QStringLiteral(".local/share/Trash/files/") + name)) << name;
+        EXPECT_TRUE(exists(QStringLiteral(".local/share/Trash/info/") + name + ".trashinfo")) << name;
+    }
+    const QJsonObject cleaned = details("cleanDetails.json");
+    EXPECT_TRUE(cleaned.value("automatic").toBool());
+    EXPECT_EQ(cleaned.value("olderThanDays").toInt(), 7);
+    EXPECT_EQ(cleaned.value("trash")["removed"].toInt(), 1);
+    EXPECT_EQ(cleaned.value("trash")["kept"].toArray(), fresh);
+    EXPECT_EQ(cleaned.value("trash")["keptCount"].toInt(), 2);
+
+    // The user empties the trash: all of it, whatever the last automatic run kept ("0" is the same).
+    post("Trash Clean Notification", kRequest, {{"olderThanDays", "0"}});
+    ASSERT_TRUE(waitForAnswer("Trash Clean Notification", "TrashCleanCompleted"));
+    EXPECT_TRUE(QDir(home.absolute(".local/share/Trash/files")).isEmpty());
+    EXPECT_FALSE(details("cleanDetails.json").value("automatic").toBool());
 }
 
 namespace {

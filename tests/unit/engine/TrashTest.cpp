@@ -4,6 +4,7 @@
 
 #include "engine/core/Trash.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -250,4 +251,111 @@ TEST(Trash, DirectorySizesThatIsNoPlainFileIsReportedNeverWaitedOn)
             EXPECT_EQ(outside.readAll(), "4096 1700000000 Photos\n");
         }
     }
+}
+
+namespace {
+
+// A trashed file whose .trashinfo says it was trashed at `when` (local time, as file managers write it), or
+// the info given as it is.
+void trashedAt(const EngineFixture &f, const QString &trash, const QString &name, qint64 when)
+{
+    f.home.write(trash + "/files/" + name, "x");
+    f.home.write(trash + "/info/" + name + ".trashinfo",
+                 "[Trash Info]\nPath=/home/u/" + name.toUtf8() + "\nDeletionDate=" +
+                     QDateTime::fromSecsSinceEpoch(when).toString(Qt::ISODate).toUtf8() + "\n");
+}
+
+qint64 keptFor(const engine::ItemResult &r, const char *reason)
+{
+    for (const engine::KeptEntries &k : r.kept)
+        if (k.reason == QLatin1String(reason))
+            return k.count;
+    return 0;
+}
+
+} // namespace
+
+// Automatic runs empty only what was trashed more than N days ago, by the .trashinfo's DeletionDate; an
+// item without a readable date stays. Per-volume trashes too.
+TEST(Trash, TheAgeRuleEmptiesOnlyWhatWasTrashedLongEnoughAgo)
+{
+    EngineFixture f;
+    const qint64 now = time(nullptr);
+    const qint64 day = 24 * 60 * 60;
+    f.env.now = now;
+    const QString trash = f.home.dataHome() + "/Trash";
+    trashedAt(f, trash, "now.txt", now);
+    trashedAt(f, trash, "three days.txt", now - 3 * day);
+    trashedAt(f, trash, "just under a week.txt", now - 7 * day + 60);
+    trashedAt(f, trash, "just over a week.txt", now - 7 * day - 60);
+    trashedAt(f, trash, "ten days.txt", now - 10 * day);
+    f.home.write(trash + "/files/Old Folder/inside.txt", "x");
+    f.home.write(trash + "/info/Old Folder.trashinfo",
+                 "[Trash Info]\nPath=/x\nDeletionDate=" +
+                     QDateTime::fromSecsSinceEpoch(now - 30 * day).toString(Qt::ISODate).toUtf8() + "\n");
+    // Without a readable date: no info, no date, a date that is none, the date outside its section.
+    f.home.write(trash + "/files/no info.txt", "x");
+    f.home.write(trash + "/files/no date.txt", "x");
+    f.home.write(trash + "/info/no date.txt.trashinfo", "[Trash Info]\nPath=/x\n");
+    f.home.write(trash + "/files/bad date.txt", "x");
+    f.home.write(trash + "/info/bad date.txt.trashinfo", "[Trash Info]\nPath=/x\nDeletionDate=yesterday\n");
+    f.home.write(trash + "/files/wrong section.txt", "x");
+    f.home.write(trash + "/info/wrong section.txt.trashinfo", "[Other]\nDeletionDate=2001-01-01T00:00:00\n");
+    // A volume's trash.
+    const QString volume = f.dir("volumes/usb");
+    const QString volumeTrash = volume + "/.Trash-" + QString::number(f.env.uid);
+    trashedAt(f, volumeTrash, "old on usb.txt", now - 20 * day);
+    trashedAt(f, volumeTrash, "new on usb.txt", now - day);
+    f.env.mountsFile = f.home.write("mounts", "/dev/sdz " + QFile::encodeName(volume) + " vfat rw 0 0\n");
+
+    engine::RunControl control;
+    control.trashOlderThanDays = 7;
+    const engine::ScanResult scan = f.scan(control);
+    EXPECT_EQ(scan.count(Item::Trash), 4);
+    const engine::ItemResult &counted = scan.items.value(Item::Trash);
+    EXPECT_EQ(keptFor(counted, "trashedRecently"), 4);
+    EXPECT_EQ(keptFor(counted, "noDeletionDate"), 4);
+    for (const engine::KeptEntries &k : counted.kept)
+        EXPECT_EQ(k.days, 7);
+
+    const engine::ItemResult cleaned = f.clean(Item::Trash, control);
+    EXPECT_EQ(cleaned.count, 4);
+    EXPECT_EQ(cleaned.kept, counted.kept);
+    EXPECT_TRUE(cleaned.clean());
+    EXPECT_EQ(QDir(trash + "/files").entryList(QDir::Files, QDir::Name),
+              QStringList({"bad date.txt", "just under a week.txt", "no date.txt", "no info.txt", "now.txt",
+                           "three days.txt", "wrong section.txt"}));
+    EXPECT_EQ(
+        QDir(trash + "/info").entryList(QDir::Files, QDir::Name),
+        QStringList({"bad date.txt.trashinfo", "just under a week.txt.trashinfo", "no date.txt.trashinfo",
+                     "now.txt.trashinfo", "three days.txt.trashinfo", "wrong section.txt.trashinfo"}));
+    EXPECT_EQ(QDir(volumeTrash + "/files").entryList(QDir::Files), QStringList({"new on usb.txt"}));
+
+    // No rule, or a rule of 0 days: the whole trash, as a run the user starts.
+    control.trashOlderThanDays = 0;
+    EXPECT_EQ(f.scan(control).count(Item::Trash), 8);
+    EXPECT_EQ(f.clean(Item::Trash, control).count, 8);
+    EXPECT_TRUE(QDir(trash + "/files").isEmpty());
+}
+
+// A DeletionDate is local time; one that names its zone is taken in that zone.
+TEST(Trash, DeletionDatesAreReadInLocalTimeOrTheirOwnZone)
+{
+    EngineFixture f;
+    const qint64 now = time(nullptr);
+    f.env.now = now;
+    const QString trash = f.home.dataHome() + "/Trash";
+    const QDateTime twoDaysAgo = QDateTime::fromSecsSinceEpoch(now - 2 * 24 * 3600);
+    f.home.write(trash + "/files/local.txt", "x");
+    f.home.write(trash + "/info/local.txt.trashinfo",
+                 "[Trash Info]\r\nDeletionDate=" + twoDaysAgo.toString("yyyy-MM-ddThh:mm:ss").toUtf8() +
+                     "\r\n");
+    f.home.write(trash + "/files/utc.txt", "x");
+    f.home.write(trash + "/info/utc.txt.trashinfo",
+                 "[Trash Info]\nDeletionDate=" + twoDaysAgo.toUTC().toString(Qt::ISODate).toUtf8() + "\n");
+    engine::RunControl control;
+    control.trashOlderThanDays = 1;
+    EXPECT_EQ(f.scan(control).count(Item::Trash), 2);
+    control.trashOlderThanDays = 3;
+    EXPECT_EQ(f.scan(control).count(Item::Trash), 0);
 }

@@ -336,7 +336,7 @@ TEST(BrowserStoresSafety, ProfileInUseIsCountedButNeverCleaned)
     ASSERT_TRUE(profile.inUse);
     EXPECT_EQ(countStores(profile).total(), 9);
     for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads}) {
-        const StoreCleanResult r = clean(profile);
+        const StoreCleanResult r = clean(profile, {});
         EXPECT_EQ(r.removed, 0);
         ASSERT_EQ(r.skipped.size(), 1);
         EXPECT_TRUE(r.skipped[0].startsWith(f.profile + ": in use")) << r.skipped[0].toStdString();
@@ -361,7 +361,7 @@ TEST(BrowserStoresSafety, LinkInPlaceOfADatabaseIsRefused)
     ASSERT_EQ(counts.skipped.size(), 1);
     EXPECT_EQ(counts.skipped[0], c.history + ": is a symbolic link");
     for (const auto clean : {cleanHistory, cleanDownloads}) {
-        const StoreCleanResult r = clean(c.found());
+        const StoreCleanResult r = clean(c.found(), {});
         EXPECT_EQ(r.removed, 0);
         EXPECT_EQ(r.skipped, QStringList{c.history + ": is a symbolic link"});
     }
@@ -394,7 +394,7 @@ TEST(BrowserStoresSafety, MalformedStoresAreSkippedWithAReason)
     EXPECT_EQ(counts.skipped.filter(f.cookies + ": ").size(), 1) << counts.skipped.join('\n').toStdString();
     EXPECT_FALSE(counts.skipped.filter(f.places + ": no such table").isEmpty());
     for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads}) {
-        const StoreCleanResult r = clean(f.found());
+        const StoreCleanResult r = clean(f.found(), {});
         EXPECT_EQ(r.removed, 0);
         EXPECT_EQ(r.skipped.size(), 1) << r.skipped.join('\n').toStdString();
         EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
@@ -435,7 +435,7 @@ TEST(BrowserStoresSafety, MissingStoresAreEmpty)
     EXPECT_EQ(counts.total(), 0);
     EXPECT_TRUE(counts.skipped.isEmpty());
     for (const auto clean : {cleanCookies, cleanHistory, cleanDownloads})
-        expectClean(clean(profiles[0]), 0);
+        expectClean(clean(profiles[0], {}), 0);
 }
 
 // The engine's statements run without the database's own triggers: a trigger planted in a profile cannot
@@ -509,7 +509,7 @@ TEST_P(LinkedCompanion, StoreIsSkippedAndTheOutsideFileKept)
     EXPECT_EQ(counts.history, 0);
     EXPECT_EQ(counts.skipped.filter(f.places + ": ").size(), 1) << counts.skipped.join('\n').toStdString();
     for (const auto clean : {cleanHistory, cleanDownloads}) {
-        const StoreCleanResult r = clean(f.found());
+        const StoreCleanResult r = clean(f.found(), {});
         EXPECT_EQ(r.removed, 0);
         ASSERT_EQ(r.skipped.size(), 1) << r.skipped.join('\n').toStdString();
         EXPECT_TRUE(r.skipped[0].startsWith(f.places + ": ")) << r.skipped[0].toStdString();

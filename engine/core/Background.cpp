@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/core/Background.h"
+
+#include <QFile>
+
+#include <linux/ioprio.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace engine::background {
+
+namespace {
+
+int ioprioGet()
+{
+    return int(syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0));
+}
+
+void lowerThisThread()
+{
+    // Both are per thread for "who" 0 and a thread id: the rest of the process stays as it is.
+    syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
+    setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+}
+
+} // namespace
+
+Priority currentThread()
+{
+    Priority p;
+    errno = 0;
+    p.nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    const int io = ioprioGet();
+    p.ioClass = io < 0 ? 0 : int(IOPRIO_PRIO_CLASS(io));
+    return p;
+}
+
+void run(const std::function<void()> &work)
+{
+    std::exception_ptr failure;
+    try {
+        std::thread worker([&] {
+            lowerThisThread();
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        worker.join();
+    } catch (const std::system_error &) {
+        // No thread to be had: the work is done all the same, at the caller's priority.
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::optional<Pressure> parsePressure(const QByteArray &text)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(0) != "some")
+            continue;
+        Pressure p;
+        bool avg = false, total = false;
+        for (const QByteArray &field : fields) {
+            if (field.startsWith("avg10="))
+                p.avg10 = field.mid(6).toDouble(&avg);
+            else if (field.startsWith("total="))
+                p.totalMicros = field.mid(6).toLongLong(&total);
+        }
+        if (avg && total)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<Pressure> readPressure(const QString &file)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parsePressure(f.read(4096));
+}
+
+Pacer::Pacer(platform::Scheduler &scheduler, Source pressure, Options options)
+    : scheduler_(scheduler), pressure_(std::move(pressure)), options_(options)
+{
+}
+
+void Pacer::pace()
+{
+    std::lock_guard lock(mutex_);
+    if (++calls_ < options_.batchesPerLook || paused_ >= options_.maxPause)
+        return;
+    calls_ = 0;
+    if (quietUntil_.isValid() && scheduler_.now() < quietUntil_)
+        return;
+    std::optional<Pressure> before = pressure_();
+    if (!before || before->avg10 <= options_.threshold)
+        return;
+    while (paused_ < options_.maxPause) {
+        const double step = std::min(options_.step, options_.maxPause - paused_);
+        scheduler_.pause(step);
+        paused_ += step;
+        const std::optional<Pressure> after = pressure_();
+        if (!after)
+            return;
+        const double busy = 100.0 * double(after->totalMicros - before->totalMicros) / (step * 1e6);
+        if (busy <= options_.threshold) {
+            // The pressure was this run's own, or is over: work on, and look again a while later.
+            quietUntil_ = scheduler_.now().addMSecs(qint64(options_.lookEvery * 1000));
+            return;
+        }
+        before = after;
+    }
+}
+
+double Pacer::paused() const
+{
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+} // namespace engine::background

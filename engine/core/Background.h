@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// Work nobody waits for (the automatic runs): it yields the disk and the processor to what the user is doing.
+namespace engine::background {
+
+struct Priority
+{
+    int nice = 0;
+    int ioClass = 0; // IOPRIO_CLASS_*: 0 none (follows the CPU priority), 1 real time, 2 best effort, 3 idle
+};
+
+// The calling thread's own priorities (they are per thread on Linux).
+Priority currentThread();
+
+// Runs work on a thread of its own at idle I/O priority and the lowest CPU priority (nice 19), and waits
+// for it. Threads the work starts (the walker's) inherit both. The calling thread keeps its own: an
+// ordinary user can lower a thread's priority but never raise it back, so a later run the user starts,
+// on the caller's thread, runs as before.
+void run(const std::function<void()> &work);
+
+// How busy the disks are: the "some" line of /proc/pressure/io, the share of time in which at least one
+// task waited for I/O.
+struct Pressure
+{
+    double avg10 = 0;       // percent, over the last ten seconds
+    qint64 totalMicros = 0; // time waited since boot
+};
+std::optional<Pressure> parsePressure(const QByteArray &text);
+// Reads the pressure file (no value without one: a kernel without pressure stall information).
+std::optional<Pressure> readPressure(const QString &file);
+
+// Pauses work between batches while the system is busy. Every few batches it looks at the pressure; when
+// the last ten seconds were busier than the threshold, it waits a step and measures how much others waited
+// meanwhile (the run itself waits for nothing then), and goes on waiting step by step while they were
+// busy, never more than maxPause in all. A run that is itself the cause is held for one step only, and
+// looked at again a second later.
+class Pacer
+{
+public:
+    struct Options
+    {
+        double threshold = 10;  // percent of time with a task waiting for I/O
+        double step = 0.25;     // seconds
+        double maxPause = 60;   // seconds, for the whole run
+        double lookEvery = 1;   // seconds between looks after one that found the others quiet
+        int batchesPerLook = 8; // calls of pace() between looks
+    };
+    using Source = std::function<std::optional<Pressure>()>;
+
+    Pacer(platform::Scheduler &scheduler, Source pressure, Options options);
+    Pacer(platform::Scheduler &scheduler, Source pressure) : Pacer(scheduler, std::move(pressure), Options())
+    {
+    }
+
+    // From any thread, between batches. Blocks while the system is busy.
+    void pace();
+    double paused() const;
+
+private:
+    platform::Scheduler &scheduler_;
+    Source pressure_;
+    Options options_;
+    mutable std::mutex mutex_;
+    int calls_ = 0;
+    double paused_ = 0;
+    QDateTime quietUntil_;
+};
+
+} // namespace engine::background

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Automatic runs yield to the user: idle disk and lowest processor priority on threads of their own (the
+// walker's included), the caller's thread as it was; pauses while the disks are busy, within a bound.
+#include "EngineFixture.h"
+
+#include "engine/core/Background.h"
+#include "platform/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+using engine::background::Pacer;
+using engine::background::Pressure;
+
+TEST(Background, WorkRunsAtIdlePriorityOnThreadsOfItsOwnAndTheCallerKeepsItsOwn)
+{
+    EngineFixture f;
+    for (int d = 0; d < 8; ++d)
+        for (int i = 0; i < 50; ++i)
+            f.file(QStringLiteral(".cache/d%1/f%2").arg(d).arg(i));
+    const engine::background::Priority before = engine::background::currentThread();
+    std::mutex m;
+    std::map<pid_t, engine::background::Priority> seen;
+    engine::RunControl control;
+    control.threads = 4;
+    control.hook = [&](engine::WalkHookPoint point, int, const char *) {
+        if (point != engine::WalkHookPoint::BeforeUnlink)
+            return;
+        std::lock_guard lock(m);
+        seen.emplace(gettid(), engine::background::currentThread());
+    };
+    qint64 removed = 0;
+    engine::background::run([&] { removed = f.clean(engine::Item::Junk, control).count; });
+
+    EXPECT_EQ(removed, 400);
+    ASSERT_FALSE(seen.empty());
+    for (const auto &[thread, priority] : seen) {
+        EXPECT_NE(thread, gettid());
+        EXPECT_EQ(priority.nice, 19);
+        EXPECT_EQ(priority.ioClass, 3); // IOPRIO_CLASS_IDLE
+    }
+    const engine::background::Priority after = engine::background::currentThread();
+    EXPECT_EQ(after.nice, before.nice);
+    EXPECT_EQ(after.ioClass, before.ioClass);
+}
+
+TEST(Background, AFailureInTheWorkReachesTheCaller)
+{
+    EXPECT_THROW(engine::background::run([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(Background, TheWalkerPacesBetweenBatches)
+{
+    EngineFixture f;
+    for (int i = 0; i < 3000; ++i)
+        f.file(QStringLiteral(".cache/many/f%1").arg(i));
+    std::atomic<int> paces{0};
+    engine::RunControl control;
+    control.pace = [&] { ++paces; };
+    EXPECT_EQ(f.clean(engine::Item::Junk, control).count, 3000);
+    EXPECT_GE(paces.load(), 3000 / 256);
+}
+
+TEST(Background, PressureIsReadAsTheKernelWritesIt)
+{
+    const auto p =
+        engine::background::parsePressure("some avg10=12.50 avg60=3.00 avg300=0.71 total=123456789\n"
+                                          "full avg10=1.00 avg60=0.10 avg300=0.00 total=4567\n");
+    ASSERT_TRUE(p);
+    EXPECT_DOUBLE_EQ(p->avg10, 12.5);
+    EXPECT_EQ(p->totalMicros, 123456789);
+    EXPECT_FALSE(engine::background::parsePressure("full avg10=1.00 avg60=0.10 avg300=0.00 total=4567\n"));
+    EXPECT_FALSE(engine::background::parsePressure("some avg10=x total=1\n"));
+    EXPECT_FALSE(engine::background::readPressure(QString()));
+    if (QFile::exists("/proc/pressure/io")) {
+        EXPECT_TRUE(engine::background::readPressure("/proc/pressure/io"));
+    }
+}
+
+namespace {
+
+// Others wait for the disk this share of the time (0 to 1) as the virtual clock runs, until busyUntil
+// seconds; the ten-second average says avg10.
+struct Disk
+{
+    platform::VirtualScheduler clock;
+    double othersWaiting = 0;
+    double busyUntil = 1e9;
+    double avg10 = 0;
+    std::optional<Pressure> read() const
+    {
+        return Pressure{avg10, qint64(std::min(clock.elapsed(), busyUntil) * othersWaiting * 1e6)};
+    }
+    Pacer::Source source()
+    {
+        return [this] { return read(); };
+    }
+};
+
+} // namespace
+
+TEST(Background, PacerWaitsWhileOthersAreBusyWithinItsBound)
+{
+    Disk disk;
+    disk.avg10 = 60;
+    disk.othersWaiting = 0.6;
+    Pacer::Options options;
+    options.maxPause = 5;
+    Pacer pacer(disk.clock, disk.source(), options);
+    for (int i = 0; i < 100; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 5);
+    EXPECT_DOUBLE_EQ(disk.clock.elapsed(), 5);
+
+    // The others stop after two seconds: the work goes on a step later.
+    Disk stopping;
+    stopping.avg10 = 60;
+    stopping.othersWaiting = 0.6;
+    stopping.busyUntil = 2;
+    Pacer second(stopping.clock, stopping.source(), options);
+    for (int i = 0; i < options.batchesPerLook - 1; ++i)
+        second.pace();
+    EXPECT_DOUBLE_EQ(second.paused(), 0); // it looks only every few batches
+    second.pace();
+    EXPECT_DOUBLE_EQ(second.paused(), 2 + options.step);
+}
+
+TEST(Background, PacerHeldByItsOwnRunWaitsOneStepAndLooksAgainLater)
+{
+    Disk disk;
+    disk.avg10 = 60;        // the last ten seconds were busy ...
+    disk.othersWaiting = 0; // ... with this run's own waits: nobody waits while it pauses
+    Pacer::Options options;
+    Pacer pacer(disk.clock, disk.source(), options);
+    for (int i = 0; i < 10 * options.batchesPerLook; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), options.step);
+    disk.clock.pause(options.lookEvery); // the run works on for a second
+    for (int i = 0; i < options.batchesPerLook; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 2 * options.step);
+}
+
+TEST(Background, PacerWithoutPressureOrBelowTheThresholdNeverWaits)
+{
+    for (const std::optional<double> avg10 : {std::optional<double>(), std::optional<double>(9.99)}) {
+        platform::VirtualScheduler clock;
+        Pacer pacer(clock, [&]() -> std::optional<Pressure> {
+            if (!avg10)
+                return std::nullopt;
+            return Pressure{*avg10, qint64(clock.elapsed() * 1e6)};
+        });
+        for (int i = 0; i < 1000; ++i)
+            pacer.pace();
+        EXPECT_DOUBLE_EQ(pacer.paused(), 0);
+    }
+}
