@@ -148,10 +148,16 @@ private:
     }
 };
 
+constexpr char kDialog[] = "accessibleDialog";
+
 QAccessibleInterface *factory(const QString & /*className*/, QObject *object)
 {
-    auto *button = qobject_cast<QAbstractButton *>(object);
-    return button ? new ButtonAccessible(button) : nullptr;
+    if (auto *button = qobject_cast<QAbstractButton *>(object))
+        return new ButtonAccessible(button);
+    if (auto *window = qobject_cast<QWidget *>(object);
+        window && window->isWindow() && window->property(kDialog).toBool())
+        return new QAccessibleWidget(window, QAccessible::Dialog);
+    return nullptr;
 }
 
 } // namespace
@@ -165,6 +171,11 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void markAsDialog(QWidget *window)
+{
+    window->setProperty(kDialog, true);
 }
 
 void setCurrentTab(QAbstractButton *tab, bool current)

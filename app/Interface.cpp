@@ -229,6 +229,7 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     mainMenu->addSeparator();
     mainMenu->addAction(main.actionQuit);
     main.mainMenuButton->setMenu(mainMenu);
+    mainMenu->setAccessibleName(main.mainMenuButton->accessibleName()); // the open menu, as its button says
     // An item chosen by an assistive tool closes the menu, as a click does.
     QObject::connect(mainMenu, &QMenu::triggered, mainMenu, &QMenu::close);
     mainWindow_->addActions({main.actionHelp, main.actionQuit});
@@ -241,6 +242,7 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
 
     // The overlay: a frameless window that belongs to the main window and stays above it.
     overlayWindow_ = new QWidget(mainWindow_, Qt::Tool | Qt::FramelessWindowHint);
+    accessibility::markAsDialog(overlayWindow_);
     overlay_ = std::make_unique<Ui::OverlayWindow>();
     Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);

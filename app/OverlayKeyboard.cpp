@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QStackedWidget>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -48,7 +49,14 @@ void OverlayKeyboard::opened()
         opener_ = focus;
     else
         opener_ = nullptr;
-    if (!userWorksInTheWindow())
+    // Sent before the window is mapped: whether the desktop is to give it the keyboard. Qt hands the
+    // attribute to the platform window only when it creates it; the platform reads this property at
+    // every show.
+    const bool take = userWorksInTheWindow();
+    overlay_->setAttribute(Qt::WA_ShowWithoutActivating, !take);
+    if (QWindow *window = overlay_->windowHandle())
+        window->setProperty("_q_showWithoutActivating", !take);
+    if (!take)
         return;
     firstControl()->setFocus(Qt::OtherFocusReason);
     overlay_->activateWindow();
