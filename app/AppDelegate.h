@@ -532,6 +532,9 @@ private:
     void systemHistoryCheckButtonToggled();
 
     // --- controller/maintenance.cpp ---
+    // Names each recommendation's button for assistive tools by what it does to its category; their labels
+    // alone ("Scan", "Clean") read the same in every box.
+    void nameRecommendationButtons();
     bool storeOneClickSelection(); // false when the results store could not be changed
     // The issues of the ticked categories a run cleans, for its "N Issues Fixed".
     quint64 issuesInRun() const;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Interface.h"
 
+#include "AccessibleControls.h"
 #include "DeletingControls.h"
+#include "OverlayKeyboard.h"
 #include "Pages.h"
 #include "Widgets.h"
 
@@ -118,6 +120,7 @@ private:
 Interface::Interface(std::optional<theme::Scheme> scheme)
 {
     initResources();
+    accessibility::install();
 
     mainWindow_ = new QMainWindow;
     main_ = std::make_unique<Ui::MainWindow>();
@@ -226,6 +229,9 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     mainMenu->addSeparator();
     mainMenu->addAction(main.actionQuit);
     main.mainMenuButton->setMenu(mainMenu);
+    mainMenu->setAccessibleName(main.mainMenuButton->accessibleName()); // the open menu, as its button says
+    // An item chosen by an assistive tool closes the menu, as a click does.
+    QObject::connect(mainMenu, &QMenu::triggered, mainMenu, &QMenu::close);
     mainWindow_->addActions({main.actionHelp, main.actionQuit});
 
     statusMenu_ = new QMenu(mainWindow_);
@@ -236,6 +242,7 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
 
     // The overlay: a frameless window that belongs to the main window and stays above it.
     overlayWindow_ = new QWidget(mainWindow_, Qt::Tool | Qt::FramelessWindowHint);
+    accessibility::markAsDialog(overlayWindow_);
     overlay_ = std::make_unique<Ui::OverlayWindow>();
     Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);
@@ -252,17 +259,27 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     overlay.settingsPlaceholder = nullptr;
     ui::selectPage(overlay.cleantabview, OverlayPage::DoTavi);
 
-    const auto showTitle = [title = overlay.overlayTitle, stack = overlay.cleantabview](int index) {
-        if (QWidget *page = stack->widget(index))
+    const auto showTitle = [window = overlayWindow_, title = overlay.overlayTitle,
+                            stack = overlay.cleantabview](int index) {
+        if (QWidget *page = stack->widget(index)) {
             title->setText(page->windowTitle());
+            window->setAccessibleName(page->windowTitle()); // what a screen reader says as it opens
+        }
     };
     QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, showTitle);
     showTitle(overlay.cleantabview->currentIndex());
-    const auto focusDetailPage = [stack = overlay.cleantabview](int index) {
-        if (QWidget *page = stack->widget(index))
-            page->setFocus(Qt::OtherFocusReason);
+    overlayKeyboard_ = new OverlayKeyboard(mainWindow_, main.tabview, overlayWindow_, overlay.cleantabview,
+                                           overlay.overlayCloseButton);
+
+    // The settings tabs are tabs to assistive tools: the one whose page shows is selected.
+    const QList<QAbstractButton *> settingsTabs{settings_->generalTabButton, settings_->oneClickTabButton,
+                                                settings_->autoTabButton, settings_->neverCleanTabButton};
+    const auto markTab = [settingsTabs](int index) {
+        for (int i = 0; i < settingsTabs.size(); ++i)
+            accessibility::setCurrentTab(settingsTabs[i], i == index);
     };
-    QObject::connect(overlay.cleantabview, &QStackedWidget::currentChanged, overlayWindow_, focusDetailPage);
+    QObject::connect(settings_->settingsTabView, &QStackedWidget::currentChanged, settingsPage, markTab);
+    markTab(settings_->settingsTabView->currentIndex());
 
     auto *guard = new DeletingControlGuard(mainWindow_);
     guard->guardMarked(mainWindow_);
@@ -301,7 +318,8 @@ void Interface::setScheme(theme::Scheme scheme)
 Interface::~Interface()
 {
     qDeleteAll(popUps_);
-    delete mainWindow_; // owns the overlay and the status menu
+    delete overlayKeyboard_; // before the windows it watches
+    delete mainWindow_;      // owns the overlay and the status menu
 }
 
 QList<QWidget *> Interface::roots() const

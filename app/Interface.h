@@ -11,6 +11,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class OverlayKeyboard;
 class QWidget;
 namespace Ui {
 class MainWindow;
@@ -70,6 +71,7 @@ private:
     QWidget *overlayWindow_ = nullptr;
     QMenu *statusMenu_ = nullptr;
     QMenu *mainMenu_ = nullptr;
+    OverlayKeyboard *overlayKeyboard_ = nullptr;
     QList<QWidget *> popUps_;
     QList<QAction *> pageActions_;
 };

@@ -4,7 +4,9 @@
 #include "Theme.h"
 #include "platform/ModalGate.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 int MessageBoxAlert::runModal(const QString &title, const QString &message, const QStringList &buttons)
@@ -20,9 +22,14 @@ int MessageBoxAlert::runModal(const QString &title, const QString &message, cons
         added << box.addButton(text, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     if (!added.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(added.first()));
+    const QPointer<QWidget> interrupted = QApplication::activeWindow();
     platform::modal::enter();
     box.exec();
     platform::modal::leave();
+    // The keyboard goes back to the window the alert interrupted, as a desktop gives a dialog's back.
+    if (const QWidget *active = QApplication::activeWindow();
+        interrupted && interrupted->isVisible() && (!active || active == &box))
+        interrupted->activateWindow();
     const int index = int(added.indexOf(box.clickedButton()));
     return index < 0 ? 0 : index;
 }

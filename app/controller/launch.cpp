@@ -21,6 +21,7 @@
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
@@ -415,4 +416,10 @@ void AppDelegate::noteMissingStatusArea()
     notice->raise();
     notice->activateWindow();
     notice->button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
+    // Dismissed, it gives the keyboard back to the window, as a desktop gives a dialog's back to its window.
+    connect(notice, &QMessageBox::finished, window, [window = window, notice] {
+        const QWidget *active = QApplication::activeWindow();
+        if (window->isVisible() && (!active || active == notice))
+            window->activateWindow();
+    });
 }

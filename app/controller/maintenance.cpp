@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 using namespace cleaning;
 
@@ -255,6 +256,29 @@ void AppDelegate::hideORUnhideERBoxes()
             setHidden(box, false);
             ui::setText(label, QStringLiteral("Clean"));
         }
+    }
+    nameRecommendationButtons();
+}
+
+void AppDelegate::nameRecommendationButtons()
+{
+    // In category order: the name while the button cleans, and while it scans.
+    const std::array<std::pair<QString, QString>, CategoryCount> names{{
+        {tr("Clean junk files"), tr("Scan for junk files")},
+        {tr("Clean internet issues"), tr("Scan for internet issues")},
+        {tr("Clean system history"), tr("Scan for system history")},
+        {tr("Clean trash files"), tr("Scan for trash files")},
+        {tr("Clean application junk files"), tr("Scan for application junk files")},
+        {tr("Clean binary cutter files"), tr("Scan for binary cutter files")},
+        {tr("Clean extension issues"), tr("Scan for extension issues")},
+    }};
+    for (const CategoryInfo &c : categories()) {
+        QAbstractButton *button = this->*c.recommendationLabel;
+        const auto &[clean, scan] = names[c.index];
+        button->setAccessibleName(ui::text(button) == QLatin1String("Scan") ? scan : clean);
+        // These two scan again whatever their label says.
+        if (c.index == BinaryCutter || c.index == ExtensionIssues)
+            button->setAccessibleDescription(tr("Starts a new scan"));
     }
 }
 

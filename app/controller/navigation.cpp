@@ -490,7 +490,7 @@ void AppDelegate::setToolTips()
         {TrashFilesHdtf, "Trash Files"},
         {SystemHistoryFilesHdtf, "System History"},
         {ApplicationJunkFilesHdtf, "Application Junk Files"},
-        {InternetIssuesHdtf, "Internet Isues"},
+        {InternetIssuesHdtf, "Internet Issues"},
         {BinaryCutterFilesHdtf, "Binary Cutter Files"},
         {ExtensionIssuesHdtf, "Extension Issues"},
         {SystemMemoryWarHdtf, "System Memory"},

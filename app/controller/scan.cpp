@@ -464,6 +464,7 @@ void AppDelegate::presentScanResults(Presentation kind)
         }
         showNothingToClean(c.index);
     }
+    nameRecommendationButtons();
 
     deselectAllInternetCleanCheckButtons(nullptr);
     deselectAllSystemHistoryCleanCheckButtons(nullptr);

@@ -341,6 +341,7 @@ void AppDelegate::connectActions()
         connect(this->*c.checkBox, &QAbstractButton::toggled, tick, &QAbstractButton::setChecked);
     }
 
+    nameRecommendationButtons();
     setUpDetails();
     setUpProgress();
 }

@@ -4,11 +4,14 @@
 through the accessibility bus on a fixture home (see run_e2e.sh).
 
 1. First launch: scan, with the no-status-area notice up; Return to dismiss it (and Return and Space after it)
-   cleans nothing; the home counts equal the engine's own preview of the same home; Trash is unticked
+   cleans nothing; Ctrl+1, Tab to "Clean internet issues" and Space opens its page with the keyboard on it,
+   and Escape gives the keyboard back; the five recommendations are named by what they clean;
+   the home counts equal the engine's own preview of the same home; Trash is unticked
    for one-click maintenance; Fix Issues removes the ticked categories and leaves the trash and the
    (unticked by default) browser data byte-identical; the window is closed (its alert answered) and
    brought back by starting the program again (a virtual display has no status area); Quit from the
-   window's menu ends the window and every program of the suite it started. No file
+   window's menu, opened and chosen through the accessibility bus, ends the window and every program of
+   the suite it started. No file
    outside the data directory changed except what the clean was meant to remove.
 2. A later launch: no scan of its own, the stored selection is restored; the user's scan counts the
    trash again, and it is cleaned from its own page.
@@ -26,7 +29,7 @@ import time
 import pyatspi
 
 import e2e
-from e2e import find, log, press, wait_for
+from e2e import act, find, key, log, press, wait_for
 
 HOME = os.environ["HOME"]
 DATA_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "Kalu Software", "Kalu TAVI")
@@ -36,6 +39,7 @@ PROFILE = os.path.join(HOME, ".mozilla", "firefox", "journey.default-release")
 BROWSER_FILES = [os.path.join(PROFILE, name) for name in ("places.sqlite", "cookies.sqlite")]
 TRASH = os.path.join(os.environ["XDG_DATA_HOME"], "Trash")
 XBEL = os.path.join(os.environ["XDG_DATA_HOME"], "recently-used.xbel")
+APP_JUNK = os.path.join(os.environ["XDG_CONFIG_HOME"], "someeditor", "Cache")
 
 
 def screenshot(name):
@@ -43,10 +47,10 @@ def screenshot(name):
 
 
 def make_fixture():
-    """Junk in the cache, three trash items, a recent document and a Firefox profile with history and
-    cookies."""
-    for folder, count in (("thumbnails/normal", 6), ("someapp", 4)):
-        path = os.path.join(os.environ["XDG_CACHE_HOME"], folder)
+    """Junk in the cache, an application's own cache, three trash items, a recent document and a Firefox
+    profile with history and cookies."""
+    for path, count in ((os.path.join(os.environ["XDG_CACHE_HOME"], "thumbnails/normal"), 6),
+                        (os.path.join(os.environ["XDG_CACHE_HOME"], "someapp"), 4), (APP_JUNK, 2)):
         os.makedirs(path)
         for i in range(count):
             with open(os.path.join(path, f"item{i}"), "wb") as f:
@@ -176,11 +180,6 @@ def suite_processes():
     return found
 
 
-def key(name):
-    """A key press as the keyboard gives it, to whatever window has the keyboard."""
-    subprocess.run(["xdotool", "key", name], check=True)
-
-
 def return_at_the_notice_cleans_nothing(before):
     """A virtual display has no status area: the first start says so once, during its scan. Return to
     dismiss the notice, when the home page behind it already offers Fix Issues, and the Returns and Spaces
@@ -226,24 +225,45 @@ def first_launch(env):
     before = hashes()
     expected = engine_preview()
     log("engine preview: " + ", ".join(f"{key}={expected[key]}" for key in HOME_ROWS.values()))
-    if expected["Junk Files Count"] == "0" or expected["Trash Files Count"] == "0":
-        raise RuntimeError("the fixture has no junk or no trash")
+    if "0" in (expected["Junk Files Count"], expected["Trash Files Count"], expected["Application Junks Count"]):
+        raise RuntimeError("the fixture has no junk, no trash or no application junk")
 
     front = start_front_end(env)
     wait_for("the front end on the accessibility bus", e2e.application, 30)
     return_at_the_notice_cleans_nothing(before)
     screenshot("02-home-after-scan.png")
-    for row, key in HOME_ROWS.items():
+
+    # The keyboard path to a row's page, as a keyboard user takes it; the page gives the keyboard back.
+    wait_for("the main window to have the keyboard",
+             lambda: (lambda w: w is not None and w.name == "Kalu TAVI")(e2e.active_window()), 10)
+    key("ctrl+1")
+    e2e.overlay_takes_the_keyboard("Clean internet issues", "Cookies")  # the cache, empty, is disabled
+
+    # What was found: five recommendations, each named by what it cleans.
+    press("push button", "Recommendations")
+    page = wait_for("the recommendations page",
+                    lambda: (lambda w: w if w is not None and w.name == "Recommendations" else None)(
+                        e2e.active_window()), 15)
+    offered = sorted(node.name for node in e2e.walk(page) if node.getRoleName() == "push button"
+                     and e2e.showing(node) and node.name.startswith(("Clean ", "Scan ")))
+    named = sorted(["Clean junk files", "Clean internet issues", "Clean system history", "Clean trash files",
+                    "Clean application junk files"])
+    if offered != named:
+        raise RuntimeError(f"the recommendations offer {offered}")
+    screenshot("02b-recommendations.png")
+    press("push button", "Close")
+    wait_for("the overlay to close", lambda: not e2e.showing(page), 15)
+    for row, count in HOME_ROWS.items():
         shown = label(row)
-        log(f"{row}: {shown!r} (engine {expected[key]!r})")
-        if shown != expected[key]:
-            raise RuntimeError(f"{row} shows {shown!r}, the engine counts {expected[key]!r}")
+        log(f"{row}: {shown!r} (engine {expected[count]!r})")
+        if shown != expected[count]:
+            raise RuntimeError(f"{row} shows {shown!r}, the engine counts {expected[count]!r}")
 
     # One-click selection: internet issues are unticked by default; untick the trash as well.
     wait_for("Settings enabled", lambda: find("push button", "Settings").getState().contains(
         pyatspi.STATE_ENABLED), 20)
     press("push button", "Settings")
-    press("push button", "One Click")
+    press("page tab", "One Click")
     if checked("check box", "Internet Issues"):
         raise RuntimeError("internet issues are ticked by default")
     find("check box", "Trash Files").queryAction().doAction(0)
@@ -269,9 +289,10 @@ def first_launch(env):
     # On disk: the junk and the recent document are gone, the trash and the browser data are as they were.
     after = hashes()
     cache = os.environ["XDG_CACHE_HOME"]
-    left_in_cache = [p for p in before if p.startswith(cache + "/") and os.path.exists(p)]
-    if left_in_cache:
-        raise RuntimeError(f"junk left: {left_in_cache}")
+    junk = {p for p in before if p.startswith((cache + "/", APP_JUNK + "/"))}
+    left = sorted(p for p in junk if os.path.exists(p))
+    if left:
+        raise RuntimeError(f"junk left: {left}")
     with open(XBEL) as f:
         if "report.txt" in f.read():
             raise RuntimeError("the recent document is still listed")
@@ -280,7 +301,7 @@ def first_launch(env):
             raise RuntimeError(f"{path} changed though internet issues were unticked")
     if len(os.listdir(os.path.join(TRASH, "files"))) != 3:
         raise RuntimeError("the unticked trash was emptied")
-    meant = {p for p in before if p.startswith(cache + "/")} | {XBEL}
+    meant = junk | {XBEL}
     changed = sorted(p for p in before if p not in meant and after.get(p) != before[p])
     if changed:
         raise RuntimeError(f"files outside the data directory changed: {changed}")
@@ -308,17 +329,11 @@ def first_launch(env):
     wait_for_home(15)
     screenshot("08-reopened.png")
 
-    # Quit from the window's menu.
-    press("push button", "Main menu")
-    try:
-        item = wait_for("the menu item Quit Kalu TAVI",
-                        lambda: find("menu item", "Quit Kalu TAVI", visible=False), 10)
-        screenshot("09-main-menu.png")
-        item.queryAction().doAction(0)
-        log("chose Quit Kalu TAVI")
-    except TimeoutError:
-        log("the menu item is not on the accessibility bus; quitting with its shortcut, Ctrl+Q")
-        subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
+    # Quit from the window's menu, as an assistive tool chooses it.
+    act(wait_for("the main menu button", lambda: find("push button", "Main menu"), 10), "Press")
+    item = wait_for("the menu item Quit Kalu TAVI", lambda: find("menu item", "Quit Kalu TAVI"), 10)
+    screenshot("09-main-menu.png")
+    act(item, "Press")
     front.wait(15)
     log(f"the front end exited with {front.returncode}")
     # The window started the engine, the online agent and (at Apply) the schedule helper: Quit ends them.
@@ -353,7 +368,7 @@ def later_launch(env):
     screenshot("09-later-launch-home.png")
 
     press("push button", "Settings")
-    press("push button", "One Click")
+    press("page tab", "One Click")
     restored = {name: checked("check box", name) for name in
                 ("Junk Files", "Internet Issues", "System History", "Trash Files", "Application Junk Files")}
     log(f"restored selection: {restored}")

@@ -256,9 +256,29 @@ TEST_F(Panels, ToolsAndLinks)
     EXPECT_EQ(f.workspace.opened.size(), opened);
 }
 
+// A header's tool tip names its row: a category header's is the header's own text, a warning line's the
+// heading of its card.
 TEST_F(Panels, ToolTips)
 {
     app().setToolTips();
-    EXPECT_EQ(app().InternetIssuesHdtf->toolTip(), "Internet Isues");
-    EXPECT_EQ(app().ProcessorUsageHdtf->toolTip(), "Processor Usage");
+    AppDelegate &a = app();
+    const std::pair<QLabel *, QLabel *> headers[] = {
+        {a.JunkFilesHdtf, a.JunkFilesHdtf},
+        {a.TrashFilesHdtf, a.TrashFilesHdtf},
+        {a.SystemHistoryFilesHdtf, a.SystemHistoryFilesHdtf},
+        {a.ApplicationJunkFilesHdtf, a.ApplicationJunkFilesHdtf},
+        {a.InternetIssuesHdtf, a.InternetIssuesHdtf},
+        {a.BinaryCutterFilesHdtf, a.BinaryCutterFilesHdtf},
+        {a.ExtensionIssuesHdtf, a.ExtensionIssuesHdtf},
+        {a.SystemMemoryInfHdtf, a.SystemMemoryInfHdtf},
+        {a.SystemMemoryWarHdtf, a.SystemMemoryInfHdtf},
+        {a.LastDefragInfHdtf, a.LastDefragInfHdtf},
+        {a.LastDefragWarHdtf, a.LastDefragInfHdtf},
+        {a.DriveUtilizationHdtf, a.DriveUtilizationHdtf},
+        {a.ProcessorTempInfHdtf, a.ProcessorTempInfHdtf},
+        {a.ProcessorTempWarHdtf, a.ProcessorTempInfHdtf},
+        {a.ProcessorUsageHdtf, a.ProcessorUsageHdtf},
+    };
+    for (const auto &[label, heading] : headers)
+        EXPECT_EQ(label->toolTip(), text(heading)) << label->objectName().toStdString();
 }

@@ -37,6 +37,19 @@ inline platform::Dictionary results(Pairs changes = {})
     return d;
 }
 
+// Scan results with something in each of the five categories the engine counts.
+inline platform::Dictionary resultsInEveryCategory()
+{
+    return results({{"Junk Files", "2.00 MB"},
+                    {"Junk Files Count", "40"},
+                    {"Trash Files Count", "3"},
+                    {"Internet Issues Count", "4"},
+                    {"Caches Count", "4"},
+                    {"System History Count", "2"},
+                    {"RecDocs Count", "2"},
+                    {"Application Junks Count", "5"}});
+}
+
 // A stored selection: the check keys named are "YES", the others "NO".
 inline void select(platform::Dictionary &d, std::initializer_list<const char *> ticked)
 {

@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,92 @@ TEST_F(KeyboardTest, EscapeClosesTheOverlayAndThePopUps)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     for (QWidget *popUp : fx.interface->popUps())
         EXPECT_FALSE(popUp->isVisible()) << popUp->objectName().toStdString();
+}
+
+// Opened from the keyboard, an overlay page takes the keyboard: the first control of the page has the focus,
+// Tab goes round the overlay's own controls only, and Escape gives the focus back to the control that
+// opened it.
+TEST_F(KeyboardTest, AnOverlayPageTakesTheKeyboardAndGivesItBack)
+{
+    QWidget *overlay = fx.interface->overlayWindow();
+    const struct
+    {
+        const char *opener;
+        const char *first;
+    } cases[] = {{"settingsButton", "generalTabButton"},
+                 {"allToolsButton", "allToolsOneClickButton"},
+                 {"homeMemoryButton", "optimizeMemoryButton"},
+                 {"navRecommendationsButton", "erJunkCleantf"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opener);
+        QWidget *opener = named(*fx.interface, c.opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        ASSERT_TRUE(overlay->isVisible());
+        // (A window over another counts as active with it: qWaitForWindowActive cannot tell them apart.)
+        ASSERT_TRUE(QTest::qWaitFor([overlay] { return QApplication::activeWindow() == overlay; }));
+        QWidget *first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->objectName(), QLatin1String(c.first));
+
+        QList<QWidget *> stops{first};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && overlay->isAncestorOf(focus) && focus->isVisible())
+                << "Tab left the overlay for " << (focus ? focus->objectName().toStdString() : "nothing");
+            if (focus == first)
+                break;
+            stops << focus;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first) << "Tab goes round the overlay";
+        EXPECT_TRUE(stops.contains(named(*fx.interface, "overlayCloseButton")));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(overlay->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main(); }));
+        EXPECT_EQ(QApplication::focusWidget(), opener) << "back where the user was";
+    }
+}
+
+// Shown while the user works in another window (an automatic run's one-click page), the overlay asks the
+// desktop not to give it the keyboard, however often it was shown before; the user's coming back to the
+// covered main window brings the keyboard to the overlay.
+TEST_F(KeyboardTest, AnOverlayShownWhileTheUserWorksElsewhereWaitsForTheUser)
+{
+    QWidget *overlay = fx.interface->overlayWindow();
+    // What the platform reads as it maps the window (Qt copies the widget attribute only once).
+    const auto showsWithoutTakingTheKeyboard = [overlay] {
+        return overlay->windowHandle()->property("_q_showWithoutActivating").toBool();
+    };
+    QWidget elsewhere;
+    elsewhere.show();
+    const auto activate = [](QWidget *window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    };
+
+    ASSERT_TRUE(activate(main()));
+    fx.app->settings(nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(showsWithoutTakingTheKeyboard()) << "the user works in the window";
+    fx.app->closeTab(nullptr);
+
+    ASSERT_TRUE(activate(&elsewhere));
+    fx.app->settings(nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(showsWithoutTakingTheKeyboard()) << "shown while the user works elsewhere";
+    fx.app->closeTab(nullptr);
+
+    ASSERT_TRUE(activate(main()));
+    fx.app->settings(nullptr);
+    EXPECT_FALSE(showsWithoutTakingTheKeyboard()) << "the user works in the window again";
+
+    // Back to the covered window from elsewhere: the keyboard goes on to the overlay.
+    ASSERT_TRUE(activate(&elsewhere));
+    main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([overlay] { return QApplication::activeWindow() == overlay; }));
+    EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Without a status area the window says once how to reopen and quit; with one it says nothing.

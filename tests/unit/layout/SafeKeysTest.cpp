@@ -21,8 +21,6 @@
 
 namespace {
 
-using scantest::results;
-
 // The actions that clean, empty or remove something.
 const QStringList kDeletingActions{
     "doTAVIMaintenance:",        "performJunkFilesClean:",      "performTrashFilesClean:",
@@ -73,14 +71,7 @@ protected:
     void launchWithResults(bool firstLaunch)
     {
         f.workspace.running << QString::fromLatin1(scantest::engineId);
-        engine.answerLikeTheEngine(results({{"Junk Files", "2.00 MB"},
-                                            {"Junk Files Count", "40"},
-                                            {"Trash Files Count", "3"},
-                                            {"Internet Issues Count", "4"},
-                                            {"Caches Count", "4"},
-                                            {"System History Count", "2"},
-                                            {"RecDocs Count", "2"},
-                                            {"Application Junks Count", "5"}}));
+        engine.answerLikeTheEngine(scantest::resultsInEveryCategory());
         if (!firstLaunch) {
             platform::Dictionary stored;
             scantest::select(stored,
@@ -213,6 +204,8 @@ TEST_F(SafeKeysTest, NoPageOrPopUpPutsTheFocusOnAControlThatCleans)
         ASSERT_TRUE(f.app->testView->isVisible()) << name;
         QApplication::setActiveWindow(f.app->testView);
         expectFocusOnNothingThatCleans(name);
+        EXPECT_TRUE(f.app->testView->isAncestorOf(QApplication::focusWidget()))
+            << name << ": takes the keyboard";
     }
     f.app->closeTab(nullptr);
     f.app->fixIssues(); // the one-click page
@@ -228,6 +221,42 @@ TEST_F(SafeKeysTest, NoPageOrPopUpPutsTheFocusOnAControlThatCleans)
             EXPECT_FALSE(push && push->isDefault());
         }
     }
+}
+
+// The keyboard path of the review: Ctrl+1, Tab to a row's Clean control, Space. The page that opens takes the
+// keyboard on its first control that removes nothing, keeps Tab to itself, and Escape closes it with the
+// focus back on the row's control; no key of it cleaned anything.
+TEST_F(SafeKeysTest, AnOverlayPageOpenedFromTheKeyboardTakesItAndGivesItBack)
+{
+    main()->show();
+    launchWithResults(false);
+    main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main(); }));
+    QTest::keyClick(main(), Qt::Key_1, Qt::ControlModifier);
+    QWidget *row = named(*f.interface, "homeCleanInternetButton");
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != row; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    QTest::keyClick(row, Qt::Key_Space);
+    ASSERT_EQ(f.app->cleantabview->currentIndex(), int(OverlayPage::InternetClean));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f.app->testView; }));
+    EXPECT_EQ(QApplication::focusWidget(), f.app->cacheCheckButton) << "its first control";
+    expectFocusOnNothingThatCleans("the internet issues page");
+
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(f.app->testView->isAncestorOf(QApplication::focusWidget())) << "Tab stays in the overlay";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(f.app->testView->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main(); }));
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    f.advance(1);
+    EXPECT_EQ(cleansRequested(), 0);
 }
 
 // Focus the window moves on by itself (the control before was hidden or disabled) lands with the reason
