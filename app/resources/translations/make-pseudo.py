@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes the pseudo-translation of the window's texts from the lupdate template.
+
+Every text becomes accented and a third longer, between brackets, so a text that is cut, or one that was
+never sent through the translation system, shows at a glance: "Clean Now" -> "[Çļéåñ Ñöŵ·]". Placeholders
+(%1, %L1, %n, %Ln), markup (<b>, &amp;) and mnemonics keep their place. Texts without letters (a count, a
+blank) are left untranslated: they are data, not words.
+
+Usage: make-pseudo.py TEMPLATE.ts PSEUDO.ts
+"""
+import math
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ACCENTED = dict(zip(
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    "åƀçđéƒĝĥîĵķļɱñöþǫŕšţûṽŵẋýžÅƁÇĐÉƑĜĤÎĴĶĻṀÑÖÞǪŔŠŢÛṼŴẊÝŽ"))
+# What must reach the program unchanged: placeholders, markup, entities, and an escaped ampersand.
+KEPT = re.compile(r"%L?\d+|%L?n|%%|<[^>]*>|&[A-Za-z#0-9]+;|&&")
+
+
+def pseudo(text):
+    if not any(c.isalpha() for c in KEPT.sub("", text)):
+        return None
+    out = []
+    pos = 0
+    for match in KEPT.finditer(text):
+        out.append("".join(ACCENTED.get(c, c) for c in text[pos:match.start()]))
+        out.append(match.group(0))
+        pos = match.end()
+    out.append("".join(ACCENTED.get(c, c) for c in text[pos:]))
+    body = "".join(out)
+    # A third longer in all: the brackets count, the dots make up the rest.
+    extra = max(0, math.ceil(len(text) / 3) - 2)
+    return "[" + body + (" " + "·" * (extra - 1) if extra > 1 else "·" * extra) + "]"
+
+
+def main(template, target):
+    tree = ET.parse(template)
+    root = tree.getroot()
+    root.set("language", "en")  # two plural forms, as English has
+    for message in root.iter("message"):
+        source = message.findtext("source") or ""
+        translation = message.find("translation")
+        if translation is None:
+            translation = ET.SubElement(message, "translation")
+        for child in list(translation):
+            translation.remove(child)
+        translation.attrib.pop("type", None)
+        translated = pseudo(source)
+        if translated is None:
+            translation.text = None
+            translation.set("type", "unfinished")
+        elif message.get("numerus") == "yes":
+            translation.text = None
+            for _ in range(2):
+                ET.SubElement(translation, "numerusform").text = translated
+        else:
+            translation.text = translated
+    tree.write(target, encoding="utf-8", xml_declaration=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])
