@@ -7,7 +7,9 @@ never sent through the translation system, shows at a glance: "Clean Now" -> "[�
 (%1, %L1, %n, %Ln), markup (<b>, &amp;) and mnemonics keep their place. Texts without letters (a count, a
 blank) are left untranslated: they are data, not words.
 
-Usage: make-pseudo.py TEMPLATE.ts PSEUDO.ts
+Plural texts take the English forms ("item(s)" -> "item", "items") before they are accented.
+
+Usage: make-pseudo.py TEMPLATE.ts ENGLISH.ts PSEUDO.ts
 """
 import math
 import re
@@ -37,32 +39,50 @@ def pseudo(text):
     return "[" + body + (" " + "·" * (extra - 1) if extra > 1 else "·" * extra) + "]"
 
 
-def main(template, target):
+def english_forms(english):
+    forms = {}
+    for context in ET.parse(english).getroot().iter("context"):
+        name = context.findtext("name")
+        for message in context.iter("message"):
+            found = [f.text or "" for f in message.iter("numerusform")]
+            if found:
+                forms[(name, message.findtext("source"))] = found
+    return forms
+
+
+def main(template, english, target):
+    forms = english_forms(english)
     tree = ET.parse(template)
     root = tree.getroot()
     root.set("language", "en")  # two plural forms, as English has
-    for message in root.iter("message"):
-        source = message.findtext("source") or ""
-        translation = message.find("translation")
-        if translation is None:
-            translation = ET.SubElement(message, "translation")
-        for child in list(translation):
-            translation.remove(child)
-        translation.attrib.pop("type", None)
-        translated = pseudo(source)
-        if translated is None:
-            translation.text = None
-            translation.set("type", "unfinished")
-        elif message.get("numerus") == "yes":
-            translation.text = None
-            for _ in range(2):
-                ET.SubElement(translation, "numerusform").text = translated
-        else:
-            translation.text = translated
+    for context in root.iter("context"):
+        for message in context.iter("message"):
+            translate(context.findtext("name"), message, forms)
     tree.write(target, encoding="utf-8", xml_declaration=True)
 
 
+def translate(context, message, forms):
+    """Writes the pseudo-translation of one message in place."""
+    source = message.findtext("source") or ""
+    translation = message.find("translation")
+    if translation is None:
+        translation = ET.SubElement(message, "translation")
+    for child in list(translation):
+        translation.remove(child)
+    translation.attrib.pop("type", None)
+    translated = pseudo(source)
+    if translated is None:
+        translation.text = None
+        translation.set("type", "unfinished")
+    elif message.get("numerus") == "yes":
+        translation.text = None
+        for form in forms.get((context, source), [source, source]):
+            ET.SubElement(translation, "numerusform").text = pseudo(form)
+    else:
+        translation.text = translated
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
