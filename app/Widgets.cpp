@@ -108,6 +108,16 @@ QString shown(const QString &data)
     return logic::shownData(data);
 }
 
+void fitColumn(const QList<QLabel *> &labels, int least)
+{
+    int width = least;
+    for (const QLabel *label : labels)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
+                                    label->contentsMargins().left() + label->contentsMargins().right());
+    for (QLabel *label : labels)
+        label->setMinimumWidth(width);
+}
+
 QColor textColor(const QWidget *w)
 {
     return w->property(kColorProperty).value<QColor>();

@@ -36,6 +36,9 @@ void setText(QWidget *w, const QString &source, const QString &shown);
 QString shown(const QString &data);
 // A number of items in the locale's format.
 QString count(qlonglong number);
+// Labels that form a column (the home rows' figures, their units): each as wide as the widest of their
+// texts and never narrower than `least`, so that they line up in any language and none is cut.
+void fitColumn(const QList<QLabel *> &labels, int least);
 // Text colour; read back exactly as set (invalid when never set). It is shown as the colour scheme shows
 // it (theme::shown); showTextColor shows it again after the scheme changed.
 QColor textColor(const QWidget *w);

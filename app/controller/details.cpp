@@ -151,6 +151,11 @@ void AppDelegate::updateUnitLabels()
             ui::setText(row.label, tr(row.unit, nullptr, plural));
         }
     }
+    // The figures and their units line up whatever their texts: the descriptions give way instead.
+    ui::fitColumn({JunkFilestf, InternetIssuestf, SystemHistoryFilestf, TrashFilestf, ApplicationJunkFilestf,
+                   BinaryCutterFilestf, ExtensionIssuestf},
+                  96);
+    ui::fitColumn({junkUnitLabel, internetUnitLabel, historyUnitLabel, trashUnitLabel, appJunkUnitLabel}, 64);
 }
 
 void AppDelegate::presentDetails()
