@@ -101,6 +101,13 @@ void AppDelegate::setUpDetails()
             return;
         ui::setFillColor(header, ui::fillColor(boxes[(page + 1) % 3]));
     });
+    // The list is saved as it changes; the footer says what Apply is for on its page.
+    connect(settingsTabView, &QStackedWidget::currentChanged, this, [this](int page) {
+        ui::setText(interface().settingsForm().settingsHint,
+                    page == int(SettingsTab::NeverClean)
+                        ? QT_TR_NOOP("This list is saved as you change it.")
+                        : QT_TR_NOOP("Changes take effect when you press Apply."));
+    });
 }
 
 void AppDelegate::neverCleanSettings(QObject *sender)
