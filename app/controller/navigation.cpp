@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
+#include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -297,12 +298,28 @@ void AppDelegate::goToEnhanceAllTools(QObject *sender)
 
 void AppDelegate::dataWipe(QObject * /*sender*/)
 {
-    selectPage(MainPage::DataWipe);
+    openDataWipe(MainPage::Enhance);
 }
 
 void AppDelegate::dataWipeMain(QObject * /*sender*/)
 {
+    openDataWipe(MainPage::Manage);
+}
+
+void AppDelegate::openDataWipe(MainPage from)
+{
+    // Manage and Enhance both lead here: the back link names the one it returns to.
+    dataWipeOpenedFrom = from;
+    QAbstractButton *back = interface().mainForm().dataWipeBackButton;
+    const bool manage = from == MainPage::Manage;
+    ui::setText(back, manage ? QT_TR_NOOP("Manage") : QT_TR_NOOP("Enhance"));
+    back->setAccessibleName(manage ? tr("Back to Manage") : tr("Back to Enhance"));
     selectPage(MainPage::DataWipe);
+}
+
+void AppDelegate::dataWipeBack(QObject * /*sender*/)
+{
+    selectPage(dataWipeOpenedFrom);
 }
 
 void AppDelegate::fileManager(QObject * /*sender*/)

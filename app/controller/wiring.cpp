@@ -110,7 +110,7 @@ Bindings bindings(const Interface &ui)
         BIND(m.dataWipeFileEraserButton, fileEraserApp),
         BIND(m.dataWipePrivacyCleanerButton, privacyCleanerApp),
         BIND(m.dataWipeFileManagerButton, fileManager),
-        BIND(m.dataWipeBackButton, goToEnhance),
+        BIND(m.dataWipeBackButton, dataWipeBack),
         BIND(m.fileManagerFolderManagerButton, folderManagerApp),
         BIND(m.fileManagerRemoveDuplicatesButton, removeDuplicatesApp),
         BIND(m.fileManagerZipButton, zipApp),
