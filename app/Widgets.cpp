@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -13,6 +14,8 @@
 #include <QMovie>
 #include <QPalette>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVariant>
 
 #include <climits>
@@ -106,6 +109,24 @@ QString count(qlonglong number)
 QString shown(const QString &data)
 {
     return logic::shownData(data);
+}
+
+void fitDateField(QDateTimeEdit *field)
+{
+    const QFontMetrics metrics(field->font());
+    const QDate first(field->date().year(), 1, 1);
+    int widest = 0;
+    for (QDate day = first; day.year() == first.year(); day = day.addDays(1))
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(field->locale().toString(day, field->displayFormat())));
+    // What the frame, the padding and the calendar's arrow take, as the style draws them.
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 1000, field->sizeHint().height());
+    option.frame = true;
+    const QRect text =
+        field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, field);
+    field->setMinimumWidth(widest + option.rect.width() - text.width() + metrics.averageCharWidth());
 }
 
 void fitColumn(const QList<QLabel *> &labels, int least)

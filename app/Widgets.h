@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+class QDateTimeEdit;
 class QLabel;
 class QAbstractButton;
 class QStackedWidget;
@@ -39,6 +40,8 @@ QString count(qlonglong number);
 // Labels that form a column (the home rows' figures, their units): each as wide as the widest of their
 // texts and never narrower than `least`, so that they line up in any language and none is cut.
 void fitColumn(const QList<QLabel *> &labels, int least);
+// A date field wide enough for the longest date of its format in its locale ("Wed 30 Sep 2026").
+void fitDateField(QDateTimeEdit *field);
 // Text colour; read back exactly as set (invalid when never set). It is shown as the colour scheme shows
 // it (theme::shown); showTextColor shows it again after the scheme changed.
 QColor textColor(const QWidget *w);

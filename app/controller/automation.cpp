@@ -116,6 +116,7 @@ void AppDelegate::generalSettings(QObject * /*sender*/)
 void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
 {
     runOnceDPForDate->setDateTime(scheduler().now());
+    ui::fitDateField(runOnceDPForDate);
     ui::setFillColor(setBox1, kOtherHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kSelectedHeader);

@@ -12,10 +12,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -69,6 +71,16 @@ QStringList faults(QWidget *window, const QString &state)
     QStringList found;
     QList<std::pair<const QWidget *, QRect>> drawn;
     for (QWidget *w : window->findChildren<QWidget *>()) {
+        // A date or a time is written by the locale, not translated: it only has to fit.
+        if (auto *edit = qobject_cast<QAbstractSpinBox *>(w); edit && edit->isVisibleTo(window)) {
+            const QLineEdit *field = edit->findChild<QLineEdit *>();
+            const int needed = field->fontMetrics().horizontalAdvance(edit->text());
+            if (field->contentsRect().width() < needed)
+                found << QStringLiteral("%1: %2 \"%3\" is cut (%4 of %5 px)")
+                             .arg(state, w->objectName(), edit->text())
+                             .arg(field->contentsRect().width())
+                             .arg(needed);
+        }
         const QString text = shownText(w).trimmed();
         if (text.isEmpty() || !w->isVisibleTo(window) || w->visibleRegion().isEmpty())
             continue;
@@ -182,6 +194,17 @@ TEST_F(TranslationTest, EveryPageFitsThePseudoTranslationAtTheMinimumSize)
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
             found << faults(overlay, QStringLiteral("settings tab %1").arg(t));
+        }
+        // The automatic maintenance switched on, with each kind of schedule.
+        fx.app->autoMaintenanceSettings(nullptr);
+        fx.app->showAutoMaintenanceSwitch(true);
+        fx.app->onScheduleMaintenance(nullptr);
+        for (void (AppDelegate::*kind)(QObject *) :
+             {&AppDelegate::setOnScheduleDaily, &AppDelegate::setOnScheduleRunOnce,
+              &AppDelegate::setOnScheduleWeekly}) {
+            (fx.app.get()->*kind)(nullptr);
+            found << faults(overlay,
+                            QStringLiteral("schedule %1").arg(fx.app->onScheduleTabView->currentIndex()));
         }
     }
     overlay->hide();
