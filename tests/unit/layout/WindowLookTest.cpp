@@ -136,6 +136,34 @@ TEST_F(WindowLookTest, HomeRowsFitAndLineUpAtTheMinimumSize)
     EXPECT_GE(headline->height(), headline->heightForWidth(headline->width()));
 }
 
+// A clean page's progress text ("Clean Now", "Please Wait...", "Cleaned") heads its Clean button; below
+// it, it read as a second caption of the button.
+TEST_F(WindowLookTest, ACleanPagesProgressTextStandsAboveItsButton)
+{
+    const struct
+    {
+        OverlayPage page;
+        const char *progress;
+        const char *button;
+    } cases[] = {
+        {OverlayPage::JunkClean, "junkCleanProgresstf", "junkCleanButton"},
+        {OverlayPage::TrashClean, "trashCleanProgresstf", "trashCleanButton"},
+        {OverlayPage::AppJunkClean, "appJunkCleanProgresstf", "cancelappjunkcleantf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progress);
+        QWidget *overlay = fx.interface->overlayWindow();
+        w<QStackedWidget>("cleantabview")->setCurrentIndex(int(c.page));
+        overlay->show();
+        overlay->grab();
+        QWidget *progress = w(c.progress);
+        QWidget *button = w(c.button);
+        ASSERT_TRUE(progress->isVisible() && button->isVisible());
+        ASSERT_EQ(progress->parentWidget(), button->parentWidget());
+        EXPECT_LT(progress->geometry().bottom(), button->geometry().top());
+    }
+}
+
 TEST_F(WindowLookTest, RecommendationColumnsShowTheirTitlesWhole)
 {
     fx.app->enhancementReccommendations(nullptr);
