@@ -349,6 +349,7 @@ public:
     void goToEnhanceAllTools(QObject *sender);
     void dataWipe(QObject *sender);
     void dataWipeMain(QObject *sender);
+    void dataWipeBack(QObject *sender); // to the page Data Wipe was opened from
     void fileManager(QObject *sender);
     void fileManagerMain(QObject *sender);
     void reapirFiles(QObject *sender);
@@ -604,6 +605,8 @@ private:
     void selectPage(MainPage page);
     void selectPage(OverlayPage page);
     QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
+    MainPage dataWipeOpenedFrom = MainPage::Enhance;
+    void openDataWipe(MainPage from);
 
     // --- controller/details.cpp ---
     logic::details::Freed freedSinceScan;

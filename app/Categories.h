@@ -21,7 +21,7 @@ struct Observation;
 struct CategoryInfo
 {
     Category index;
-    const char *progressText;          // on the scanning page
+    const char *progressText;          // the category's name, untranslated
     QLabel *AppDelegate::*resultField; // home page
     QLabel *AppDelegate::*tickImage;
     QAbstractButton *AppDelegate::*checkBox; // one-click selection

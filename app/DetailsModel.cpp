@@ -35,7 +35,7 @@ struct DetailsModel::Node
 };
 
 DetailsModel::DetailsModel(QObject *parent)
-    : QAbstractItemModel(parent), countHeader_(QStringLiteral("Files")), root_(std::make_unique<Node>())
+    : QAbstractItemModel(parent), countHeader_(tr("Files")), root_(std::make_unique<Node>())
 {
     setDetails(std::nullopt, QString());
 }
@@ -55,20 +55,21 @@ void DetailsModel::setCountHeader(const QString &header)
 
 QString DetailsModel::itemTitle(const QString &item)
 {
-    static const QHash<QString, QString> titles{
-        {QStringLiteral("junk"), QStringLiteral("Junk Files")},
-        {QStringLiteral("trash"), QStringLiteral("Trash Files")},
-        {QStringLiteral("appjunk"), QStringLiteral("Application Junk Files")},
-        {QStringLiteral("cache"), QStringLiteral("Cache")},
-        {QStringLiteral("cookies"), QStringLiteral("Cookies")},
-        {QStringLiteral("history"), QStringLiteral("Internet History")},
-        {QStringLiteral("downloads"), QStringLiteral("Downloads History")},
-        {QStringLiteral("recentapps"), QStringLiteral("Recent Applications")},
-        {QStringLiteral("recentdocs"), QStringLiteral("Recent Documents")},
-        {QStringLiteral("recentplaces"), QStringLiteral("Recent Places")},
-        {QStringLiteral("recentservers"), QStringLiteral("Recent Server List")},
+    static const QHash<QString, const char *> titles{
+        {QStringLiteral("junk"), QT_TR_NOOP("Junk Files")},
+        {QStringLiteral("trash"), QT_TR_NOOP("Trash Files")},
+        {QStringLiteral("appjunk"), QT_TR_NOOP("Application Junk Files")},
+        {QStringLiteral("cache"), QT_TR_NOOP("Cache")},
+        {QStringLiteral("cookies"), QT_TR_NOOP("Cookies")},
+        {QStringLiteral("history"), QT_TR_NOOP("Internet History")},
+        {QStringLiteral("downloads"), QT_TR_NOOP("Downloads History")},
+        {QStringLiteral("recentapps"), QT_TR_NOOP("Recent Applications")},
+        {QStringLiteral("recentdocs"), QT_TR_NOOP("Recent Documents")},
+        {QStringLiteral("recentplaces"), QT_TR_NOOP("Recent Places")},
+        {QStringLiteral("recentservers"), QT_TR_NOOP("Recent Server List")},
     };
-    return titles.value(item, item);
+    const char *title = titles.value(item);
+    return title ? tr(title) : item;
 }
 
 bool DetailsModel::measuredInBytes(const QString &item)
@@ -91,22 +92,21 @@ void DetailsModel::addItem(Node *to, const QString &key, const details::Item &it
                 row->add(DetailsModel::Note, details::noteSentence(l.note, l.inUseBy));
         }
         if (item.skippedCount > 0) {
-            Node *skipped = to->add(DetailsModel::Group,
-                                    QStringLiteral("Skipped (%1)").arg(details::grouped(item.skippedCount)));
+            Node *skipped =
+                to->add(DetailsModel::Group, tr("Skipped (%1)").arg(details::grouped(item.skippedCount)));
             for (const details::Skipped &s : item.skipped) {
                 const QString shown = details::shownPath(s.path, home);
-                Node *row =
-                    skipped->add(DetailsModel::Skipped,
-                                 s.reason.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(shown, s.reason));
+                Node *row = skipped->add(DetailsModel::Skipped,
+                                         s.reason.isEmpty() ? shown : tr("%1 (%2)").arg(shown, s.reason));
                 row->toolTip = s.path;
             }
             if (item.skippedCount > item.skipped.size())
-                skipped->add(DetailsModel::Message,
-                             QStringLiteral("and %1 more")
-                                 .arg(details::grouped(item.skippedCount - item.skipped.size())));
+                skipped->add(
+                    DetailsModel::Message,
+                    tr("and %1 more").arg(details::grouped(item.skippedCount - item.skipped.size())));
         }
         if (to->children.empty())
-            to->add(DetailsModel::Message, QStringLiteral("Nothing found"));
+            to->add(DetailsModel::Message, tr("Nothing found"));
     }
 }
 
@@ -115,7 +115,7 @@ void DetailsModel::setDetails(const std::optional<details::Details> &found, cons
     beginResetModel();
     root_ = std::make_unique<Node>();
     if (!found) {
-        root_->add(Message, QStringLiteral("No details for this scan"));
+        root_->add(Message, tr("No details for this scan"));
     } else {
         for (const Section &section : sections_) {
             Node *under = root_.get();
@@ -213,11 +213,11 @@ QVariant DetailsModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     switch (section) {
     case LocationColumn:
-        return QStringLiteral("Location");
+        return tr("Location");
     case CountColumn:
         return countHeader_;
     case SizeColumn:
-        return QStringLiteral("Size");
+        return tr("Size");
     }
     return {};
 }

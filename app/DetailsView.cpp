@@ -12,14 +12,14 @@ DetailsView::DetailsView(QWidget *parent)
     : QWidget(parent), model_(new DetailsModel(this)), toggle_(new QToolButton(this)),
       tree_(new QTreeView(this))
 {
-    toggle_->setText(QStringLiteral("Details"));
+    toggle_->setText(tr("Details"));
     toggle_->setCheckable(true);
     toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setAutoRaise(true);
     toggle_->setCursor(Qt::PointingHandCursor);
     toggle_->setProperty("role", QStringLiteral("disclosure"));
-    toggle_->setAccessibleName(QStringLiteral("Show details"));
+    toggle_->setAccessibleName(tr("Show details"));
 
     tree_->setObjectName(QStringLiteral("detailsTree"));
     tree_->setModel(model_);
@@ -27,7 +27,7 @@ DetailsView::DetailsView(QWidget *parent)
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setTextElideMode(Qt::ElideMiddle); // the end of a path names what it is
-    tree_->setAccessibleName(QStringLiteral("Details of the last scan"));
+    tree_->setAccessibleName(tr("Details of the last scan"));
     tree_->setMinimumHeight(64); // the header and two rows: the one-click page fits the smallest window
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionResizeMode(DetailsModel::LocationColumn, QHeaderView::Stretch);
@@ -62,7 +62,7 @@ void DetailsView::setOpen(bool open)
         toggle_->setChecked(open);
     }
     toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    toggle_->setAccessibleName(open ? QStringLiteral("Hide details") : QStringLiteral("Show details"));
+    toggle_->setAccessibleName(open ? tr("Hide details") : tr("Show details"));
     tree_->setVisible(open);
     setSizePolicy(QSizePolicy::Preferred, open ? QSizePolicy::Expanding : QSizePolicy::Maximum);
 }

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -170,7 +171,8 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
             if (button->property("current").toBool() == current)
                 continue;
             button->setProperty("current", current);
-            button->setAccessibleDescription(current ? QStringLiteral("Current page") : QString());
+            button->setAccessibleDescription(
+                current ? QCoreApplication::translate("Interface", "Current page") : QString());
             button->style()->unpolish(button);
             button->style()->polish(button);
         }

@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
-const QString kNextScan = QStringLiteral("Saved. Changes take effect at the next scan.");
+const char *const kNextScan =
+    QT_TRANSLATE_NOOP("KeepListPage", "Saved. Changes take effect at the next scan.");
 
 // Read as the engine reads it, without blocking on a FIFO in its place.
 platform::keeplist::File loaded(const QString &file, const QString &home)
@@ -34,7 +35,7 @@ platform::keeplist::File loaded(const QString &file, const QString &home)
 // What the engine does while the list cannot be used, said on the page.
 QString nothingCleaned(const platform::keeplist::File &list)
 {
-    return QStringLiteral("Nothing is cleaned while the list %1. Mend it in \"%2\".")
+    return KeepListPage::tr("Nothing is cleaned while the list %1. Mend it in \"%2\".")
         .arg(list.unusable(), list.path);
 }
 
@@ -54,8 +55,7 @@ KeepListPage::KeepListPage(Controls controls, QString file, QString home, QObjec
 
 QStringList KeepListPage::chooseWithDialog(QWidget *parent, bool folder)
 {
-    QFileDialog dialog(parent,
-                       folder ? QStringLiteral("Never Clean a Folder") : QStringLiteral("Never Clean Files"),
+    QFileDialog dialog(parent, folder ? tr("Never Clean a Folder") : tr("Never Clean Files"),
                        QDir::homePath());
     dialog.setPalette(theme::palette(theme::current()));
     dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
@@ -64,7 +64,7 @@ QStringList KeepListPage::chooseWithDialog(QWidget *parent, bool folder)
     // Caches and histories live in hidden folders.
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Never Clean"));
+    dialog.setLabelText(QFileDialog::Accept, tr("Never Clean"));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -86,14 +86,11 @@ void KeepListPage::reload()
     }
     const QBrush grey = controls_.list->palette().brush(QPalette::Disabled, QPalette::Text);
     for (const platform::keeplist::Refused &refused : list.refused) {
-        auto *item = new QStandardItem(QStringLiteral("%1 (line %2: %3)")
-                                           .arg(refused.text.trimmed())
-                                           .arg(refused.line)
-                                           .arg(refused.reason));
+        auto *item = new QStandardItem(
+            tr("%1 (line %2: %3)").arg(refused.text.trimmed()).arg(refused.line).arg(refused.reason));
         item->setForeground(grey);
         item->setToolTip(
-            QStringLiteral(
-                "This line cannot be understood (%1): nothing is cleaned until it is mended or removed")
+            tr("This line cannot be understood (%1): nothing is cleaned until it is mended or removed")
                 .arg(refused.reason));
         item->setFlags(Qt::NoItemFlags);
         model_->appendRow(item);
@@ -149,14 +146,14 @@ bool KeepListPage::rewrite(const std::function<QByteArray(const QByteArray &)> &
                          platform::plist::writeDataAtomically(target, after);
     reload();
     if (!written) {
-        controls_.status->setText(QStringLiteral("The list could not be saved to \"%1\".").arg(target));
+        controls_.status->setText(tr("The list could not be saved to \"%1\".").arg(target));
         return false;
     }
     const platform::keeplist::File saved = loaded(file_, home_);
     controls_.status->setText(
         saved.unusable().isEmpty()
-            ? kNextScan
-            : QStringLiteral("Saved, but nothing is cleaned while the list %1.").arg(saved.unusable()));
+            ? tr(kNextScan)
+            : tr("Saved, but nothing is cleaned while the list %1.").arg(saved.unusable()));
     controls_.scan->setVisible(true);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/ModalGate.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -14,9 +15,16 @@ int MessageBoxAlert::runModal(const QString &title, const QString &message, cons
     QMessageBox box;
     box.setPalette(theme::palette(theme::current())); // in the scheme of the windows it speaks for
     box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(title);
-    box.setText(title);
-    box.setInformativeText(message);
+    // A blank title (the "Settings Saved" alert has one) leaves no box without a name: the window is the
+    // program's, and the message is what it says.
+    if (title.trimmed().isEmpty()) {
+        box.setWindowTitle(QCoreApplication::applicationName());
+        box.setText(message);
+    } else {
+        box.setWindowTitle(title);
+        box.setText(title);
+        box.setInformativeText(message);
+    }
     QList<QAbstractButton *> added;
     for (const QString &text : buttons)
         added << box.addButton(text, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);

@@ -6,6 +6,7 @@
 #include "ExitLog.h"
 #include "Interface.h"
 #include "MessageBoxAlert.h"
+#include "Translations.h"
 
 #include "contract/Identifiers.h"
 #include "platform/Application.h"
@@ -37,20 +38,25 @@ int runProgram(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("com.kalusoftware.KaluTAVI"));
     // Closing the window leaves the program in the status bar.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's language, before any window or message is made.
+    translations::install(QLocale());
 
     platform::ApplicationIdentity identity(contract::frontEnd.identifier);
     const platform::ApplicationIdentity::Claim claim = identity.claim();
     if (claim == platform::ApplicationIdentity::Claim::NoBus) {
         // Without the session bus the window reaches no engine: it would scan for ever and clean nothing.
-        const QString why = QStringLiteral(
+        const char *const why = QT_TRANSLATE_NOOP(
+            "Program",
             "Kalu TAVI talks to its cleaning engine over the session bus, and this session has none "
-            "(DBUS_SESSION_BUS_ADDRESS is not set, or its bus cannot be reached). Start Kalu TAVI from your "
-            "desktop session.");
-        std::fprintf(stderr, "Kalu TAVI: no session bus. %s\n", qPrintable(why));
+            "(DBUS_SESSION_BUS_ADDRESS is not set, or its bus cannot be reached). Start Kalu TAVI from "
+            "your desktop session.");
+        std::fprintf(stderr, "Kalu TAVI: no session bus. %s\n", why); // the log stays in English
         exitlog::setReason(QStringLiteral("no session bus"));
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kalu TAVI Cannot Start"),
-                        QStringLiteral("Kalu TAVI cannot start without a session bus."), QMessageBox::Ok);
-        box.setInformativeText(why);
+        QMessageBox box(
+            QMessageBox::Critical, QCoreApplication::translate("Program", "Kalu TAVI Cannot Start"),
+            QCoreApplication::translate("Program", "Kalu TAVI cannot start without a session bus."),
+            QMessageBox::Ok);
+        box.setInformativeText(QCoreApplication::translate("Program", why));
         box.exec();
         exitlog::ended(1);
         return 1;

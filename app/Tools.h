@@ -19,10 +19,10 @@ class QObject;
 struct ToolInfo
 {
     void (AppDelegate::*action)(QObject *);
-    QString name;                  // as its tiles read: "Folder Manager"
-    QString bundle;                // in the front end's Contents/MacOS: "Kalu Folder Desk.app"
-    QString job;                   // what a desktop program in its place does: "disk usage analyser"
-    QStringList ids;               // desktop-file ids of programs that do that job, the best first
+    QString name;    // as its tiles read: "Folder Manager" (the English source)
+    QString bundle;  // in the front end's Contents/MacOS: "Kalu Folder Desk.app"
+    QString job;     // what a desktop program in its place does: "disk usage analyser" (the English source)
+    QStringList ids; // desktop-file ids of programs that do that job, the best first
     QList<QStringList> categories; // or any application of one of these sets of categories
 };
 

@@ -2,8 +2,11 @@
 #include "Widgets.h"
 
 #include "Theme.h"
+#include "logic/Numbers.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -11,6 +14,8 @@
 #include <QMovie>
 #include <QPalette>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVariant>
 
 #include <climits>
@@ -42,7 +47,11 @@ QColor skippedBlue()
     return QColor::fromRgbF(0.07843f, 0.4274f, 0.6784f);
 }
 
-QString text(const QWidget *w)
+namespace {
+const char *const kSourceProperty = "taviText"; // what the program set
+const char *const kShownProperty = "taviShown"; // what was shown for it
+
+QString shownText(const QWidget *w)
 {
     if (const auto *label = qobject_cast<const QLabel *>(w))
         return label->text();
@@ -51,16 +60,83 @@ QString text(const QWidget *w)
     return {};
 }
 
-void setText(QWidget *w, const QString &text)
+void show(QWidget *w, const QString &source, const QString &shown)
 {
+    w->setProperty(kSourceProperty, source);
+    w->setProperty(kShownProperty, shown);
     if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(text);
+        label->setText(shown);
     else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-        button->setText(text);
+        button->setText(shown);
         // Icon-only buttons keep their own accessible name.
         if (!button->text().isEmpty())
-            button->setAccessibleName(text);
+            button->setAccessibleName(shown);
     }
+}
+} // namespace
+
+QString text(const QWidget *w)
+{
+    const QString now = shownText(w);
+    // A text set past these helpers (by the layout, or directly) is its own source.
+    if (w->property(kShownProperty).toString() != now)
+        return now;
+    return w->property(kSourceProperty).toString();
+}
+
+void setText(QWidget *w, const QString &text)
+{
+    show(w, text, shown(text));
+}
+
+void setText(QWidget *w, const char *source)
+{
+    const QString text = QString::fromUtf8(source);
+    const QString data = shown(text);
+    show(w, text, data != text ? data : QCoreApplication::translate("AppDelegate", source));
+}
+
+void setText(QWidget *w, const QString &source, const QString &shown)
+{
+    show(w, source, shown);
+}
+
+QString count(qlonglong number)
+{
+    return logic::shownCount(number);
+}
+
+QString shown(const QString &data)
+{
+    return logic::shownData(data);
+}
+
+void fitDateField(QDateTimeEdit *field)
+{
+    const QFontMetrics metrics(field->font());
+    const QDate first(field->date().year(), 1, 1);
+    int widest = 0;
+    for (QDate day = first; day.year() == first.year(); day = day.addDays(1))
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(field->locale().toString(day, field->displayFormat())));
+    // What the frame, the padding and the calendar's arrow take, as the style draws them.
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 1000, field->sizeHint().height());
+    option.frame = true;
+    const QRect text =
+        field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, field);
+    field->setMinimumWidth(widest + option.rect.width() - text.width() + metrics.averageCharWidth());
+}
+
+void fitColumn(const QList<QLabel *> &labels, int least)
+{
+    int width = least;
+    for (const QLabel *label : labels)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
+                                    label->contentsMargins().left() + label->contentsMargins().right());
+    for (QLabel *label : labels)
+        label->setMinimumWidth(width);
 }
 
 QColor textColor(const QWidget *w)

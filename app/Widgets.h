@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+class QDateTimeEdit;
 class QLabel;
 class QAbstractButton;
 class QStackedWidget;
@@ -20,9 +21,27 @@ QColor issueRedPrecise(); // (0.721568627, 0.015686274, 0.015686274)
 QColor cleanGreen();      // (0, 0.5176, 0)
 QColor skippedBlue();     // (0.07843, 0.4274, 0.6784)
 
-// Text of a label or button (other widgets: empty).
+// Text of a label or button (other widgets: empty) as the program set it: the English source of a program
+// text, a count as the results store holds it ("3242"). Decisions compare this, never what is shown, so a
+// translated window decides as the English one.
 QString text(const QWidget *w);
+// Data, shown as it is (a file's contents, a path), except that a count is shown in the locale's format
+// ("3,242") and a size text ("12.50 MB") with the locale's decimal separator.
 void setText(QWidget *w, const QString &text);
+// A text of the program, marked for the translation template with QT_TR_NOOP (or QT_TRANSLATE_NOOP in the
+// "AppDelegate" context), shown translated.
+void setText(QWidget *w, const char *source);
+// A text composed of program texts: the program keeps `source`, the user reads `shown`.
+void setText(QWidget *w, const QString &source, const QString &shown);
+// How a count or a size text of the results store is shown (other texts: as they are).
+QString shown(const QString &data);
+// A number of items in the locale's format.
+QString count(qlonglong number);
+// Labels that form a column (the home rows' figures, their units): each as wide as the widest of their
+// texts and never narrower than `least`, so that they line up in any language and none is cut.
+void fitColumn(const QList<QLabel *> &labels, int least);
+// A date field wide enough for the longest date of its format in its locale ("Wed 30 Sep 2026").
+void fitDateField(QDateTimeEdit *field);
 // Text colour; read back exactly as set (invalid when never set). It is shown as the colour scheme shows
 // it (theme::shown); showTextColor shows it again after the scheme changed.
 QColor textColor(const QWidget *w);

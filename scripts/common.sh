@@ -6,11 +6,12 @@ set -euo pipefail
 TOP="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TAVI_BUILD_DIR:-$TOP/build}"
 
-# qt6-svg-dev is the package behind the virtual libqt6svg6-dev; python3 makes the help page. The lists
-# are read by the scripts that source this one.
+# qt6-svg-dev is the package behind the virtual libqt6svg6-dev; python3 makes the help page and the
+# pseudo-translation; qt6-tools-dev (LinguistTools for CMake) and qt6-l10n-tools (lupdate, lrelease) make
+# the translations. The lists are read by the scripts that source this one.
 # shellcheck disable=SC2034
 RUNTIME_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-  qt6-svg-dev libplist-dev libsqlite3-dev dbus python3)
+  qt6-svg-dev qt6-tools-dev qt6-l10n-tools libplist-dev libsqlite3-dev dbus python3)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick python3 python3-pyatspi at-spi2-core
   librsvg2-bin sqlite3)

@@ -66,17 +66,16 @@ void AppDelegate::removeStartUpEntries(QObject * /*sender*/)
     setbuttonToggleLoginItem = false;
 
     if (removed.isEmpty()) {
-        services_.alert.runModal(QStringLiteral("No Start-up Entries"),
-                                 QStringLiteral("Kalu TAVI has no start-up entries to remove."),
-                                 {QStringLiteral("OK")});
+        services_.alert.runModal(tr("No Start-up Entries"),
+                                 tr("Kalu TAVI has no start-up entries to remove."), {tr("OK")});
         return;
     }
     services_.alert.runModal(
-        QStringLiteral("Start-up Entries Removed"),
-        QStringLiteral("Removed:\n%1\n\nYour data and settings were kept. The companions' entries are "
-                       "written again the next time Kalu TAVI starts.")
+        tr("Start-up Entries Removed"),
+        tr("Removed:\n%1\n\nYour data and settings were kept. The companions' entries are "
+           "written again the next time Kalu TAVI starts.")
             .arg(removed.join(QLatin1Char('\n'))),
-        {QStringLiteral("OK")});
+        {tr("OK")});
 }
 
 void AppDelegate::enableStartUpLaunch()

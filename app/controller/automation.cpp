@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QFile>
@@ -85,16 +86,20 @@ QString whyNotStored(const QString &file, bool mustHoldResults)
     const QFileInfo info(file);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("the folder \"%1\" does not exist.").arg(folder);
+        return QCoreApplication::translate("AppDelegate", "the folder \"%1\" does not exist.").arg(folder);
     if (!QFileInfo(folder).isWritable())
-        return QStringLiteral("the folder \"%1\" is not writable.").arg(folder);
+        return QCoreApplication::translate("AppDelegate", "the folder \"%1\" is not writable.").arg(folder);
     if (mustHoldResults && !info.exists())
-        return QStringLiteral("\"%1\" does not exist yet; it is created by the first scan.").arg(file);
+        return QCoreApplication::translate("AppDelegate",
+                                           "\"%1\" does not exist yet; it is created by the first scan.")
+            .arg(file);
     if (mustHoldResults && info.size() == 0)
-        return QStringLiteral("\"%1\" holds no scan results yet; scan once, then apply again.").arg(file);
+        return QCoreApplication::translate("AppDelegate",
+                                           "\"%1\" holds no scan results yet; scan once, then apply again.")
+            .arg(file);
     if (mustHoldResults && !plist::readDictionary(file))
-        return QStringLiteral("\"%1\" cannot be read.").arg(file);
-    return QStringLiteral("\"%1\" could not be written.").arg(file);
+        return QCoreApplication::translate("AppDelegate", "\"%1\" cannot be read.").arg(file);
+    return QCoreApplication::translate("AppDelegate", "\"%1\" could not be written.").arg(file);
 }
 } // namespace
 
@@ -111,6 +116,7 @@ void AppDelegate::generalSettings(QObject * /*sender*/)
 void AppDelegate::autoMaintenanceSettings(QObject * /*sender*/)
 {
     runOnceDPForDate->setDateTime(scheduler().now());
+    ui::fitDateField(runOnceDPForDate);
     ui::setFillColor(setBox1, kOtherHeader);
     ui::setFillColor(setBox2, kOtherHeader);
     ui::setFillColor(setBox3, kSelectedHeader);
@@ -221,7 +227,7 @@ void AppDelegate::applySettings(QObject *sender)
     QStringList unsaved; // one line for each write that failed, with its reason
     createPlistFileForSchedule();
     if (!createLaunchedAgentForScheduleHelper())
-        unsaved << QStringLiteral("The schedule helper's start at login: \"%1\" could not be written.")
+        unsaved << tr("The schedule helper's start at login: \"%1\" could not be written.")
                        .arg(launchagents::folder());
     const QString helperBundle = bundle::innerPath(contract::scheduleHelper.bundle);
     const QString helperIdentifier = bundle::identifier(helperBundle);
@@ -233,8 +239,8 @@ void AppDelegate::applySettings(QObject *sender)
     }
     const QString storePath = path.isEmpty() ? files::resultsStorePath() : path;
     if (!addOneClickSettings())
-        unsaved << QStringLiteral("The one-click selection and the start-up settings: ") +
-                       whyNotStored(storePath, true);
+        unsaved
+            << tr("The one-click selection and the start-up settings: %1").arg(whyNotStored(storePath, true));
     getToday();
 
     const QDateTime now = scheduler().now();
@@ -252,11 +258,11 @@ void AppDelegate::applySettings(QObject *sender)
                 d.set(contract::store::dpValue, storeDate);
         });
         if (!inStore)
-            unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
+            unsaved << tr("The schedule in the results store: %1").arg(whyNotStored(storePath, true));
         dictionaryForSchedulePlist->set(contract::store::scheduleType, type);
         dictionaryForSchedulePlist->set(contract::store::dpValue, fileDate);
         if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
-            unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
+            unsaved << tr("The schedule: %1").arg(whyNotStored(scheduleplistpath, false));
     };
 
     if (autoMaintenanceSwitchedOff && ui::imageName(onOfButton) == QLatin1String(kSwitchOff)) {
@@ -265,11 +271,11 @@ void AppDelegate::applySettings(QObject *sender)
         timeDifference = 0;
         if (!updateResultsStore(
                 [](Dictionary &d) { d.set(contract::store::scheduleType, QStringLiteral(" ")); }))
-            unsaved << QStringLiteral("The schedule in the results store: ") + whyNotStored(storePath, true);
+            unsaved << tr("The schedule in the results store: %1").arg(whyNotStored(storePath, true));
         dictionaryForSchedulePlist->set(contract::store::scheduleType, QStringLiteral(" "));
         dictionaryForSchedulePlist->set(contract::store::dpValue, QStringLiteral(" "));
         if (!plist::writeAtomically(scheduleplistpath, *dictionaryForSchedulePlist))
-            unsaved << QStringLiteral("The schedule: ") + whyNotStored(scheduleplistpath, false);
+            unsaved << tr("The schedule: %1").arg(whyNotStored(scheduleplistpath, false));
     } else if (dailyButton->isChecked()) {
         scheduleType = QStringLiteral("Daily");
         timeDifference = daily;
@@ -284,7 +290,7 @@ void AppDelegate::applySettings(QObject *sender)
         scheduleType = QStringLiteral("Weekly");
         const int item = weeklyCB->currentIndex(); // 0 is Sunday
         if (item < 0 || item > 6) {
-            unsaved << QStringLiteral("The weekly schedule: no weekday is chosen.");
+            unsaved << tr("The weekly schedule: no weekday is chosen.");
         } else {
             // The next such weekday at the chosen time, whatever today is.
             const QDateTime when = schedule::nextWeekdayAt(
@@ -300,13 +306,11 @@ void AppDelegate::applySettings(QObject *sender)
     enableStartUpLaunch();
 
     if (unsaved.isEmpty())
-        services_.alert.runModal(QStringLiteral(" "), QStringLiteral("Settings Saved"),
-                                 {QStringLiteral("OK")});
+        services_.alert.runModal(QStringLiteral(" "), tr("Settings Saved"), {tr("OK")});
     else
-        services_.alert.runModal(QStringLiteral("Settings Not Saved"),
-                                 QStringLiteral("These settings could not be saved:\n\n") +
-                                     unsaved.join(QLatin1Char('\n')),
-                                 {QStringLiteral("OK")});
+        services_.alert.runModal(
+            tr("Settings Not Saved"),
+            tr("These settings could not be saved:\n\n") + unsaved.join(QLatin1Char('\n')), {tr("OK")});
     closeTab(sender);
 }
 
@@ -489,8 +493,8 @@ void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QS
         ui::setText(title, popUp->windowTitle());
         ui::setText(note, layoutNotes.value(note));
     } else {
-        ui::setText(title, online ? QStringLiteral("Online maintenance not done")
-                                  : QStringLiteral("Scheduled maintenance not done"));
+        ui::setText(title, online ? QT_TR_NOOP("Online maintenance not done")
+                                  : QT_TR_NOOP("Scheduled maintenance not done"));
         ui::setText(note, failure);
     }
     // The height follows the texts, wrapped in the pop-up's own fonts, before it is placed. Every part

@@ -58,7 +58,8 @@ QString cancelFilePath(const QString &resultsStorePath)
 void showCleanRunning(QAbstractButton *control, bool running)
 {
     setEnabled(control, !running);
-    ui::setText(control, running ? QStringLiteral("Cleaning...") : QStringLiteral("Clean"));
+    ui::setText(control, running ? QT_TRANSLATE_NOOP("AppDelegate", "Cleaning...")
+                                 : QT_TRANSLATE_NOOP("AppDelegate", "Clean"));
 }
 
 } // namespace
@@ -85,14 +86,16 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
     const Ui::OverlayWindow &o = interface().overlayForm();
     const Page pages[] = {
         {EngineWait::JunkClean, junkCleanButton, junkCleanImageView, "Junk Files_60x60", junkCleanProgresstf,
-         "Clean Now", junkCleaningtf, canceljunkcleantf, o.junkCleanProgressView},
+         QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf, o.junkCleanProgressView},
         {EngineWait::TrashClean, trashCleanButton, trashCleanImageView, "Trash Files_60x60.png",
-         trashCleanProgresstf, "Clean Now", trashCleaningtf, canceltrashcleantf, o.trashCleanProgressView},
+         trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf, canceltrashcleantf,
+         o.trashCleanProgressView},
         {EngineWait::InternetClean, internetIssuesCleanButton, internetCleanImageView,
-         "Internet Issues_90x90.png", internetCleanProgresstf, "Select & Clean", internetCleaningtf,
-         cancelinternetcleantf, o.internetCleanProgressView},
+         "Internet Issues_90x90.png", internetCleanProgresstf, QT_TR_NOOP("Select & Clean"),
+         internetCleaningtf, cancelinternetcleantf, o.internetCleanProgressView},
         {EngineWait::AppJunkClean, nullptr, appJunkCleanImageView, "Program_60x60.png",
-         appJunkCleanProgresstf, "Clean Now", appCleaningtf, cancelappjunkcleantf, o.appJunkCleanProgressView},
+         appJunkCleanProgresstf, QT_TR_NOOP("Clean Now"), appCleaningtf, cancelappjunkcleantf,
+         o.appJunkCleanProgressView},
     };
     endEngineWait(wait);
     if (wait == EngineWait::InternetClean)
@@ -106,9 +109,9 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
             showCleanRunning(page.start, false);
         ui::setAnimates(page.image, false);
         ui::setImage(page.image, QString::fromLatin1(page.picture));
-        ui::setText(page.progress, QString::fromLatin1(page.idle));
+        ui::setText(page.progress, page.idle);
         ui::setText(page.working, QStringLiteral(" "));
-        ui::setText(page.label, QStringLiteral("Clean"));
+        ui::setText(page.label, QT_TR_NOOP("Clean"));
         dropProgress(page.bar);
     }
 }
@@ -126,7 +129,7 @@ void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
 {
     if (hasNothingToDo(JunkFilestf))
         return;
-    ui::setText(junkCleanProgresstf, QStringLiteral("Clean Now"));
+    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Clean Now"));
     ui::setImage(junkCleanImageView, QStringLiteral("Junk Files_60x60"));
     showCleanPage(JunkFiles);
     ui::setText(junkfilessizetf, QStringLiteral("(") + ui::text(JunkFilestf) + QStringLiteral(")"));
@@ -153,7 +156,7 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
     showCleanPage(ApplicationJunk);
     // Closed mid-clean and opened again, the control still cancels.
     ui::setText(cancelappjunkcleantf,
-                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
+                appjunkcleanclickcount != 0 ? QT_TR_NOOP("Cancel") : QT_TR_NOOP("Clean"));
     ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
     positionHUDWindow();
 }
@@ -163,9 +166,9 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
     if (!junkCleanButton->isEnabled())
         return; // already cleaning
     showCleanRunning(junkCleanButton, true);
-    ui::setText(junkCleanProgresstf, QStringLiteral("Please Wait..."));
-    ui::setText(junkCleaningtf, QStringLiteral("Cleaning..."));
-    ui::setText(canceljunkcleantf, QStringLiteral("Cancel"));
+    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
+    ui::setText(junkCleaningtf, QT_TR_NOOP("Cleaning..."));
+    ui::setText(canceljunkcleantf, QT_TR_NOOP("Cancel"));
     ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(junkCleanImageView, true);
     observe(protocol::junkCleanCompleted);
@@ -179,11 +182,11 @@ void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
     if (!trashCleanButton->isEnabled())
         return; // already cleaning
     showCleanRunning(trashCleanButton, true);
-    ui::setText(trashCleanProgresstf, QStringLiteral("Please Wait..."));
-    ui::setText(trashCleaningtf, QStringLiteral("Cleaning..."));
+    ui::setText(trashCleanProgresstf, QT_TR_NOOP("Please Wait..."));
+    ui::setText(trashCleaningtf, QT_TR_NOOP("Cleaning..."));
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(trashCleanImageView, true);
-    ui::setText(canceltrashcleantf, QStringLiteral("Cancel"));
+    ui::setText(canceltrashcleantf, QT_TR_NOOP("Cancel"));
     observe(protocol::trashCleanCompleted);
     startProgress(interface().overlayForm().trashCleanProgressView, {contract::requests::trashClean.name},
                   {QStringLiteral("trash")});
@@ -201,7 +204,7 @@ void AppDelegate::performAppJunkFilesClean(QObject *sender)
         platform::files::remove(cancelFile);
         platform::files::createEmptyFile(cancelFile);
         closeTab(nullptr);
-        ui::setText(cancelappjunkcleantf, QStringLiteral("Clean"));
+        ui::setText(cancelappjunkcleantf, QT_TR_NOOP("Clean"));
         return;
     }
     performAppJunkFilesClean2(sender);
@@ -210,9 +213,9 @@ void AppDelegate::performAppJunkFilesClean(QObject *sender)
 
 void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
 {
-    ui::setText(appCleaningtf, QStringLiteral("Cleaning... "));
-    ui::setText(appJunkCleanProgresstf, QStringLiteral("Please Wait..."));
-    ui::setText(cancelappjunkcleantf, QStringLiteral("Cancel"));
+    ui::setText(appCleaningtf, QT_TR_NOOP("Cleaning... "));
+    ui::setText(appJunkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
+    ui::setText(cancelappjunkcleantf, QT_TR_NOOP("Cancel"));
     ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(appJunkCleanImageView, true);
     observe(protocol::appJunkCleanCompleted);
@@ -249,8 +252,8 @@ void AppDelegate::changejunkcleanattr()
     endEngineWait(EngineWait::JunkClean);
     showCleanRunning(junkCleanButton, false);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
-    ui::setText(junkfilescounttf, QStringLiteral("Cleaned"));
-    ui::setText(junkCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setText(junkfilescounttf, QT_TR_NOOP("Cleaned"));
+    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Cleaned"));
     ui::setAnimates(junkCleanImageView, false);
     ui::setText(JunkFilestf, QStringLiteral("0"));
     ui::setText(junkfilessizetf, QStringLiteral("0"));
@@ -267,8 +270,8 @@ void AppDelegate::changetrashcleanattr()
     endEngineWait(EngineWait::TrashClean);
     showCleanRunning(trashCleanButton, false);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
-    ui::setText(trashfiles2counttf, QStringLiteral("Cleaned"));
-    ui::setText(trashCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setText(trashfiles2counttf, QT_TR_NOOP("Cleaned"));
+    ui::setText(trashCleanProgresstf, QT_TR_NOOP("Cleaned"));
     ui::setAnimates(trashCleanImageView, false);
     ui::setText(TrashFilestf, QStringLiteral("0"));
     setHidden(trashFilesImage, false);
@@ -284,8 +287,8 @@ void AppDelegate::changeAppJunkCleanAttr()
     endEngineWait(EngineWait::AppJunkClean);
     appjunkcleanclickcount = 0; // the clean is over: the next press starts one
     ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
-    ui::setText(appjunkfilescounttf, QStringLiteral("Cleaned"));
-    ui::setText(appJunkCleanProgresstf, QStringLiteral("Cleaned"));
+    ui::setText(appjunkfilescounttf, QT_TR_NOOP("Cleaned"));
+    ui::setText(appJunkCleanProgresstf, QT_TR_NOOP("Cleaned"));
     ui::setAnimates(appJunkCleanImageView, false);
     ui::setText(ApplicationJunkFilestf, QStringLiteral("0"));
     setHidden(applicationJunkImage, false);
@@ -317,9 +320,9 @@ void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
         return;
     ui::setImage(internetCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(internetCleanImageView, true);
-    ui::setText(internetCleaningtf, QStringLiteral("Cleaning..."));
-    ui::setText(internetCleanProgresstf, QStringLiteral("Please Wait..."));
-    ui::setText(cancelinternetcleantf, QStringLiteral("Cancel"));
+    ui::setText(internetCleaningtf, QT_TR_NOOP("Cleaning..."));
+    ui::setText(internetCleanProgresstf, QT_TR_NOOP("Please Wait..."));
+    ui::setText(cancelinternetcleantf, QT_TR_NOOP("Cancel"));
     showCleanRunning(internetIssuesCleanButton, true);
     // Every request goes out before any completion can be handled, so the count is complete by then.
     itemstoclean = 0;
@@ -387,7 +390,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
         logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
     ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
-    ui::setText(countField, QStringLiteral("Cleaned"));
+    ui::setText(countField, QT_TR_NOOP("Cleaned"));
     reportFreed();
     storeShownResults();
     if (currentinternetissuescount == 0) {
@@ -398,7 +401,7 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
         endEngineWait(EngineWait::InternetClean);
         showCleanRunning(internetIssuesCleanButton, false);
         closeTab(nullptr);
-        ui::setText(cancelinternetcleantf, QStringLiteral("Clean"));
+        ui::setText(cancelinternetcleantf, QT_TR_NOOP("Clean"));
     }
 }
 
@@ -506,11 +509,11 @@ void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
     if (!isChecked(recAppsCheckButton) && !isChecked(recDocsCheckButton) &&
         !isChecked(recPlacesCheckButton) && !isChecked(recServerListCheckButton))
         return;
-    ui::setText(sysHistoryCleaningtf, QStringLiteral("Cleaning.. "));
-    ui::setText(systemHistoryCleanProgresstf, QStringLiteral("Please Wait.."));
+    ui::setText(sysHistoryCleaningtf, QT_TR_NOOP("Cleaning.. "));
+    ui::setText(systemHistoryCleanProgresstf, QT_TR_NOOP("Please Wait.."));
     ui::setImage(systemHistoryCleanImageView, QStringLiteral("Animation.gif"));
     ui::setAnimates(systemHistoryCleanImageView, true);
-    ui::setText(cancelsystemhistorycleantf, QStringLiteral("Cancel"));
+    ui::setText(cancelsystemhistorycleantf, QT_TR_NOOP("Cancel"));
     const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
         {recAppsCheckButton, &AppDelegate::performRecAppsClean},
         {recDocsCheckButton, &AppDelegate::performRecDocsClean},
@@ -560,7 +563,7 @@ void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
         logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
     ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
-    ui::setText(countField, QStringLiteral("Cleaned"));
+    ui::setText(countField, QT_TR_NOOP("Cleaned"));
     reportFreed();
     storeShownResults();
     if (currentsyshistorycount == 0)
@@ -625,7 +628,7 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
              {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
             setChecked(b, false);
         deselectsyshisclickcount = 0;
-        ui::setText(deselectSysHistf, QStringLiteral("Select All"));
+        ui::setText(deselectSysHistf, QT_TR_NOOP("Select All"));
         setEnabled(systemHistoryCleanButton, false);
         return;
     }
@@ -636,6 +639,6 @@ void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
     itemHasSomethingToClean(recplacescounttf, recPlacesCheckButton);
     itemHasSomethingToClean(recserverlistcounttf, recServerListCheckButton);
     deselectsyshisclickcount = 1;
-    ui::setText(deselectSysHistf, QStringLiteral("Deselect All"));
+    ui::setText(deselectSysHistf, QT_TR_NOOP("Deselect All"));
     setEnabled(systemHistoryCleanButton, true);
 }

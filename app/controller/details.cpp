@@ -9,6 +9,7 @@
 #include "Interface.h"
 #include "KeepListPage.h"
 #include "Widgets.h"
+#include "logic/Numbers.h"
 
 #include "contract/DataFiles.h"
 #include "platform/Files.h"
@@ -70,17 +71,17 @@ void AppDelegate::setUpDetails()
             {DetailsModel::itemTitle(c.detailsItems.size() == 1 ? c.detailsItems.first() : QString()),
              c.detailsItems});
         if (c.index == InternetIssues)
-            everyCategory.last().title = QStringLiteral("Internet Issues");
+            everyCategory.last().title = tr("Internet Issues");
         if (c.index == SystemHistory)
-            everyCategory.last().title = QStringLiteral("System History");
+            everyCategory.last().title = tr("System History");
     }
-    junkDetailsView->model()->setCountHeader(QStringLiteral("Files"));
-    appJunkDetailsView->model()->setCountHeader(QStringLiteral("Files"));
-    trashDetailsView->model()->setCountHeader(QStringLiteral("Items"));
-    internetDetailsView->model()->setCountHeader(QStringLiteral("Items"));
-    historyDetailsView->model()->setCountHeader(QStringLiteral("Entries"));
+    junkDetailsView->model()->setCountHeader(tr("Files"));
+    appJunkDetailsView->model()->setCountHeader(tr("Files"));
+    trashDetailsView->model()->setCountHeader(tr("Items"));
+    internetDetailsView->model()->setCountHeader(tr("Items"));
+    historyDetailsView->model()->setCountHeader(tr("Entries"));
     doTaviDetailsView->model()->setSections(everyCategory);
-    doTaviDetailsView->model()->setCountHeader(QStringLiteral("Items"));
+    doTaviDetailsView->model()->setCountHeader(tr("Items"));
 
     for (DetailsView *view : {junkDetailsView, internetDetailsView, historyDetailsView, trashDetailsView,
                               appJunkDetailsView, doTaviDetailsView}) {
@@ -99,6 +100,13 @@ void AppDelegate::setUpDetails()
         if (page < 0 || page >= 3 || !ui::fillColor(header).isValid())
             return;
         ui::setFillColor(header, ui::fillColor(boxes[(page + 1) % 3]));
+    });
+    // The list is saved as it changes; the footer says what Apply is for on its page.
+    connect(settingsTabView, &QStackedWidget::currentChanged, this, [this](int page) {
+        ui::setText(interface().settingsForm().settingsHint,
+                    page == int(SettingsTab::NeverClean)
+                        ? QT_TR_NOOP("This list is saved as you change it.")
+                        : QT_TR_NOOP("Changes take effect when you press Apply."));
     });
 }
 
@@ -132,23 +140,29 @@ void AppDelegate::updateUnitLabels()
     const struct
     {
         QLabel *field;
-        QLabel *unit;
-        const char *one;
-        const char *many;
+        QLabel *label;
+        const char *unit; // its plural forms come from the translation (English's too)
     } rows[] = {
-        {InternetIssuestf, internetUnitLabel, "item", "items"},
-        {SystemHistoryFilestf, historyUnitLabel, "entry", "entries"},
-        {TrashFilestf, trashUnitLabel, "item", "items"},
-        {ApplicationJunkFilestf, appJunkUnitLabel, "file", "files"},
+        {InternetIssuestf, internetUnitLabel, QT_TR_N_NOOP("item(s)")},
+        {SystemHistoryFilestf, historyUnitLabel, QT_TR_N_NOOP("entry(-ies)")},
+        {TrashFilestf, trashUnitLabel, QT_TR_N_NOOP("item(s)")},
+        {ApplicationJunkFilestf, appJunkUnitLabel, QT_TR_N_NOOP("file(s)")},
     };
     for (const auto &row : rows) {
         // A text that is no count ("skipped", "Cleaned") leaves the unit as it is.
         const QString shown = ui::text(row.field);
         bool isCount = false;
         const qlonglong count = shown.toLongLong(&isCount);
-        if (isCount)
-            ui::setText(row.unit, QString::fromLatin1(count == 1 ? row.one : row.many));
+        if (isCount) {
+            const int plural = logic::pluralCount(count); // apart: lupdate cannot read a template in the call
+            ui::setText(row.label, tr(row.unit, nullptr, plural));
+        }
     }
+    // The figures and their units line up whatever their texts: the descriptions give way instead.
+    ui::fitColumn({JunkFilestf, InternetIssuestf, SystemHistoryFilestf, TrashFilestf, ApplicationJunkFilestf,
+                   BinaryCutterFilestf, ExtensionIssuestf},
+                  96);
+    ui::fitColumn({junkUnitLabel, internetUnitLabel, historyUnitLabel, trashUnitLabel, appJunkUnitLabel}, 64);
 }
 
 void AppDelegate::presentDetails()
@@ -164,11 +178,7 @@ void AppDelegate::presentDetails()
 
     // The junk field shows a size; its unit says how many files that is, when the details know.
     const qint64 junkFiles = found ? found->items.value(QStringLiteral("junk")).count : 0;
-    ui::setText(junkUnitLabel, junkFiles > 0
-                                   ? QStringLiteral("%1 %2").arg(details::grouped(junkFiles),
-                                                                 junkFiles == 1 ? QStringLiteral("file")
-                                                                                : QStringLiteral("files"))
-                                   : QString());
+    ui::setText(junkUnitLabel, junkFiles > 0 ? details::filesText(junkFiles) : QString());
 
     // A new scan: what an earlier clean freed is no longer news, and its file no longer counts.
     freedSinceScan = {};
@@ -201,7 +211,7 @@ void AppDelegate::reportFreed()
     QString line = freedText();
     // The engine removed nothing: what the user keeps could not be known.
     if (freedReported && last && !last->keepListUnusable.isEmpty())
-        line = QStringLiteral("Nothing was cleaned: your Never Clean list %1.").arg(last->keepListUnusable);
+        line = tr("Nothing was cleaned: your Never Clean list %1.").arg(last->keepListUnusable);
     for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
         ui::setText(label, line);
         setHidden(label, line.isEmpty());

@@ -21,25 +21,26 @@ constexpr double kAppearInterval = 0.25;
 constexpr int kAppearPolls = 240; // a minute; an engine that takes longer is not coming
 constexpr double kPresenceInterval = 1.0;
 
-QString waitName(AppDelegate::EngineWait wait)
+// Marked for translation; the log keeps the English.
+const char *waitName(AppDelegate::EngineWait wait)
 {
     switch (wait) {
     case AppDelegate::EngineWait::Scan:
-        return QStringLiteral("the scan");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the scan");
     case AppDelegate::EngineWait::JunkClean:
-        return QStringLiteral("the junk files clean");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the junk files clean");
     case AppDelegate::EngineWait::TrashClean:
-        return QStringLiteral("the trash clean");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the trash clean");
     case AppDelegate::EngineWait::AppJunkClean:
-        return QStringLiteral("the application junk clean");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the application junk clean");
     case AppDelegate::EngineWait::InternetClean:
-        return QStringLiteral("the internet issues clean");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the internet issues clean");
     case AppDelegate::EngineWait::HistoryClean:
-        return QStringLiteral("the system history clean");
+        return QT_TRANSLATE_NOOP("AppDelegate", "the system history clean");
     case AppDelegate::EngineWait::FixIssues:
-        return QStringLiteral("Fix Issues");
+        return QT_TRANSLATE_NOOP("AppDelegate", "Fix Issues");
     }
-    return {};
+    return "";
 }
 
 } // namespace
@@ -81,8 +82,8 @@ void AppDelegate::watchForEngine()
             unheardRequests.clear();
             QSet<EngineWait> cleans = engineWaits;
             cleans.remove(EngineWait::Scan);
-            endEngineWaits(cleans, QStringLiteral("The cleaning engine could not be started, so nothing was "
-                                                  "cleaned."));
+            endEngineWaits(cleans, QStringLiteral(QT_TR_NOOP("The cleaning engine could not be started, so "
+                                                             "nothing was cleaned.")));
         }
     });
 }
@@ -117,7 +118,7 @@ void AppDelegate::beginEngineWait(EngineWait wait)
             unheardRequests.clear();
             stopWatchingForEngine();
             endEngineWaits(engineWaits,
-                           QStringLiteral("The cleaning engine stopped before it had finished."));
+                           QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
         }
     });
 }
@@ -142,23 +143,25 @@ void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
           EngineWait::AppJunkClean, EngineWait::InternetClean, EngineWait::HistoryClean}) {
         if (!waits.contains(wait))
             continue;
-        unfinished << waitName(wait);
+        unfinished << QString::fromLatin1(waitName(wait));
         endEngineWait(wait);
         releaseWait(wait);
     }
-    const QString what = unfinished.size() == 1
-                             ? unfinished.first()
-                             : unfinished.mid(0, unfinished.size() - 1).join(QStringLiteral(", ")) +
-                                   QStringLiteral(" and ") + unfinished.last();
-    qWarning().noquote() << "Not finished:" << what << "-" << why;
+    qWarning().noquote() << "Not finished:" << unfinished.join(QStringLiteral(", ")) << "-" << why;
+    QStringList names;
+    for (const QString &name : unfinished)
+        names << tr(name.toLatin1().constData());
+    const QString what =
+        names.size() == 1 ? names.first()
+                          : tr("%1 and %2").arg(names.mid(0, names.size() - 1).join(tr(", ")), names.last());
     const QString message =
-        why + QStringLiteral(" What it removed until then is gone; the rest is still there. "
-                             "Not finished: %1. Try again: the engine is started again.")
-                  .arg(what);
+        tr("%1 What it removed until then is gone; the rest is still there. Not finished: %2. Try again: the "
+           "engine is started again.")
+            .arg(tr(why.toUtf8().constData()), what);
     // Nobody may be at the desk for an automatic run: its pop-up says so.
     if (popUpAuto || doTAVIOnCloud) {
         if (waits.contains(EngineWait::Scan) || waits.contains(EngineWait::FixIssues)) {
-            reportAutomaticRunEnd(QStringLiteral("Issues Not Fixed"), message);
+            reportAutomaticRunEnd(tr("Issues Not Fixed"), message);
             return;
         }
     }
@@ -166,9 +169,9 @@ void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
         return; // the home page says it
     services_.alert.runModal(waits.contains(EngineWait::Scan) && !waits.contains(EngineWait::FixIssues) &&
                                      unfinished.size() == 1
-                                 ? QStringLiteral("Scan Not Finished")
-                                 : QStringLiteral("Clean Not Finished"),
-                             message, {QStringLiteral("OK")});
+                                 ? tr("Scan Not Finished")
+                                 : tr("Clean Not Finished"),
+                             message, {tr("OK")});
 }
 
 void AppDelegate::releaseWait(EngineWait wait)
@@ -184,7 +187,7 @@ void AppDelegate::releaseWait(EngineWait wait)
         selectPage(MainPage::Home);
         ui::setEnabled(allToolsButton, true);
         ui::setEnabled(settingsButton, true);
-        ui::setText(scanTF, QStringLiteral("The scan did not finish: the engine stopped. Scan again."));
+        ui::setText(scanTF, QT_TR_NOOP("The scan did not finish: the engine stopped. Scan again."));
         break;
     case EngineWait::FixIssues:
         for (const protocol::Observation *group :
@@ -193,7 +196,7 @@ void AppDelegate::releaseWait(EngineWait wait)
             stopObserving(*group);
         fixIssuesCount = 0;
         fixIssuesRunOpen = false;
-        ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
+        ui::setText(canceldoTavicleantf, QT_TR_NOOP("Close"));
         closeTab(nullptr);
         break;
     case EngineWait::HistoryClean:

@@ -275,22 +275,22 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::setAttributesForFirstLaunch()
 {
-    ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+    ui::setText(scanTF, QT_TR_NOOP("Scanning Completed - Fix Issues"));
     checkValuesOfAllItems();
     checkBoxSelection();
     if (allValuesZeroOrSkipped) {
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
-        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
+        ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
+        ui::setText(scanAgaintf, QT_TR_NOOP("Scan Again"));
     } else {
-        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
-        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+        ui::setText(scanAgaintf, QT_TR_NOOP("Fix Issues"));
+        ui::setText(scanTF, QT_TR_NOOP("Scanning Completed - Fix Issues"));
     }
 }
 
 void AppDelegate::setAttributesForAntiFirstLaunch()
 {
-    ui::setText(scanTF, QStringLiteral("Do TAVI"));
-    ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
+    ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
+    ui::setText(scanAgaintf, QT_TR_NOOP("One Click Maintenance"));
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -313,12 +313,11 @@ void AppDelegate::windowWillClose()
     windowisclosed = true;
     // Where there is no status bar to reach it from, the way back is another start.
     services_.alert.runModal(
-        QStringLiteral("Kalu TAVI will be running"),
-        hasStatusArea()
-            ? QStringLiteral("Kalu TAVI will continue to run and can be accessed from the status bar. ")
-            : QStringLiteral("Kalu TAVI will continue to run in the background. To bring the window "
+        tr("Kalu TAVI will be running"),
+        hasStatusArea() ? tr("Kalu TAVI will continue to run and can be accessed from the status bar. ")
+                        : tr("Kalu TAVI will continue to run in the background. To bring the window "
                              "back, start Kalu TAVI again from the applications menu. "),
-        {QStringLiteral("OK")});
+        {tr("OK")});
 }
 
 void AppDelegate::launchApplication(QObject * /*sender*/)
@@ -399,15 +398,14 @@ void AppDelegate::noteMissingStatusArea()
     services_.defaults.setValue(shown, true);
     services_.defaults.sync();
     // Not modal: the first scan goes on while it is read.
-    auto *notice =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("No Status-Bar Icon"),
-                        QStringLiteral("This desktop shows no status-bar icons, so Kalu TAVI has none."),
-                        QMessageBox::Ok, window);
+    auto *notice = new QMessageBox(QMessageBox::Information, tr("No Status-Bar Icon"),
+                                   tr("This desktop shows no status-bar icons, so Kalu TAVI has none."),
+                                   QMessageBox::Ok, window);
     notice->setObjectName(QStringLiteral("statusAreaNotice"));
     notice->setInformativeText(
-        QStringLiteral("Closing this window keeps Kalu TAVI running in the background. To bring the window "
-                       "back, start Kalu TAVI again from the applications menu. To quit, choose Quit Kalu "
-                       "TAVI in the window's menu or press Ctrl+Q."));
+        tr("Closing this window keeps Kalu TAVI running in the background. To bring the window "
+           "back, start Kalu TAVI again from the applications menu. To quit, choose Quit Kalu "
+           "TAVI in the window's menu or press Ctrl+Q."));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setWindowModality(Qt::NonModal);
     // It takes the keyboard while it is shown: a Return meant to dismiss it must reach its OK button, not

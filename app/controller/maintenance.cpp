@@ -39,7 +39,7 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
     // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
     if (!scanPerformed || allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
         scanIssues();
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         return;
     }
     fixIssues();
@@ -77,14 +77,15 @@ void AppDelegate::fixIssues()
     // Without the check keys the engine would clean by a stale selection, or not at all.
     if (!storeOneClickSelection()) {
         qWarning().noquote() << "Fix issues not started: the selection could not be stored in" << path;
-        const QString why = QStringLiteral("The selection could not be saved to the results file, so nothing "
-                                           "was cleaned. Scan again and retry.");
+        const QString why =
+            tr("The selection could not be saved to the results file, so nothing was cleaned. "
+               "Scan again and retry.");
         // Nobody may be at the desk for an automatic run: it says so in its pop-up, never in a modal alert
         // that would hold the trigger polls until someone dismisses it.
         if (popUpAuto || doTAVIOnCloud)
-            reportAutomaticRunEnd(QStringLiteral("Issues Not Fixed"), why);
+            reportAutomaticRunEnd(tr("Issues Not Fixed"), why);
         else
-            services().alert.runModal(QStringLiteral("Issues Not Fixed"), why, {QStringLiteral("OK")});
+            services().alert.runModal(tr("Issues Not Fixed"), why, {tr("OK")});
         return;
     }
     cancelFixIssues = false;
@@ -147,9 +148,9 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
         store.set(contract::store::doTAVICancelled, contract::store::yes);
     });
     closeTab(sender);
-    ui::setText(canceldoTavicleantf, QStringLiteral("Cancel"));
+    ui::setText(canceldoTavicleantf, QT_TR_NOOP("Cancel"));
     setEnabled(canceldoTavicleantf, false); // a stopped run cannot be stopped again
-    ui::setText(scanTF, QStringLiteral("Tavi Maintenance Aborted"));
+    ui::setText(scanTF, QT_TR_NOOP("Tavi Maintenance Aborted"));
 }
 
 void AppDelegate::doTAVIMaintenanceCancel2(QObject * /*sender*/)
@@ -196,7 +197,7 @@ void AppDelegate::fixIssuesRunEnded()
     for (const CategoryInfo &c : categories())
         if (c.group)
             ui::setText(this->*c.skipField, QStringLiteral(" "));
-    ui::setText(canceldoTavicleantf, QStringLiteral("Close"));
+    ui::setText(canceldoTavicleantf, QT_TR_NOOP("Close"));
     reportAutomaticRunEnd(logic::issuesFixedText(issuesFixedInRun));
 }
 
@@ -245,7 +246,7 @@ void AppDelegate::hideORUnhideERBoxes()
         QAbstractButton *label = this->*c.recommendationLabel;
         if (!afterScan) {
             setHidden(box, false);
-            ui::setText(label, QStringLiteral("Scan"));
+            ui::setText(label, QT_TR_NOOP("Scan"));
             continue;
         }
         // The junk size reads "0.00 KB" when nothing was found.
@@ -254,7 +255,7 @@ void AppDelegate::hideORUnhideERBoxes()
             setHidden(box, true);
         } else {
             setHidden(box, false);
-            ui::setText(label, QStringLiteral("Clean"));
+            ui::setText(label, QT_TR_NOOP("Clean"));
         }
     }
     nameRecommendationButtons();

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
+#include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -297,12 +298,28 @@ void AppDelegate::goToEnhanceAllTools(QObject *sender)
 
 void AppDelegate::dataWipe(QObject * /*sender*/)
 {
-    selectPage(MainPage::DataWipe);
+    openDataWipe(MainPage::Enhance);
 }
 
 void AppDelegate::dataWipeMain(QObject * /*sender*/)
 {
+    openDataWipe(MainPage::Manage);
+}
+
+void AppDelegate::openDataWipe(MainPage from)
+{
+    // Manage and Enhance both lead here: the back link names the one it returns to.
+    dataWipeOpenedFrom = from;
+    QAbstractButton *back = interface().mainForm().dataWipeBackButton;
+    const bool manage = from == MainPage::Manage;
+    ui::setText(back, manage ? QT_TR_NOOP("Manage") : QT_TR_NOOP("Enhance"));
+    back->setAccessibleName(manage ? tr("Back to Manage") : tr("Back to Enhance"));
     selectPage(MainPage::DataWipe);
+}
+
+void AppDelegate::dataWipeBack(QObject * /*sender*/)
+{
+    selectPage(dataWipeOpenedFrom);
 }
 
 void AppDelegate::fileManager(QObject * /*sender*/)
@@ -364,9 +381,9 @@ void AppDelegate::showTools()
         const auto program = inSuite ? std::nullopt : desktopProgramFor(tool, installed);
         const QString note =
             inSuite   ? QString()
-            : program ? QStringLiteral("Opens %1, the %2 of this computer").arg(program->name, tool.job)
-                      : QStringLiteral("%1 is not installed, and no %2 was found on this computer")
-                            .arg(tool.name, tool.job);
+            : program ? tr("Opens %1, the %2 of this computer").arg(program->name, tr(qPrintable(tool.job)))
+                      : tr("%1 is not installed, and no %2 was found on this computer")
+                            .arg(tr(qPrintable(tool.name)), tr(qPrintable(tool.job)));
         for (QObject *control : wiring::controlsCalling(interface(), tool.action)) {
             auto *tile = qobject_cast<QWidget *>(control);
             if (!tile)
@@ -395,14 +412,14 @@ void AppDelegate::refreshHomeTexts()
     checkBoxSelection();
     if (!scanPerformed) {
         // What the home page shows is from an earlier run: the maintenance starts with a scan.
-        ui::setText(scanAgaintf, QStringLiteral("One Click Maintenance"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        ui::setText(scanAgaintf, QT_TR_NOOP("One Click Maintenance"));
+        ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
     } else if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
-        ui::setText(scanAgaintf, QStringLiteral("Scan Again"));
-        ui::setText(scanTF, QStringLiteral("Do TAVI"));
+        ui::setText(scanAgaintf, QT_TR_NOOP("Scan Again"));
+        ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
     } else {
-        ui::setText(scanAgaintf, QStringLiteral("Fix Issues"));
-        ui::setText(scanTF, QStringLiteral("Scanning Completed - Fix Issues"));
+        ui::setText(scanAgaintf, QT_TR_NOOP("Fix Issues"));
+        ui::setText(scanTF, QT_TR_NOOP("Scanning Completed - Fix Issues"));
     }
 }
 
@@ -430,10 +447,10 @@ void AppDelegate::closeTab(QObject * /*sender*/)
     releaseCleanControls();
     for (QWidget *label : std::initializer_list<QWidget *>{canceltrashcleantf, cancelsystemhistorycleantf,
                                                            canceljunkcleantf, cancelinternetcleantf})
-        ui::setText(label, QStringLiteral("Clean"));
+        ui::setText(label, QT_TR_NOOP("Clean"));
     // An application-junk clean still under way is cancelled by the next press.
     ui::setText(cancelappjunkcleantf,
-                appjunkcleanclickcount != 0 ? QStringLiteral("Cancel") : QStringLiteral("Clean"));
+                appjunkcleanclickcount != 0 ? QT_TR_NOOP("Cancel") : QT_TR_NOOP("Clean"));
     deselectTabForSystemHistory->show();
 
     refreshHomeTexts();
@@ -479,31 +496,31 @@ void AppDelegate::setEnhanceVariables()
 void AppDelegate::setAttributedStringIntextField()
 {
     // Blue, underlined, in the field's own font; the dark scheme shows a lighter blue.
-    attrString = QStringLiteral("<span style=\"color:%1; text-decoration:underline;\">skip</span>")
-                     .arg(theme::shown(QColor(0, 0, 255)).name());
+    attrString = QStringLiteral("<span style=\"color:%1; text-decoration:underline;\">%2</span>")
+                     .arg(theme::shown(QColor(0, 0, 255)).name(), tr("skip").toHtmlEscaped());
 }
 
 void AppDelegate::setToolTips()
 {
     const QPair<QLabel *, const char *> tips[] = {
-        {JunkFilesHdtf, "Junk Files"},
-        {TrashFilesHdtf, "Trash Files"},
-        {SystemHistoryFilesHdtf, "System History"},
-        {ApplicationJunkFilesHdtf, "Application Junk Files"},
-        {InternetIssuesHdtf, "Internet Issues"},
-        {BinaryCutterFilesHdtf, "Binary Cutter Files"},
-        {ExtensionIssuesHdtf, "Extension Issues"},
-        {SystemMemoryWarHdtf, "System Memory"},
-        {SystemMemoryInfHdtf, "System Memory"},
-        {LastDefragWarHdtf, "Last Defrag"},
-        {LastDefragInfHdtf, "Last Defrag"},
-        {DriveUtilizationHdtf, "Drive Utilization"},
-        {ProcessorTempWarHdtf, "Processor Temperature"},
-        {ProcessorTempInfHdtf, "Processor Temperature"},
-        {ProcessorUsageHdtf, "Processor Usage"},
+        {JunkFilesHdtf, QT_TR_NOOP("Junk Files")},
+        {TrashFilesHdtf, QT_TR_NOOP("Trash Files")},
+        {SystemHistoryFilesHdtf, QT_TR_NOOP("System History")},
+        {ApplicationJunkFilesHdtf, QT_TR_NOOP("Application Junk Files")},
+        {InternetIssuesHdtf, QT_TR_NOOP("Internet Issues")},
+        {BinaryCutterFilesHdtf, QT_TR_NOOP("Binary Cutter Files")},
+        {ExtensionIssuesHdtf, QT_TR_NOOP("Extension Issues")},
+        {SystemMemoryWarHdtf, QT_TR_NOOP("System Memory")},
+        {SystemMemoryInfHdtf, QT_TR_NOOP("System Memory")},
+        {LastDefragWarHdtf, QT_TR_NOOP("Last Defrag")},
+        {LastDefragInfHdtf, QT_TR_NOOP("Last Defrag")},
+        {DriveUtilizationHdtf, QT_TR_NOOP("Drive Utilization")},
+        {ProcessorTempWarHdtf, QT_TR_NOOP("Processor Temperature")},
+        {ProcessorTempInfHdtf, QT_TR_NOOP("Processor Temperature")},
+        {ProcessorUsageHdtf, QT_TR_NOOP("Processor Usage")},
     };
     for (const auto &[label, tip] : tips)
-        label->setToolTip(QString::fromLatin1(tip));
+        label->setToolTip(tr(tip));
 }
 
 void AppDelegate::gradbuttonaction(QObject * /*sender*/)

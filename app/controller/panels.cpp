@@ -41,7 +41,7 @@ void markCleaning(AppDelegate &d, Category category)
         return;
     const CategoryInfo &c = categories()[category];
     ui::setTextColor(d.*c.statusLabel, ui::cleanGreen());
-    ui::setText(d.*c.statusLabel, QStringLiteral("Cleaning"));
+    ui::setText(d.*c.statusLabel, QT_TRANSLATE_NOOP("AppDelegate", "Cleaning"));
     ui::setText(d.*c.skipField, d.attrString);
 }
 
@@ -78,7 +78,7 @@ void AppDelegate::setChangesAfterJunkClean()
         return;
     ui::setText(skipJunkFilestf, QStringLiteral(" "));
     ui::setTextColor(junkfilescountDoTAVItf, ui::cleanGreen());
-    ui::setText(junkfilescountDoTAVItf, QStringLiteral("Cleaned"));
+    ui::setText(junkfilescountDoTAVItf, QT_TR_NOOP("Cleaned"));
     ui::setText(JunkFilestf, QStringLiteral("0"));
     ui::setText(junkfilessizetf, QStringLiteral("0"));
     setHidden(junkFilesImage, false);
@@ -89,7 +89,7 @@ void AppDelegate::setChangesAfterBrowserClean()
 {
     if (!guardHolds(*this, InternetIssues, Phase::After))
         return;
-    ui::setText(internetissuescountDoTAVItf, QStringLiteral("Cleaned"));
+    ui::setText(internetissuescountDoTAVItf, QT_TR_NOOP("Cleaned"));
     ui::setText(skipInternetIssuestf, QStringLiteral(" "));
     ui::setText(internetissuessizeDoTAVItf, QStringLiteral("0"));
     setHidden(internetIssuesImage, false);
@@ -102,7 +102,7 @@ void AppDelegate::setChangesAfterSystemHistoryClean()
     if (!guardHolds(*this, SystemHistory, Phase::After))
         return;
     ui::setTextColor(syshistorycountDoTAVItf, ui::cleanGreen());
-    ui::setText(syshistorycountDoTAVItf, QStringLiteral("Cleaned"));
+    ui::setText(syshistorycountDoTAVItf, QT_TR_NOOP("Cleaned"));
     ui::setText(skipSystemHistorytf, QStringLiteral(" "));
 
     // A fix-issues run leaves the recent places and the server list; what is left stays counted.
@@ -126,7 +126,7 @@ void AppDelegate::setChangesAfterTrashClean()
 {
     if (!guardHolds(*this, TrashFiles, Phase::After))
         return;
-    ui::setText(trashcountDoTAVItf, QStringLiteral("Cleaned"));
+    ui::setText(trashcountDoTAVItf, QT_TR_NOOP("Cleaned"));
     ui::setText(skipTrashFilestf, QStringLiteral(" "));
     setHidden(trashFilesImage, false);
     ui::setTextColor(TrashFilestf, ui::cleanGreen());
@@ -141,7 +141,7 @@ void AppDelegate::setChangesAfterAppJunkClean()
     if (!guardHolds(*this, ApplicationJunk, Phase::After))
         return;
     ui::setTextColor(appjunkfilescountDoTAVItf, ui::cleanGreen());
-    ui::setText(appjunkfilescountDoTAVItf, QStringLiteral("Cleaned"));
+    ui::setText(appjunkfilescountDoTAVItf, QT_TR_NOOP("Cleaned"));
     ui::setText(skipAppjunkFilestf, QStringLiteral(" "));
     ui::setText(ApplicationJunkFilestf, QStringLiteral("0"));
     setHidden(applicationJunkImage, false);
@@ -163,20 +163,20 @@ void AppDelegate::changeTextColor()
 void AppDelegate::resetIndividualCleanTextValueAndColor()
 {
     const QPair<QWidget *, const char *> texts[] = {
-        {canceljunkcleantf, "Clean"},
+        {canceljunkcleantf, QT_TR_NOOP("Clean")},
         {junkCleaningtf, " "},
-        {junkCleanProgresstf, "Clean Now"},
+        {junkCleanProgresstf, QT_TR_NOOP("Clean Now")},
         {trashCleaningtf, " "},
-        {trashCleanProgresstf, "Clean Now"},
+        {trashCleanProgresstf, QT_TR_NOOP("Clean Now")},
         {appCleaningtf, " "},
-        {appJunkCleanProgresstf, "Clean Now"},
+        {appJunkCleanProgresstf, QT_TR_NOOP("Clean Now")},
         {sysHistoryCleaningtf, " "},
-        {systemHistoryCleanProgresstf, "Select & Clean"},
+        {systemHistoryCleanProgresstf, QT_TR_NOOP("Select & Clean")},
         {internetCleaningtf, " "},
-        {internetCleanProgresstf, "Select & Clean"},
+        {internetCleanProgresstf, QT_TR_NOOP("Select & Clean")},
     };
     for (const auto &[widget, text] : texts)
-        ui::setText(widget, QString::fromLatin1(text));
+        ui::setText(widget, text);
     clearProgress();
 }
 
@@ -184,7 +184,7 @@ void AppDelegate::showNothingToClean(Category category)
 {
     const CategoryInfo &c = categories()[category];
     ui::setTextColor(this->*c.statusLabel, ui::cleanGreen());
-    ui::setText(this->*c.statusLabel, QStringLiteral("No Items To Clean"));
+    ui::setText(this->*c.statusLabel, QT_TR_NOOP("No Items To Clean"));
     if (c.countCopy)
         ui::setTextColor(this->*c.countCopy, ui::cleanGreen());
 }

@@ -54,7 +54,7 @@ void AppDelegate::startProgress(CleanProgressView *view, const QStringList &requ
         QString category;
         for (const CategoryInfo &c : categories())
             if (c.detailsItems.contains(item))
-                category = QString::fromLatin1(c.progressText);
+                category = tr(c.progressText);
         const QString found = cleaning::stockText(savedStock, logic::progress::countKey(item));
         parts.append({item, category, std::max<qint64>(0, ui::integerValue(found))});
     }

@@ -47,8 +47,12 @@ void showProgressStep(AppDelegate &d, int step)
     d.nextScanText = s.nextPrefix;
     d.currentScanText.append(s.current);
     d.nextScanText.append(s.next);
-    ui::setText(d.currentlyscanningtf, d.currentScanText);
-    ui::setText(d.nexttoscantf, d.nextScanText);
+    const auto translated = [](const QString &source) {
+        return AppDelegate::tr(source.toUtf8().constData());
+    };
+    ui::setText(d.currentlyscanningtf, d.currentScanText,
+                translated(logic::currentScanPrefix()) + translated(s.current));
+    ui::setText(d.nexttoscantf, d.nextScanText, translated(s.nextPrefix) + translated(s.next));
     d.scanStringCount = step;
 }
 
@@ -75,8 +79,8 @@ void AppDelegate::scanIssues()
     appjunkcleanclickcount = 0;
     setEnabled(allToolsButton, false);
     setEnabled(settingsButton, false);
-    ui::setText(currentlyscanningtf, QStringLiteral("Currently Scanning :"));
-    ui::setText(nexttoscantf, QStringLiteral("Next To Scan :"));
+    ui::setText(currentlyscanningtf, QT_TR_NOOP("Currently Scanning :"));
+    ui::setText(nexttoscantf, QT_TR_NOOP("Next To Scan :"));
     setAllImagesHidden();
     resetOneClickTFs();
     resetAnimations();
@@ -109,7 +113,7 @@ void AppDelegate::scanCompletedNotification(const platform::Notification &notifi
     endEngineWait(EngineWait::Scan);
     const QVariant notSaved = notification.userInfo.value(contract::resultsNotSavedKey);
     if (notSaved.isValid()) {
-        scanResultsNotShown(QStringLiteral("The scan could not be saved"), notSaved.toString());
+        scanResultsNotShown(tr("The scan could not be saved"), notSaved.toString());
         return;
     }
     presentationTimer = scheduler().after(4.0, [this] { getBrowserJunkValue(); });
@@ -126,13 +130,12 @@ void AppDelegate::scanResultsNotShown(const QString &headline, const QString &wh
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
     ui::setText(scanTF, headline);
-    ui::setText(homeSubtitle, QStringLiteral("Why: %1. The figures below are not this scan's.").arg(why));
+    ui::setText(homeSubtitle, tr("Why: %1. The figures below are not this scan's.").arg(why));
     const bool automatic = applySender && (popUpAuto || doTAVIOnCloud);
     applySender = false;
     if (automatic)
-        reportAutomaticRunEnd(
-            QStringLiteral("Issues Not Fixed"),
-            QStringLiteral("The scan could not be saved, so nothing was cleaned: %1.").arg(why));
+        reportAutomaticRunEnd(tr("Issues Not Fixed"),
+                              tr("The scan could not be saved, so nothing was cleaned: %1.").arg(why));
 }
 
 void AppDelegate::systemScanCompletedNotification(const platform::Notification & /*notification*/)
@@ -169,7 +172,7 @@ void AppDelegate::skip2(QObject * /*sender*/)
     for (int i = qMax(scanStringCount, 0); i <= 6 && i < scanTextFieldsArray.size(); ++i) {
         QLabel *field = scanTextFieldsArray.at(i);
         ui::setTextColor(field, ui::skippedBlue());
-        ui::setText(field, QStringLiteral("Skipped"));
+        ui::setText(field, QT_TR_NOOP("Skipped"));
     }
     scheduler().pause(1.0);
     selectPage(MainPage::Home);
@@ -301,15 +304,15 @@ void AppDelegate::getBrowserJunkValue()
             selectPage(MainPage::Home);
             setEnabled(allToolsButton, true);
             setEnabled(settingsButton, true);
-            ui::setText(scanTF, QStringLiteral("The scan results could not be read. Scan again."));
+            ui::setText(scanTF, QT_TR_NOOP("The scan results could not be read. Scan again."));
         }
         return;
     }
     storeRetries = 0;
     if (!readResultsStore() && QFileInfo(path).size() > 0) {
         // There, but no results the window can read (too large, or damaged): nothing is shown as new.
-        scanResultsNotShown(QStringLiteral("The scan results could not be read"),
-                            QStringLiteral("the results file is damaged, or larger than 16 MB"));
+        scanResultsNotShown(tr("The scan results could not be read"),
+                            tr("the results file is damaged, or larger than 16 MB"));
         return;
     }
     presentScanResults(Presentation::Scan);
@@ -324,7 +327,7 @@ void AppDelegate::presentStoredResults()
 {
     const std::optional<platform::Dictionary> stored = readResultsStore();
     if (!stored || !stored->contains(contract::store::junkFilesSize)) {
-        ui::setText(homeSubtitle, QStringLiteral("No scan has run yet"));
+        ui::setText(homeSubtitle, QT_TR_NOOP("No scan has run yet"));
         return;
     }
     presentScanResults(Presentation::Stored);
@@ -378,7 +381,7 @@ void AppDelegate::showLastScanTime()
     const auto found = logic::details::read(platform::files::dataFile(contract::files::scanDetails));
     const QDateTime when = found ? QDateTime::fromString(found->time, Qt::ISODate) : QDateTime();
     if (!when.isValid()) {
-        ui::setText(homeSubtitle, QStringLiteral("Results of the last scan"));
+        ui::setText(homeSubtitle, QT_TR_NOOP("Results of the last scan"));
         return;
     }
     const QDateTime local = when.toLocalTime();
@@ -386,7 +389,7 @@ void AppDelegate::showLastScanTime()
     // To the minute: the seconds of a scan tell nobody anything.
     QString time = locale.timeFormat(QLocale::ShortFormat);
     time.remove(QStringLiteral(":ss"));
-    ui::setText(homeSubtitle, QStringLiteral("Results of the last scan, %1 at %2")
+    ui::setText(homeSubtitle, tr("Results of the last scan, %1 at %2")
                                   .arg(locale.toString(local.date(), QLocale::ShortFormat),
                                        locale.toString(local.time(), time)));
 }
@@ -451,7 +454,7 @@ void AppDelegate::presentScanResults(Presentation kind)
         const bool zero = isJunk ? logic::isZeroJunkSize(shown) : shown == QLatin1String("0");
         if (!zero) {
             setHidden(box, false);
-            ui::setText(this->*c.recommendationLabel, QStringLiteral("Clean"));
+            ui::setText(this->*c.recommendationLabel, QT_TR_NOOP("Clean"));
             ui::setTextColor(result, ui::issueRed());
             ui::setTextColor(countCopy, ui::issueRed());
             continue;
@@ -497,10 +500,10 @@ void AppDelegate::presentScanResults(Presentation kind)
                                       {});
             }
             popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
-            ui::setText(scanTF, QStringLiteral("Do TAVI"));
+            ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         } else if (allValuesZeroOrSkipped) {
             scanIssues();
-            ui::setText(scanTF, QStringLiteral("Do TAVI"));
+            ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         } else {
             fixIssues();
         }

@@ -73,12 +73,12 @@ void AppDelegate::showSelectionStatus()
         const bool on = isChecked(this->*c.checkBox);
         QLabel *status = this->*c.statusLabel;
         if (c.cleanPage) {
-            ui::setText(status, on ? QStringLiteral("To Be Cleaned") : QStringLiteral("Not Selected"));
+            ui::setText(status, on ? QT_TR_NOOP("To Be Cleaned") : QT_TR_NOOP("Not Selected"));
             ui::setTextColor(status, ui::issueRed());
             continue;
         }
         // Binary cutter and extension issues have nothing the engine cleans.
-        ui::setText(status, on ? QStringLiteral("No Items To Clean") : QStringLiteral("Not Selected"));
+        ui::setText(status, on ? QT_TR_NOOP("No Items To Clean") : QT_TR_NOOP("Not Selected"));
         if (!on && c.index == BinaryCutter)
             ui::setTextColor(status, ui::issueRed());
     }
@@ -121,7 +121,7 @@ void AppDelegate::resetOneClickTFs()
          {internetissuescountDoTAVItf, binarycuttercountDoTAVItf, extensionissuescountDoTAVItf,
           syshistorycountDoTAVItf, trashcountDoTAVItf, appjunkfilescountDoTAVItf}) {
         ui::setTextColor(label, ui::issueRed());
-        ui::setText(label, QStringLiteral("To Be Cleaned"));
+        ui::setText(label, QT_TR_NOOP("To Be Cleaned"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "Categories.h"
 #include "Interface.h"
+#include "Widgets.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -109,7 +110,7 @@ Bindings bindings(const Interface &ui)
         BIND(m.dataWipeFileEraserButton, fileEraserApp),
         BIND(m.dataWipePrivacyCleanerButton, privacyCleanerApp),
         BIND(m.dataWipeFileManagerButton, fileManager),
-        BIND(m.dataWipeBackButton, goToEnhance),
+        BIND(m.dataWipeBackButton, dataWipeBack),
         BIND(m.fileManagerFolderManagerButton, folderManagerApp),
         BIND(m.fileManagerRemoveDuplicatesButton, removeDuplicatesApp),
         BIND(m.fileManagerZipButton, zipApp),
@@ -304,7 +305,7 @@ void AppDelegate::connectActions()
 
     QAbstractButton *stop = interface().overlayForm().canceldoTavicleantf;
     connect(stop, &QAbstractButton::clicked, this, [this, stop] {
-        const bool running = stop->text() != QStringLiteral("Cancel");
+        const bool running = ui::text(stop) != QLatin1String("Cancel"); // the source, not its translation
         doTAVIMaintenanceCancel(stop);
         if (running)
             doTAVIMaintenanceCancel2(stop);

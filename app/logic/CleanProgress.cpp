@@ -2,8 +2,11 @@
 #include "CleanProgress.h"
 
 #include "ScanDetails.h"
+#include "logic/Numbers.h"
 
 #include "contract/ResultsStore.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -62,10 +65,10 @@ QString Run::caption() const
     const qint64 all = total();
     if (all <= 0)
         return category();
-    const QString counts = QStringLiteral("%1 of %2 %3")
-                               .arg(details::grouped(done()), details::grouped(all),
-                                    all == 1 ? QStringLiteral("item") : QStringLiteral("items"));
-    return finished_ ? counts : counts + QStringLiteral(" · ") + category();
+    const int plural = pluralCount(all); // computed apart: lupdate cannot read a template in the call
+    const QString counts = QCoreApplication::translate("AppDelegate", "%1 of %2 item(s)", nullptr, plural)
+                               .arg(details::grouped(done()), details::grouped(all));
+    return finished_ ? counts : QCoreApplication::translate("AppDelegate", "%1 · %2").arg(counts, category());
 }
 
 QString countKey(const QString &item)

@@ -2,8 +2,10 @@
 #include "logic/ScanDetails.h"
 
 #include "contract/DataFiles.h"
+#include "logic/Numbers.h"
 #include "platform/SizeText.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -119,11 +121,12 @@ QString shownPath(const QString &path, const QString &home)
 
 QString noteSentence(const QString &note, const QString &inUseBy)
 {
-    static const QString sentence = QStringLiteral("%1 is running: its open profile is left alone");
+    const QString sentence =
+        QCoreApplication::translate("AppDelegate", "%1 is running: its open profile is left alone");
     if (!inUseBy.trimmed().isEmpty())
         return sentence.arg(inUseBy);
     if (note == contract::details::keptNote)
-        return QStringLiteral("Kept: it is on your Never clean list");
+        return QCoreApplication::translate("AppDelegate", "Kept: it is on your Never clean list");
     static const QLatin1String prefix("in use: ");
     static const QLatin1String suffix(" is running");
     if (note.startsWith(prefix) && note.endsWith(suffix)) {
@@ -146,17 +149,21 @@ Freed freed(const Details &details)
 
 QString grouped(qint64 number)
 {
-    QString digits = QString::number(number < 0 ? -number : number);
-    for (int at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return number < 0 ? QLatin1Char('-') + digits : digits;
+    return shownCount(number);
+}
+
+QString filesText(qint64 files)
+{
+    return QCoreApplication::translate("AppDelegate", "%1 file(s)", nullptr, pluralCount(files))
+        .arg(grouped(files));
 }
 
 QString freedLine(Freed freed)
 {
-    return QStringLiteral("Freed %1, %2 %3")
-        .arg(platform::sizetext::drive(quint64(std::max<qint64>(freed.bytes, 0))), grouped(freed.items),
-             freed.items == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    return QCoreApplication::translate("AppDelegate", "Freed %1, %2 item(s)", nullptr,
+                                       pluralCount(freed.items))
+        .arg(shownData(platform::sizetext::drive(quint64(std::max<qint64>(freed.bytes, 0)))),
+             grouped(freed.items));
 }
 
 } // namespace logic::details

@@ -82,7 +82,9 @@ struct Freed
 Freed freed(const Details &details);
 // "Freed 163.80 MB, 2,412 items"; "1 item" for one.
 QString freedLine(Freed freed);
-// 2412 as "2,412".
+// 2412 as the locale writes it ("2,412").
 QString grouped(qint64 number);
+// "2,412 files"; "1 file" for one.
+QString filesText(qint64 files);
 
 } // namespace logic::details

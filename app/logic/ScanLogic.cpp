@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logic/ScanLogic.h"
 
+#include "logic/Numbers.h"
+
+#include <QCoreApplication>
+
+#include <climits>
+
 #include <limits>
 
 #include <algorithm>
@@ -10,27 +16,34 @@ namespace logic {
 const std::array<ProgressStep, 7> &progressSteps()
 {
     static const std::array<ProgressStep, 7> steps{{
-        {0.2, QStringLiteral("Junk Files"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("Internet Issues")},
-        {0.4, QStringLiteral("Internet Issues"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("System History")},
-        {0.6, QStringLiteral("System History"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("Trash Files")},
-        {0.8, QStringLiteral("Trash Files"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("Application Junk Files")},
-        {1.0, QStringLiteral("Application Junk Files"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("Binary Cutter Files")},
-        {1.2, QStringLiteral("Binary Cutter"), QStringLiteral("Next To Scan : "),
-         QStringLiteral("Extension Issues")},
-        {2.0, QStringLiteral("Extension Issues"), QStringLiteral("Next : "),
-         QStringLiteral("Finishing Scan")},
+        {0.2, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Junk Files")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Internet Issues"))},
+        {0.4, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Internet Issues")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "System History"))},
+        {0.6, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "System History")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Trash Files"))},
+        {0.8, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Trash Files")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Application Junk Files"))},
+        {1.0, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Application Junk Files")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Binary Cutter Files"))},
+        {1.2, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Binary Cutter")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next To Scan : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Extension Issues"))},
+        {2.0, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Extension Issues")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Next : ")),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Finishing Scan"))},
     }};
     return steps;
 }
 
 QString currentScanPrefix()
 {
-    return QStringLiteral("Currently Scanning : ");
+    return QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Currently Scanning : "));
 }
 
 bool hasNothingToDo(const QString &resultText)
@@ -101,7 +114,8 @@ quint64 reducedTotal(quint64 total, qint64 by)
 
 QString issuesFixedText(quint64 total)
 {
-    return QStringLiteral("%1 Issues Fixed").arg(total);
+    return QCoreApplication::translate("AppDelegate", "%1 Issues Fixed")
+        .arg(shownCount(qlonglong(std::min<quint64>(total, quint64(LLONG_MAX)))));
 }
 
 QPoint popUpTopLeft(QSize screen, QSize window)

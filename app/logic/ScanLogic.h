@@ -13,7 +13,7 @@
 
 namespace logic {
 
-// One step of the timed progress walk on the scanning page.
+// One step of the timed progress walk on the scanning page; its texts are the English sources.
 struct ProgressStep
 {
     double delay; // seconds after the walk starts

@@ -149,6 +149,26 @@ TEST_F(KeepListEditor, TheFirstPathCreatesTheFileAndScanNowStartsAScan)
     EXPECT_EQ(f.app->tabview->currentIndex(), int(MainPage::Scanning));
 }
 
+// The list is written as it changes, before any Apply: the page's footer says so there, and speaks of
+// Apply again on the other tabs.
+TEST_F(KeepListEditor, TheFooterSaysWhatApplyIsForOnEachTab)
+{
+    const auto hint = [this] { return ui::text(findNamed<QLabel>(*f.interface, "settingsHint")); };
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_EQ(hint(), "This list is saved as you change it.");
+    fakeDialog();
+    chosen = {f.home.home() + "/Music"};
+    form().neverCleanAddFolderButton->click();
+    QFile file(keepList());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "~/Music\n");
+    for (void (AppDelegate::*tab)(QObject *) : {&AppDelegate::generalSettings, &AppDelegate::oneClickSettings,
+                                                &AppDelegate::autoMaintenanceSettings}) {
+        (f.app.get()->*tab)(nullptr);
+        EXPECT_EQ(hint(), "Changes take effect when you press Apply.");
+    }
+}
+
 // A list that a dotfile manager links in is read and changed where the link leads; the link stays.
 TEST_F(KeepListEditor, ALinkedListIsChangedWhereItsLinkLeads)
 {

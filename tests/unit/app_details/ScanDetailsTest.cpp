@@ -2,12 +2,14 @@
 #include "DetailsFixtures.h"
 
 #include "DetailsModel.h"
+#include "logic/Numbers.h"
 #include "logic/ScanDetails.h"
 
 #include "support/TempHome.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,50 @@ TEST(ScanDetails, TextsForPathsNotesAndTheFreedLine)
     ASSERT_TRUE(done);
     EXPECT_EQ(details::freedLine(details::freed(*done)), "Freed 163.80 MB, 2,412 items");
     EXPECT_EQ(details::freedLine({1, 0}), "Freed 0.00 KB, 1 item");
+}
+
+// Counts and sizes read one way everywhere: the locale's, whatever form the results store keeps them in.
+TEST(Numbers, CountsAndSizesInTheLocalesOneFormat)
+{
+    const struct
+    {
+        const char *locale;
+        const char *data;
+        const char *shown;
+    } cases[] = {
+        {"en_US", "3242", "3,242"},
+        {"en_US", "0", "0"},
+        {"en_US", "-1200", "-1,200"},
+        {"en_US", "12.50 MB", "12.50 MB"},
+        {"en_US", "(1234.50 KB)", "(1,234.50 KB)"},
+        {"de_DE", "3242", "3.242"},
+        {"de_DE", "12.50 MB", "12,50 MB"},
+        {"fr_FR", "1234567", "1\u202f234\u202f567"},
+        // Not a count: padded, signed twice, too large, half bracketed, or words.
+        {"en_US", "05", "05"},
+        {"en_US", "99999999999999999999", "99999999999999999999"},
+        {"en_US", "(12.50 MB", "(12.50 MB"},
+        {"en_US", "Cleaned", "Cleaned"},
+        {"en_US", "", ""},
+    };
+    const QLocale before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.data);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(logic::shownData(QString::fromLatin1(c.data)), QString::fromUtf8(c.shown));
+    }
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(details::grouped(2412), "2.412");
+    EXPECT_EQ(details::freedLine({2412, 1000}), "Freed 1,00 KB, 2.412 items");
+    QLocale::setDefault(QLocale(QLocale::English));
+    EXPECT_EQ(details::filesText(1), "1 file");
+    EXPECT_EQ(details::filesText(3242), "3,242 files");
+    QLocale::setDefault(before);
+
+    // A plural form follows the last digits of a count of any size.
+    for (const auto &[count, plural] : std::initializer_list<std::pair<qint64, int>>{
+             {0, 0}, {1, 1}, {2, 2}, {-1, 1}, {1000001, 1000001}, {5000000002LL, 1000002}})
+        EXPECT_EQ(logic::pluralCount(count), plural) << count;
 }
 
 namespace {

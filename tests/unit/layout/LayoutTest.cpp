@@ -513,6 +513,35 @@ TEST_F(WiringTest, NavigationControlsSelectTheirPages)
     EXPECT_FALSE(fx.interface->overlayWindow()->isVisible());
 }
 
+// Data Wipe is reached from Manage and from Enhance; its back link names and returns to the page it came
+// from.
+TEST_F(WiringTest, TheDataWipeBackLinkReturnsWhereItCameFrom)
+{
+    const struct
+    {
+        const char *area;
+        const char *tile;
+        const char *back;
+        MainPage page;
+    } cases[] = {
+        {"navManageButton", "manageDataWipeButton", "Manage", MainPage::Manage},
+        {"navEnhanceButton", "enhanceDataWipeButton", "Enhance", MainPage::Enhance},
+        {"navManageButton", "manageDataWipeButton", "Manage", MainPage::Manage},
+    };
+    fx.interface->mainWindow()->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tile);
+        button(c.area)->click();
+        button(c.tile)->click();
+        ASSERT_EQ(page("tabview"), int(MainPage::DataWipe));
+        QAbstractButton *back = button("dataWipeBackButton");
+        EXPECT_EQ(back->text(), c.back);
+        EXPECT_EQ(back->accessibleName(), QStringLiteral("Back to ") + c.back);
+        back->click();
+        EXPECT_EQ(page("tabview"), int(c.page));
+    }
+}
+
 TEST_F(WiringTest, ToolButtonsLaunchTheirTools)
 {
     const struct

@@ -3,14 +3,18 @@
 // up, the selected settings tab shows, and the navigation rail shows where the user is.
 #include "ElidedLabel.h"
 #include "Interface.h"
+#include "MessageBoxAlert.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,38 @@ TEST(ElidedLabelTest, ShortensOnlyWhatItShowsAndTellsTheWholeText)
     EXPECT_EQ(withTip.toolTip(), QStringLiteral("From the layout"));
 }
 
+// An alert always has a title bar that names it: a blank title (the settings' confirmation has one) gives
+// the box the program's name, and its message becomes its text.
+TEST(MessageBoxAlertTest, EveryBoxHasATitle)
+{
+    ASSERT_FALSE(QCoreApplication::applicationName().isEmpty());
+    const struct
+    {
+        QString title;
+        QString windowTitle;
+        QString text;
+    } cases[] = {
+        {QStringLiteral(" "), QCoreApplication::applicationName(), QStringLiteral("Settings Saved")},
+        {QStringLiteral("Scan Not Finished"), QStringLiteral("Scan Not Finished"),
+         QStringLiteral("Scan Not Finished")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QString windowTitle, text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            windowTitle = box->windowTitle();
+            text = box->text();
+            box->buttons().first()->click();
+        });
+        EXPECT_EQ(
+            MessageBoxAlert().runModal(c.title, QStringLiteral("Settings Saved"), {QStringLiteral("OK")}), 0);
+        EXPECT_EQ(windowTitle, c.windowTitle);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST_F(WindowLookTest, HomeRowsFitAndLineUpAtTheMinimumSize)
 {
     window()->resize(window()->minimumSize());
@@ -98,6 +134,34 @@ TEST_F(WindowLookTest, HomeRowsFitAndLineUpAtTheMinimumSize)
     QCoreApplication::processEvents();
     EXPECT_LE(headline->geometry().right(), w("scanAgaintf")->geometry().left());
     EXPECT_GE(headline->height(), headline->heightForWidth(headline->width()));
+}
+
+// A clean page's progress text ("Clean Now", "Please Wait...", "Cleaned") heads its Clean button; below
+// it, it read as a second caption of the button.
+TEST_F(WindowLookTest, ACleanPagesProgressTextStandsAboveItsButton)
+{
+    const struct
+    {
+        OverlayPage page;
+        const char *progress;
+        const char *button;
+    } cases[] = {
+        {OverlayPage::JunkClean, "junkCleanProgresstf", "junkCleanButton"},
+        {OverlayPage::TrashClean, "trashCleanProgresstf", "trashCleanButton"},
+        {OverlayPage::AppJunkClean, "appJunkCleanProgresstf", "cancelappjunkcleantf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progress);
+        QWidget *overlay = fx.interface->overlayWindow();
+        w<QStackedWidget>("cleantabview")->setCurrentIndex(int(c.page));
+        overlay->show();
+        overlay->grab();
+        QWidget *progress = w(c.progress);
+        QWidget *button = w(c.button);
+        ASSERT_TRUE(progress->isVisible() && button->isVisible());
+        ASSERT_EQ(progress->parentWidget(), button->parentWidget());
+        EXPECT_LT(progress->geometry().bottom(), button->geometry().top());
+    }
 }
 
 TEST_F(WindowLookTest, RecommendationColumnsShowTheirTitlesWhole)
@@ -200,7 +264,8 @@ TEST_F(WindowLookTest, SecondaryTextIsReadable)
                 role != QLatin1String("columnHead"))
                 continue;
             if (!label->isEnabled())
-                continue; // the tile of a tool that is not installed: greyed on purpose, its tool tip says why
+                continue; // the tile of a tool that is not installed: greyed on purpose, its tool tip says
+                          // why
             label->ensurePolished();
             const double text = luminance(label->palette().color(QPalette::WindowText));
             const double ratio = (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
