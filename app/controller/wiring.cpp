@@ -185,6 +185,8 @@ Bindings bindings(const Interface &ui)
         BIND(s.neverCleanAddFileButton, addNeverCleanFile),
         BIND(s.neverCleanRemoveButton, removeNeverClean),
         BIND(s.neverCleanScanButton, oneClickFromAllTools),
+        BIND(s.keepSignedInAddButton, addKeepSignedInSite),
+        BIND(s.keepSignedInRemoveButton, removeKeepSignedInSite),
         BIND(s.autoMaintenanceClickHereButton, autoMaintenanceClickHere),
         BIND(s.buttonToggleLoginItem, toggleLoginItem),
         BIND(s.removeStartUpEntriesButton, removeStartUpEntries),
@@ -343,4 +345,5 @@ void AppDelegate::connectActions()
 
     setUpDetails();
     setUpProgress();
+    setUpNextRun();
 }
