@@ -126,10 +126,12 @@ bool AppDelegate::updateResultsStore(const std::function<void(platform::Dictiona
     return platform::plist::writeAtomically(store, *dictionary);
 }
 
-void AppDelegate::postRequest(const QString &name, const QString &object)
+void AppDelegate::postRequest(const QString &name, const QString &object, const QVariantMap &more)
 {
     center = &services_.distributed;
-    center->post(name, object, contract::fixedUserInfo(), true);
+    QVariantMap userInfo = contract::fixedUserInfo();
+    userInfo.insert(more);
+    center->post(name, object, userInfo, true);
 }
 
 void AppDelegate::observe(const QString &handler, const QString &name, const QString &object,
@@ -148,9 +150,9 @@ void AppDelegate::stopObserving(const QString &handler, const QString &name, con
     center->removeObserver(this, handler, name, object);
 }
 
-void AppDelegate::postRequest(const protocol::Request &request)
+void AppDelegate::postRequest(const protocol::Request &request, const QVariantMap &more)
 {
-    postRequest(QString::fromLatin1(request.name), QString::fromLatin1(request.object));
+    postRequest(QString::fromLatin1(request.name), QString::fromLatin1(request.object), more);
 }
 
 void AppDelegate::observe(const protocol::Observation &observation)

@@ -24,6 +24,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QAction;
 class QComboBox;
 class QDateTimeEdit;
 class QFrame;
@@ -89,13 +90,14 @@ public:
     // --- The engine channel (AppDelegate.cpp) ---
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
     // centre in `center`.
-    void postRequest(const QString &name, const QString &object = contract::requestObject);
+    void postRequest(const QString &name, const QString &object = contract::requestObject,
+                     const QVariantMap &more = {});
     // Holds an observation on `center` (at most once).
     void observe(const QString &handler, const QString &name, const QString &object,
                  void (AppDelegate::*method)(const platform::Notification &));
     void stopObserving(const QString &handler, const QString &name, const QString &object);
     // The same, by the protocol's tables (Protocol.h).
-    void postRequest(const protocol::Request &request);
+    void postRequest(const protocol::Request &request, const QVariantMap &more = {});
     void observe(const protocol::Observation &observation);
     void stopObserving(const protocol::Observation &observation);
 
@@ -112,8 +114,19 @@ public:
         FixIssues
     };
     // Posts a request the window waits on: started engine first when nobody holds its name, the request
-    // said once it is up.
+    // said once it is up. It carries requestKeys as they are when it is sent.
     void sendToEngine(const protocol::Request &request, EngineWait wait);
+    // What a request carries beside the fixed user info: an automatic run's scan and clean say so and give
+    // the trash's age rule; a clean says when the scan the pages show began, so that it removes nothing
+    // newer (contract::requestKeys).
+    QVariantMap requestKeys(const protocol::Request &request) const;
+    // A scheduled or online run is under way and its scan or fix-issues run is being asked for.
+    bool inAutomaticRun() const
+    {
+        return applySender && (popUpAuto || doTAVIOnCloud);
+    }
+    // Settings, One Click: automatic runs empty only the trash items trashed more than this many days ago.
+    int trashAgeRuleDays() const;
 
     // --- Launch and lifecycle (controller/launch.cpp) ---
     void awakeFromNib();
@@ -306,6 +319,19 @@ public:
     void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
 
+    // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp) ---
+    void setUpNextRun(); // from connectActions
+    // The menu's summary shown anew: when the next scheduled run is due (or that none is) and what it
+    // cleans, with the trash's age rule.
+    void showNextRun();
+    // The next slot of the schedule the helper runs, after now; none without a schedule.
+    std::optional<QDateTime> nextScheduledRun() const;
+    QStringList nextRunLines(const std::optional<QDateTime> &due) const;
+    // A time of day as the locale writes it, to the minute.
+    static QString minuteText(const QTime &time);
+    QList<QAction *> nextRunActions; // the separator below the summary, then its lines
+    platform::Timer nextRunTimer;    // the summary once the next run is due
+
     // --- Memory and drive (controller/status.cpp) ---
     void getSystemMemory();
     void getSystemMemoryPercentage();
@@ -440,10 +466,20 @@ public:
     void reportFreed();
     // "Freed 163.80 MB, 2,412 items" since the results were presented; empty when nothing was reported.
     QString freedText() const;
+    // What the last clean kept on purpose, for the completed pop-ups ("Kept 2 items trashed less than 7 days
+    // ago and the sign-ins of github.com."); empty when it kept nothing.
+    static QString keptText(const logic::details::KeptSummary &kept);
+    QLabel *autoKeptLabel = nullptr, *onlineKeptLabel = nullptr;
+    // The scan the pages show, as its details say: when it began (empty when unknown) and the trash's age
+    // rule it applied.
+    QString shownScanStarted;
+    int shownScanOlderThanDays = 0;
     void neverCleanSettings(QObject *sender);
     void addNeverCleanFolder(QObject *sender);
     void addNeverCleanFile(QObject *sender);
     void removeNeverClean(QObject *sender);
+    void addKeepSignedInSite(QObject *sender);
+    void removeKeepSignedInSite(QObject *sender);
 
 private:
     // Unit tests drive a few of the steps below directly (tests/unit/automation).
@@ -510,7 +546,7 @@ private:
     void releaseWait(EngineWait wait);
     platform::Timer engineWatchTimer;
     platform::Timer engineWaitTimer; // watches the engine's name while an answer is awaited
-    QList<const protocol::Request *> unheardRequests;
+    QList<std::pair<const protocol::Request *, QVariantMap>> unheardRequests; // with their keys
     QSet<EngineWait> engineWaits;
     bool engineSeenDuringWait = false;
     platform::Timer storeRetryTimer;

@@ -3,9 +3,12 @@
 
 #include "Theme.h"
 
+#include "contract/DataFiles.h"
 #include "platform/SizeText.h"
 
 #include <QColor>
+#include <QLocale>
+#include <QUrl>
 
 namespace details = logic::details;
 
@@ -105,9 +108,35 @@ void DetailsModel::addItem(Node *to, const QString &key, const details::Item &it
                     DetailsModel::Message,
                     tr("and %1 more").arg(details::grouped(item.skippedCount - item.skipped.size())));
         }
+        if (!item.kept.isEmpty()) {
+            // Left on purpose, and not in the count: the sign-ins of kept sites, fresh trash.
+            const QLocale locale;
+            qint64 total = 0;
+            for (const details::Kept &k : item.kept)
+                total += k.count;
+            Node *kept = to->add(DetailsModel::Group, tr("Kept (%1)").arg(locale.toString(total)));
+            for (const details::Kept &k : item.kept)
+                kept->add(DetailsModel::Note, keptText(k), k.count);
+        }
         if (to->children.empty())
             to->add(DetailsModel::Message, tr("Nothing found"));
     }
+}
+
+QString DetailsModel::keptText(const details::Kept &kept)
+{
+    namespace d = contract::details;
+    const QLocale locale;
+    const QString days = kept.days == 1 ? tr("a day") : tr("%1 days").arg(locale.toString(kept.days));
+    if (kept.reason == d::keptSite)
+        return tr("Cookies of %1, which you stay signed in to").arg(QUrl::fromAce(kept.site.toLatin1()));
+    if (kept.reason == d::keptRecentlyTrashed)
+        return tr("Trashed less than %1 ago").arg(days);
+    if (kept.reason == d::keptUndated)
+        return tr("Without a deletion date");
+    if (kept.reason == d::keptNewerThanScan)
+        return tr("Changed after the scan began: left for the next scan");
+    return kept.reason;
 }
 
 void DetailsModel::setDetails(const std::optional<details::Details> &found, const QString &home)

@@ -41,6 +41,8 @@ public:
     static QString itemTitle(const QString &item);
     // Whether an item of the details files counts files (with a size) rather than rows or entries.
     static bool measuredInBytes(const QString &item);
+    // A row of what a run kept on purpose: "Cookies of example.com, which you stay signed in to".
+    static QString keptText(const logic::details::Kept &kept);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

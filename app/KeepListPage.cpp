@@ -17,12 +17,14 @@
 #include <QListView>
 #include <QPalette>
 #include <QStandardItemModel>
+#include <QUrl>
 
 #include <unistd.h>
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
+constexpr int SiteRole = Qt::UserRole + 2;
 const char *const kNextScan =
     QT_TRANSLATE_NOOP("KeepListPage", "Saved. Changes take effect at the next scan.");
 
@@ -43,13 +45,17 @@ QString nothingCleaned(const platform::keeplist::File &list)
 
 KeepListPage::KeepListPage(Controls controls, QString file, QString home, QObject *parent)
     : QObject(parent), controls_(controls), file_(std::move(file)), home_(std::move(home)),
-      model_(new QStandardItemModel(this)), chooser_(&KeepListPage::chooseWithDialog)
+      model_(new QStandardItemModel(this)), sitesModel_(new QStandardItemModel(this)),
+      chooser_(&KeepListPage::chooseWithDialog)
 {
     controls_.list->setModel(model_);
+    controls_.sites->setModel(sitesModel_);
     controls_.status->setTextFormat(Qt::PlainText);
-    connect(controls_.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &KeepListPage::updateRemove);
-    controls_.list->installEventFilter(this);
+    for (QListView *view : {controls_.list, controls_.sites}) {
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &KeepListPage::updateRemove);
+        view->installEventFilter(this);
+    }
     reload();
 }
 
@@ -77,6 +83,15 @@ void KeepListPage::reload()
     if (!file.unusable().isEmpty())
         controls_.status->setText(nothingCleaned(file));
     model_->clear();
+    sitesModel_->clear();
+    for (const QString &site : list.sites) {
+        // A name in another script reads as written; the file holds its ASCII form.
+        auto *item = new QStandardItem(QUrl::fromAce(site.toLatin1()));
+        item->setData(site, SiteRole);
+        item->setToolTip(site);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        sitesModel_->appendRow(item);
+    }
     for (const QString &path : list.paths) {
         auto *item = new QStandardItem(logic::details::shownPath(path, home_));
         item->setData(path, PathRole);
@@ -93,7 +108,9 @@ void KeepListPage::reload()
             tr("This line cannot be understood (%1): nothing is cleaned until it is mended or removed")
                 .arg(refused.reason));
         item->setFlags(Qt::NoItemFlags);
-        model_->appendRow(item);
+        // A refused "site:" line shows among the sites, where the user looks for it.
+        const bool site = refused.text.trimmed().startsWith(platform::keeplist::sitePrefix);
+        (site ? sitesModel_ : model_)->appendRow(item);
     }
     updateRemove();
 }
@@ -115,17 +132,64 @@ void KeepListPage::add(const QStringList &paths)
 
 void KeepListPage::removeSelected()
 {
-    QStringList paths;
-    for (const QModelIndex &index : controls_.list->selectionModel()->selectedIndexes())
-        if (const QString path = index.data(PathRole).toString(); !path.isEmpty())
-            paths << path;
-    if (paths.isEmpty())
+    removeSelectedOf(controls_.list, PathRole, [this](const QByteArray &contents, const QString &path) {
+        return platform::keeplist::withoutPath(contents, path, home_);
+    });
+}
+
+void KeepListPage::removeSelectedOf(
+    QListView *view, int role, const std::function<QByteArray(const QByteArray &, const QString &)> &without)
+{
+    QStringList lines;
+    for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+        if (const QString line = index.data(role).toString(); !line.isEmpty())
+            lines << line;
+    if (lines.isEmpty())
         return;
     rewrite([&](QByteArray contents) {
-        for (const QString &path : paths)
-            contents = platform::keeplist::withoutPath(contents, path, home_);
+        for (const QString &line : lines)
+            contents = without(contents, line);
         return contents;
     });
+}
+
+void KeepListPage::chooseSite()
+{
+    if (!siteChooser_)
+        return;
+    const QString text = siteChooser_(controls_.sites->window(), keptSites());
+    if (!text.trimmed().isEmpty())
+        addSite(text);
+}
+
+bool KeepListPage::addSite(const QString &text)
+{
+    QString reason;
+    const QString site = platform::keeplist::siteFromText(text.trimmed(), &reason);
+    if (site.isEmpty()) {
+        controls_.status->setText(tr("\"%1\" was not added: %2.").arg(text.trimmed(), reason));
+        return false;
+    }
+    if (keptSites().contains(site)) {
+        controls_.status->setText(
+            tr("You stay signed in to %1 already.").arg(QUrl::fromAce(site.toLatin1())));
+        return false;
+    }
+    return rewrite([&](const QByteArray &contents) { return platform::keeplist::withSite(contents, site); });
+}
+
+void KeepListPage::removeSelectedSites()
+{
+    removeSelectedOf(controls_.sites, SiteRole, &platform::keeplist::withoutSite);
+}
+
+QStringList KeepListPage::keptSites() const
+{
+    QStringList sites;
+    for (int row = 0; row < sitesModel_->rowCount(); ++row)
+        if (const QString site = sitesModel_->item(row)->data(SiteRole).toString(); !site.isEmpty())
+            sites << site;
+    return sites;
 }
 
 bool KeepListPage::rewrite(const std::function<QByteArray(const QByteArray &)> &change)
@@ -160,9 +224,12 @@ bool KeepListPage::rewrite(const std::function<QByteArray(const QByteArray &)> &
 
 bool KeepListPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == controls_.list && event->type() == QEvent::KeyPress &&
+    if ((watched == controls_.list || watched == controls_.sites) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->matches(QKeySequence::Delete)) {
-        removeSelected();
+        if (watched == controls_.list)
+            removeSelected();
+        else
+            removeSelectedSites();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -171,4 +238,5 @@ bool KeepListPage::eventFilter(QObject *watched, QEvent *event)
 void KeepListPage::updateRemove()
 {
     controls_.remove->setEnabled(controls_.list->selectionModel()->hasSelection());
+    controls_.removeSite->setEnabled(controls_.sites->selectionModel()->hasSelection());
 }

@@ -43,6 +43,8 @@ constexpr QLatin1String yesNo(bool on)
 // The front end's own keys.
 inline constexpr QLatin1String onOff{"OnOff"};
 inline constexpr QLatin1String runAtStartUp{"RunAtStartUp"};
+// Decimal days: automatic runs empty only the trash items trashed more than that many days ago ("0": all).
+inline constexpr QLatin1String trashOlderThanDays{"TrashOlderThanDays"};
 inline constexpr QLatin1String doTAVICancelled{"doTAVICancelled"};
 inline constexpr QLatin1String scheduleType{"ScheduleType"}; // also a key of "shedule.plist"
 inline constexpr QLatin1String dpValue{"DPValue"};           // also a key of "shedule.plist"

@@ -91,6 +91,14 @@ QDateTime localMoment(const QDate &date, const QTime &time, const QTimeZone &zon
     return jump.atUtc.isValid() ? jump.atUtc.toTimeZone(zone) : wall.addSecs(-before).toTimeZone(zone);
 }
 
+Schedule watched(const std::optional<Dictionary> &scheduleFile, const std::optional<Dictionary> &resultsStore)
+{
+    if (scheduleFile)
+        return fromDictionary(*scheduleFile);
+    const Schedule stored = resultsStore ? fromDictionary(*resultsStore) : Schedule();
+    return stored.kind == Kind::RunOnce ? Schedule() : stored;
+}
+
 std::optional<QDateTime> latestSlotAtOrBefore(const Schedule &schedule, const QDateTime &at,
                                               const QTimeZone &zone)
 {

@@ -25,6 +25,10 @@ struct Schedule
 // "ScheduleType" and "DPValue" of a dictionary; Kind::None when either is missing or unknown.
 Schedule fromDictionary(const Dictionary &dictionary);
 QString kindName(Kind kind);
+// The schedule the helper runs: the schedule file's; without that file, a daily or weekly schedule of the
+// results store (its run-once moment is not kept up to date there).
+Schedule watched(const std::optional<Dictionary> &scheduleFile,
+                 const std::optional<Dictionary> &resultsStore);
 
 // The moment the clocks of zone show time on date. A time skipped by a change to daylight saving becomes
 // the first moment after the gap; a time that occurs twice is its first occurrence.

@@ -304,6 +304,7 @@ void AppDelegate::applySettings(QObject *sender)
     helperRelaunchTimer.invalidate(); // a relaunch still waiting for an earlier Apply is replaced
     relaunchScheduleHelper(helperBundle, 50);
     enableStartUpLaunch();
+    showNextRun();
 
     if (unsaved.isEmpty())
         services_.alert.runModal(QStringLiteral(" "), tr("Settings Saved"), {tr("OK")});

@@ -8,10 +8,12 @@
 #include "DetailsView.h"
 #include "Interface.h"
 #include "KeepListPage.h"
+#include "KeepSiteDialog.h"
 #include "Widgets.h"
 #include "logic/Numbers.h"
 
 #include "contract/DataFiles.h"
+#include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/KeepList.h"
 #include "platform/UserDefaults.h"
@@ -25,7 +27,9 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QStackedWidget>
+#include <QUrl>
 
 namespace details = logic::details;
 using ui::setHidden;
@@ -60,6 +64,8 @@ void AppDelegate::setUpDetails()
     homeFreedLabel = m.homeFreedLabel;
     autoFreedLabel = interface().autoCompletedForm().autoFreedLabel;
     onlineFreedLabel = interface().onlineCompletedForm().onlineFreedLabel;
+    autoKeptLabel = interface().autoCompletedForm().autoKeptLabel;
+    onlineKeptLabel = interface().onlineCompletedForm().onlineKeptLabel;
 
     QList<DetailsModel::Section> everyCategory;
     for (const CategoryInfo &c : categories()) {
@@ -89,9 +95,14 @@ void AppDelegate::setUpDetails()
         view->setStateStore([this, view](bool open) { services().defaults.setValue(openKey(view), open); });
     }
 
-    keepListPage = new KeepListPage(
-        {s.neverCleanList, s.neverCleanRemoveButton, s.neverCleanScanButton, s.neverCleanStatus},
-        platform::keeplist::filePath(), QDir::homePath(), this);
+    keepListPage = new KeepListPage({s.neverCleanList, s.neverCleanRemoveButton, s.neverCleanScanButton,
+                                     s.neverCleanStatus, s.keepSignedInList, s.keepSignedInRemoveButton},
+                                    platform::keeplist::filePath(), QDir::homePath(), this);
+    // The suggestions come from the engine the window runs everywhere else.
+    keepListPage->setSiteChooser([this](QWidget *parent, const QStringList &kept) {
+        return KeepSiteDialog::ask(parent, platform::bundle::executablePath(PrivacyCleanerPath), scheduler(),
+                                   kept);
+    });
     // The never-clean header shows as chosen only while its page is shown; the other actions colour the
     // first three.
     connect(settingsTabView, &QStackedWidget::currentChanged, this, [this](int page) {
@@ -135,6 +146,16 @@ void AppDelegate::removeNeverClean(QObject * /*sender*/)
     keepListPage->removeSelected();
 }
 
+void AppDelegate::addKeepSignedInSite(QObject * /*sender*/)
+{
+    keepListPage->chooseSite();
+}
+
+void AppDelegate::removeKeepSignedInSite(QObject * /*sender*/)
+{
+    keepListPage->removeSelectedSites();
+}
+
 void AppDelegate::updateUnitLabels()
 {
     const struct
@@ -175,6 +196,10 @@ void AppDelegate::presentDetails()
         if (c.detailsView)
             (this->*c.detailsView)->model()->setDetails(found, home);
     doTaviDetailsView->model()->setDetails(found, home);
+    // Every clean from these pages removes nothing newer than this scan, and no more of the trash than it
+    // counted.
+    shownScanStarted = found ? found->scanStarted : QString();
+    shownScanOlderThanDays = found ? found->olderThanDays : 0;
 
     // The junk field shows a size; its unit says how many files that is, when the details know.
     const qint64 junkFiles = found ? found->items.value(QStringLiteral("junk")).count : 0;
@@ -184,7 +209,7 @@ void AppDelegate::presentDetails()
     freedSinceScan = {};
     freedReported = false;
     cleanDetailsSeen = platform::files::stamp(platform::files::dataFile(contract::files::cleanDetails));
-    for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel}) {
+    for (QLabel *label : {homeFreedLabel, autoFreedLabel, onlineFreedLabel, autoKeptLabel, onlineKeptLabel}) {
         ui::setText(label, QString());
         setHidden(label, true);
     }
@@ -206,6 +231,12 @@ void AppDelegate::reportFreed()
         freedReported = true;
         if (last->items.contains(QStringLiteral("junk")))
             ui::setText(junkUnitLabel, QString());
+        // What an automatic run left on purpose, said in its completed pop-up.
+        const QString kept = keptText(details::keptSummary(*last));
+        for (QLabel *label : {autoKeptLabel, onlineKeptLabel}) {
+            ui::setText(label, kept);
+            setHidden(label, kept.isEmpty());
+        }
     }
     updateUnitLabels();
     QString line = freedText();
@@ -216,6 +247,35 @@ void AppDelegate::reportFreed()
         ui::setText(label, line);
         setHidden(label, line.isEmpty());
     }
+}
+
+QString AppDelegate::keptText(const details::KeptSummary &kept)
+{
+    const QLocale locale;
+    const QString days = kept.days == 1 ? tr("a day") : tr("%1 days").arg(locale.toString(kept.days));
+    QStringList parts;
+    if (kept.recentTrash == 1)
+        parts << tr("1 item trashed less than %1 ago").arg(days);
+    else if (kept.recentTrash > 1)
+        parts << tr("%1 items trashed less than %2 ago").arg(locale.toString(kept.recentTrash), days);
+    if (kept.undatedTrash == 1)
+        parts << tr("1 item in the trash without a deletion date");
+    else if (kept.undatedTrash > 1)
+        parts << tr("%1 items in the trash without a deletion date").arg(locale.toString(kept.undatedTrash));
+    if (!kept.sites.isEmpty()) {
+        // A few by name, most cookies first; a long list would crowd the pop-up.
+        constexpr int named = 3;
+        QStringList sites;
+        for (const auto &[site, cookies] : kept.sites.mid(0, named))
+            sites << QUrl::fromAce(site.toLatin1());
+        const qsizetype others = kept.sites.size() - sites.size();
+        if (others == 1)
+            sites << tr("1 other site");
+        else if (others > 1)
+            sites << tr("%1 other sites").arg(locale.toString(others));
+        parts << tr("the sign-ins of %1").arg(locale.createSeparatedList(sites));
+    }
+    return parts.isEmpty() ? QString() : tr("Kept %1.").arg(locale.createSeparatedList(parts));
 }
 
 QString AppDelegate::freedText() const

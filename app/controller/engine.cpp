@@ -6,6 +6,7 @@
 #include "Protocol.h"
 #include "Widgets.h"
 #include "contract/Identifiers.h"
+#include "contract/ResultsStore.h"
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
 
@@ -50,16 +51,38 @@ bool AppDelegate::engineRunning() const
     return services_.workspace.isRunning(contract::engine.identifier);
 }
 
+QVariantMap AppDelegate::requestKeys(const protocol::Request &request) const
+{
+    namespace keys = contract::requestKeys;
+    const bool scan = &request == &protocol::scan;
+    const bool clean = !scan && &request != &protocol::scanSkipped && &request != &protocol::doTAVICancel;
+    QVariantMap more;
+    if ((scan || &request == &protocol::plugin) && inAutomaticRun()) {
+        more.insert(keys::automatic, QString(contract::store::yes));
+        more.insert(keys::olderThanDays, QString::number(trashAgeRuleDays()));
+    } else if (clean && shownScanOlderThanDays > 0 &&
+               (&request == &protocol::plugin || &request == &protocol::trashClean)) {
+        // The pages show an automatic run's count of the trash: a clean the user starts from it removes no
+        // more than it counted. A scan of the user's own counts the whole trash again.
+        more.insert(keys::olderThanDays, QString::number(shownScanOlderThanDays));
+    }
+    if (clean && !shownScanStarted.isEmpty())
+        more.insert(keys::scanStarted, shownScanStarted);
+    return more;
+}
+
 void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait)
 {
     beginEngineWait(wait);
     const bool listening = engineRunning();
+    // Taken now: once the engine is up the run's flags may have moved on.
+    const QVariantMap more = requestKeys(request);
     // A scan heard twice does no harm; a clean must not run twice, so it waits for the engine to be up.
     if (listening || &request == &protocol::scan)
-        postRequest(request);
+        postRequest(request, more);
     if (listening)
         return;
-    unheardRequests.append(&request);
+    unheardRequests.append({&request, more});
     launchSuiteProgram(PrivacyCleanerPath, platform::LaunchWithoutActivation);
     if (!engineWatchTimer.isPending())
         watchForEngine();
@@ -71,10 +94,10 @@ void AppDelegate::watchForEngine()
     engineWatchTimer = scheduler().every(kAppearInterval, [this, polls] {
         if (engineRunning()) {
             stopWatchingForEngine();
-            const QList<const protocol::Request *> requests = std::exchange(unheardRequests, {});
+            const auto requests = std::exchange(unheardRequests, {});
             qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
-            for (const protocol::Request *request : requests)
-                postRequest(*request);
+            for (const auto &[request, more] : requests)
+                postRequest(*request, more);
         } else if (++*polls >= kAppearPolls) {
             stopWatchingForEngine();
             qWarning().noquote() << "Engine did not appear; its requests are not repeated";
@@ -96,7 +119,7 @@ void AppDelegate::stopWatchingForEngine()
 
 void AppDelegate::forgetUnheardScan()
 {
-    unheardRequests.removeAll(&protocol::scan);
+    unheardRequests.removeIf([](const auto &unheard) { return unheard.first == &protocol::scan; });
     if (unheardRequests.isEmpty())
         stopWatchingForEngine();
 }

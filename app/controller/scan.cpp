@@ -385,13 +385,9 @@ void AppDelegate::showLastScanTime()
         return;
     }
     const QDateTime local = when.toLocalTime();
-    const QLocale locale;
-    // To the minute: the seconds of a scan tell nobody anything.
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QStringLiteral(":ss"));
     ui::setText(homeSubtitle, tr("Results of the last scan, %1 at %2")
-                                  .arg(locale.toString(local.date(), QLocale::ShortFormat),
-                                       locale.toString(local.time(), time)));
+                                  .arg(QLocale().toString(local.date(), QLocale::ShortFormat),
+                                       minuteText(local.time())));
 }
 
 void AppDelegate::presentScanResults(Presentation kind)

@@ -5,15 +5,21 @@
 
 #include "Categories.h"
 #include "CleanSupport.h"
+#include "Interface.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
+
+#include "ui_SettingsPage.h"
 
 #include <QAbstractButton>
 #include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QSpinBox>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 using ui::isChecked;
 using ui::setChecked;
@@ -39,7 +45,8 @@ bool AppDelegate::addOneClickSettings()
     using contract::store::yesNo;
     QList<QPair<QString, QString>> keys{
         {contract::store::onOff, yesNo(isChecked(onOfButton))},
-        {contract::store::runAtStartUp, yesNo(isChecked(buttonToggleLoginItem))}};
+        {contract::store::runAtStartUp, yesNo(isChecked(buttonToggleLoginItem))},
+        {contract::store::trashOlderThanDays, QString::number(trashAgeRuleDays())}};
 
     // What a ticked category takes off the total.
     const auto stockCount = [this](const QString &key) {
@@ -96,6 +103,18 @@ void AppDelegate::saveStates()
     setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
     for (const CategoryInfo &c : categories())
         setChecked(this->*c.checkBox, isYes(c.checkKey));
+    // Not stored yet: the page's own default stays.
+    bool isDays = false;
+    const int days = store ? store->string(key::trashOlderThanDays).trimmed().toInt(&isDays) : 0;
+    QSpinBox *rule = interface().settingsForm().trashOlderThanDaysSpinBox;
+    if (isDays)
+        rule->setValue(std::clamp(days, rule->minimum(), rule->maximum()));
+    showNextRun();
+}
+
+int AppDelegate::trashAgeRuleDays() const
+{
+    return interface_.settingsForm().trashOlderThanDaysSpinBox->value();
 }
 
 void AppDelegate::checkValuesOfAllItems()

@@ -186,6 +186,8 @@ Bindings bindings(const Interface &ui)
         BIND(s.neverCleanAddFileButton, addNeverCleanFile),
         BIND(s.neverCleanRemoveButton, removeNeverClean),
         BIND(s.neverCleanScanButton, oneClickFromAllTools),
+        BIND(s.keepSignedInAddButton, addKeepSignedInSite),
+        BIND(s.keepSignedInRemoveButton, removeKeepSignedInSite),
         BIND(s.autoMaintenanceClickHereButton, autoMaintenanceClickHere),
         BIND(s.buttonToggleLoginItem, toggleLoginItem),
         BIND(s.removeStartUpEntriesButton, removeStartUpEntries),
@@ -345,4 +347,5 @@ void AppDelegate::connectActions()
     nameRecommendationButtons();
     setUpDetails();
     setUpProgress();
+    setUpNextRun();
 }

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace logic::details {
 
 namespace {
@@ -50,6 +52,13 @@ Item parseItem(const QJsonObject &object)
             item.skipped.append({text(s, "path"), text(s, "reason")});
     }
     item.skippedCount = std::max<qint64>(number(object, "skippedCount"), item.skipped.size());
+    for (const QJsonValue &value : object.value(contract::details::kept).toArray()) {
+        const QJsonObject k = value.toObject();
+        const Kept kept{text(k, "reason"), number(k, "count"), text(k, contract::details::keptSite.latin1()),
+                        int(number(k, "days"))};
+        if (!kept.reason.isEmpty() && kept.count > 0)
+            item.kept.append(kept);
+    }
     return item;
 }
 
@@ -79,6 +88,9 @@ std::optional<Details> parse(const QByteArray &json)
         details.refused.append({int(number(r, "line")), text(r, "text"), text(r, "reason")});
     }
     details.keepListUnusable = keep.value(contract::details::keepListUnusable).toString();
+    details.scanStarted = root.value(contract::details::scanStarted).toString();
+    details.olderThanDays = std::max(0, int(number(root, contract::details::olderThanDays.latin1())));
+    details.automatic = root.value(contract::details::automatic).toBool();
     return details;
 }
 
@@ -164,6 +176,33 @@ QString freedLine(Freed freed)
                                        pluralCount(freed.items))
         .arg(shownData(platform::sizetext::drive(quint64(std::max<qint64>(freed.bytes, 0)))),
              grouped(freed.items));
+}
+
+KeptSummary keptSummary(const Details &details)
+{
+    namespace d = contract::details;
+    KeptSummary summary;
+    QHash<QString, qint64> cookies;
+    for (const Item &item : details.items) {
+        for (const Kept &kept : item.kept) {
+            if (kept.reason == d::keptRecentlyTrashed)
+                summary.recentTrash += kept.count;
+            else if (kept.reason == d::keptUndated)
+                summary.undatedTrash += kept.count;
+            else if (kept.reason == d::keptSite && !kept.site.isEmpty())
+                cookies[kept.site] += kept.count;
+            else
+                continue;
+            if (kept.reason != d::keptSite)
+                summary.days = std::max(summary.days, kept.days);
+        }
+    }
+    for (auto it = cookies.cbegin(); it != cookies.cend(); ++it)
+        summary.sites.append({it.key(), it.value()});
+    std::sort(summary.sites.begin(), summary.sites.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return summary;
 }
 
 } // namespace logic::details

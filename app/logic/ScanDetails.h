@@ -31,6 +31,16 @@ struct Skipped
     QString reason;
 };
 
+// What a run left on purpose (contract::details::kept): the cookies of a site the keep-list keeps, trash
+// items under the age rule of automatic runs, entries newer than the scan the clean followed.
+struct Kept
+{
+    QString reason; // contract::details::keptSite, keptRecentlyTrashed, keptUndated, keptNewerThanScan
+    qint64 count = 0;
+    QString site; // keptSite
+    int days = 0; // the trash's age rule
+};
+
 struct Item
 {
     qint64 count = 0;
@@ -40,6 +50,7 @@ struct Item
     qint64 skippedCount = 0; // all skipped entries; the list may be capped
     qint64 removed = 0;      // a clean only
     qint64 freedBytes = 0;   // a clean only
+    QList<Kept> kept;        // none of it is in count
 };
 
 struct Refused
@@ -58,6 +69,11 @@ struct Details
     QList<Refused> refused;
     // Why the engine cleaned nothing: the keep-list could not be used ("is a FIFO, not a regular file").
     QString keepListUnusable;
+    // When the scan began (a scan), or the scan a clean followed, as the engine writes it: a clean request
+    // carries it back. Empty when the file does not say.
+    QString scanStarted;
+    int olderThanDays = 0; // the trash's age rule the run applied; 0: none
+    bool automatic = false;
 };
 
 std::optional<Details> parse(const QByteArray &json);
@@ -86,5 +102,17 @@ QString freedLine(Freed freed);
 QString grouped(qint64 number);
 // "2,412 files"; "1 file" for one.
 QString filesText(qint64 files);
+
+// What a clean kept, added up over its items: the trash items the age rule kept (recent or undated), and
+// the cookies of each kept site, most first.
+struct KeptSummary
+{
+    qint64 recentTrash = 0;
+    qint64 undatedTrash = 0;
+    int days = 0;
+    QList<QPair<QString, qint64>> sites; // site, cookies
+    bool isEmpty() const { return recentTrash == 0 && undatedTrash == 0 && sites.isEmpty(); }
+};
+KeptSummary keptSummary(const Details &details);
 
 } // namespace logic::details

@@ -85,13 +85,10 @@ std::optional<Dictionary> ScheduleHelper::read(QLatin1String name, qint64 maxByt
 
 schedule::Schedule ScheduleHelper::readSchedule()
 {
-    if (const auto file = read(contract::files::schedule, plist::maxSmallFileSize))
-        return schedule::fromDictionary(*file);
-    // Without the schedule file the results store still holds a daily or weekly schedule; its run-once
-    // moment is not kept up to date there.
-    const auto store = read(contract::files::resultsStore, plist::maxFileSize);
-    const schedule::Schedule stored = store ? schedule::fromDictionary(*store) : schedule::Schedule();
-    return stored.kind == schedule::Kind::RunOnce ? schedule::Schedule() : stored;
+    const auto file = read(contract::files::schedule, plist::maxSmallFileSize);
+    // The results store is read only without the schedule file.
+    return schedule::watched(file,
+                             file ? std::nullopt : read(contract::files::resultsStore, plist::maxFileSize));
 }
 
 ScheduleHelper::Record ScheduleHelper::readRecord()

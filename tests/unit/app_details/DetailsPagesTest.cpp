@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -227,4 +229,99 @@ TEST_F(DetailsPages, EveryPageFitsTheSmallestWindowWithItsListOpen)
     const QSize needed = f.interface->overlayWindow()->minimumSizeHint();
     EXPECT_LE(needed.width(), smallest.width());
     EXPECT_LE(needed.height(), smallest.height());
+}
+
+namespace {
+
+// A run's details with what it kept: the cookies of two sites, fresh and undated trash.
+QByteArray keptFixture(const char *kind)
+{
+    return QStringLiteral(
+               R"({"kind": "%1", "time": "2026-12-21T02:05:00Z", "automatic": true, "olderThanDays": 7,
+  "cookies": {"count": 40, "removed": 40, "kept": [{"reason": "site", "count": 12, "site": "github.com"},
+                                                   {"reason": "site", "count": 3, "site": "xn--bcher-kva.de"}],
+              "keptCount": 15},
+  "trash": {"count": 1, "removed": 1, "freedBytes": 2000,
+            "kept": [{"reason": "trashedRecently", "count": 2, "days": 7},
+                     {"reason": "noDeletionDate", "count": 1, "days": 7}], "keptCount": 3}})")
+        .arg(QLatin1String(kind))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST_F(DetailsPages, TheListsSayWhatWasKeptAndWhy)
+{
+    writeDetails("scanDetails.json", keptFixture("scan"), 10);
+    present(found());
+    DetailsView *internet = app().internetDetailsView;
+    const QModelIndex cookies = internet->model()->index(1, 0);
+    ASSERT_EQ(row(internet, 1), "Cookies");
+    const int last = internet->model()->rowCount(cookies) - 1;
+    const QModelIndex kept = internet->model()->index(last, 0, cookies);
+    EXPECT_EQ(row(internet, last, cookies), "Kept (15)");
+    ASSERT_EQ(internet->model()->rowCount(kept), 2);
+    EXPECT_EQ(row(internet, 0, kept), "Cookies of github.com, which you stay signed in to");
+    EXPECT_EQ(internet->model()->index(0, DetailsModel::CountColumn, kept).data().toString(), "12");
+    EXPECT_EQ(row(internet, 1, kept), "Cookies of bücher.de, which you stay signed in to");
+
+    DetailsView *trash = app().trashDetailsView;
+    const QModelIndex trashKept = trash->model()->index(0, 0);
+    EXPECT_EQ(row(trash, 0), "Kept (3)");
+    EXPECT_EQ(row(trash, 0, trashKept), "Trashed less than 7 days ago");
+    EXPECT_EQ(row(trash, 1, trashKept), "Without a deletion date");
+}
+
+TEST_F(DetailsPages, AnAutomaticRunsPopUpSaysWhatItKept)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    present(found(), {"junkFilesCheck", "TrashFilesCheck", "InternetIssuesCheck"});
+    app().doTAVIOnCloud = true;
+    app().doTAVIMaintenance(nullptr);
+    writeDetails("cleanDetails.json", keptFixture("clean"), 5);
+    complete("Plugin Notification", "SystemCleanCompleted");
+    complete("Plugin Notification", "BrowserCleanCompleted");
+    complete("Plugin Notification", "RecentsCleanCompleted");
+    ASSERT_TRUE(app().popUpOnlineCompleted->isVisible());
+    EXPECT_EQ(
+        text(app().onlineKeptLabel),
+        "Kept 2 items trashed less than 7 days ago, 1 item in the trash without a deletion date and the "
+        "sign-ins of github.com and bücher.de.");
+    EXPECT_FALSE(app().onlineKeptLabel->isHidden());
+
+    // A clean that kept nothing says nothing of it.
+    present(found(), {"junkFilesCheck"});
+    app().popUpAuto = true;
+    app().doTAVIMaintenance(nullptr);
+    writeDetails("cleanDetails.json", cleanFixture(), 5);
+    complete("Plugin Notification", "SystemCleanCompleted");
+    ASSERT_TRUE(app().popUpAutoScheduleCompleted->isVisible());
+    EXPECT_TRUE(app().autoKeptLabel->isHidden());
+}
+
+TEST(KeptText, SaysWhatARunKeptInAFewWords)
+{
+    using K = logic::details::KeptSummary;
+    const struct
+    {
+        K kept;
+        QString said;
+    } cases[] = {
+        {K{}, ""},
+        {K{1, 0, 7, {}}, "Kept 1 item trashed less than 7 days ago."},
+        {K{0, 2, 1, {}}, "Kept 2 items in the trash without a deletion date."},
+        {K{3, 0, 1, {{"github.com", 4}}},
+         "Kept 3 items trashed less than a day ago and the sign-ins of github.com."},
+        {K{0, 0, 0, {{"a.org", 9}, {"b.org", 5}, {"c.org", 2}, {"d.org", 1}}},
+         "Kept the sign-ins of a.org, b.org, c.org and 1 other site."},
+        {K{0, 0, 0, {{"a.org", 9}, {"b.org", 5}, {"c.org", 2}, {"d.org", 1}, {"e.org", 1}}},
+         "Kept the sign-ins of a.org, b.org, c.org and 2 other sites."},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    for (const auto &c : cases)
+        EXPECT_EQ(AppDelegate::keptText(c.kept), c.said) << c.said.toStdString();
 }

@@ -225,3 +225,91 @@ TEST_F(KeepListEditor, AFileLargerThanAnyKeepListIsRefusedAndLeftAsItIs)
     EXPECT_EQ(contents(), huge) << "left as it was";
     EXPECT_EQ(ui::text(form().neverCleanStatus), said);
 }
+
+namespace {
+
+class KeepSignedIn : public KeepListEditor
+{
+protected:
+    QListView *sites() { return f.interface->overlayWindow()->findChild<QListView *>("keepSignedInList"); }
+    QAbstractButton *button(const char *name)
+    {
+        return f.interface->overlayWindow()->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    }
+    QStringList siteRows()
+    {
+        QStringList shown;
+        for (int r = 0; r < sites()->model()->rowCount(); ++r)
+            shown << sites()->model()->index(r, 0).data().toString();
+        return shown;
+    }
+    // The text the site dialog would give, and the sites it was told are kept.
+    QString typed;
+    QStringList toldKept;
+    void fakeSiteDialog()
+    {
+        f.app->keepListPage->setSiteChooser([this](QWidget *, const QStringList &kept) {
+            toldKept = kept;
+            return typed;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(KeepSignedIn, ListsTheSiteLinesAndAddsAndRemovesThemAlone)
+{
+    f.home.write(keepList(), "# mine\n~/Projects/keep\nsite:github.com\nsite:xn--bcher-kva.de\n");
+    f.app->neverCleanSettings(nullptr);
+    EXPECT_EQ(rows(), QStringList{"~/Projects/keep"});
+    EXPECT_EQ(siteRows(), (QStringList{"github.com", "bücher.de"}));
+    EXPECT_FALSE(button("keepSignedInRemoveButton")->isEnabled());
+    fakeSiteDialog();
+
+    typed = " Example.COM ";
+    button("keepSignedInAddButton")->click();
+    EXPECT_EQ(toldKept, (QStringList{"github.com", "xn--bcher-kva.de"}));
+    EXPECT_EQ(contents(),
+              "# mine\n~/Projects/keep\nsite:github.com\nsite:xn--bcher-kva.de\nsite:example.com\n");
+    EXPECT_EQ(ui::text(form().neverCleanStatus), "Saved. Changes take effect at the next scan.");
+    EXPECT_FALSE(form().neverCleanScanButton->isHidden());
+
+    sites()->selectionModel()->select(sites()->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(button("keepSignedInRemoveButton")->isEnabled());
+    button("keepSignedInRemoveButton")->click();
+    EXPECT_EQ(contents(), "# mine\n~/Projects/keep\nsite:xn--bcher-kva.de\nsite:example.com\n");
+    sites()->selectionModel()->select(sites()->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(sites(), &del);
+    EXPECT_EQ(contents(), "# mine\n~/Projects/keep\nsite:xn--bcher-kva.de\n");
+    EXPECT_EQ(rows(), QStringList{"~/Projects/keep"}) << "the paths stay";
+}
+
+// A typed site is judged as the engine judges a "site:" line: one it would refuse is said, and the file
+// stays as it was; a line the engine refuses already shows greyed among the sites.
+TEST_F(KeepSignedIn, ARefusedSiteIsSaidAndNotWritten)
+{
+    f.home.write(keepList(), "site:github.com\nsite:*.example.org\n");
+    f.app->neverCleanSettings(nullptr);
+    ASSERT_EQ(siteRows().size(), 2);
+    EXPECT_TRUE(siteRows()[1].startsWith("site:*.example.org (line 2: ")) << siteRows()[1].toStdString();
+    EXPECT_FALSE(sites()->model()->index(1, 0).flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(rows().isEmpty());
+    fakeSiteDialog();
+    const QByteArray before = contents();
+    for (const char *wrong : {"*.example.com", "https://example.com/login", "[::1]", "exa mple.com"}) {
+        SCOPED_TRACE(wrong);
+        typed = QString::fromLatin1(wrong);
+        button("keepSignedInAddButton")->click();
+        EXPECT_EQ(contents(), before);
+        const QString said = ui::text(form().neverCleanStatus);
+        EXPECT_TRUE(said.startsWith("\"" + typed + "\" was not added: ")) << said.toStdString();
+    }
+    typed = "GitHub.com";
+    button("keepSignedInAddButton")->click();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(ui::text(form().neverCleanStatus), "You stay signed in to github.com already.");
+    typed.clear(); // the dialog cancelled
+    button("keepSignedInAddButton")->click();
+    EXPECT_EQ(contents(), before);
+}

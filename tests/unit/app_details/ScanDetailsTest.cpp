@@ -237,3 +237,35 @@ TEST(DetailsModel, TheTrashHasASizeAndHistoryEntriesNone)
     EXPECT_EQ(cell(model, {}, 1, DetailsModel::SizeColumn), "");
     EXPECT_EQ(cell(model, model.index(1, 0), 0, DetailsModel::SizeColumn), "");
 }
+
+TEST(ScanDetails, ReadsWhatARunKeptAndTheScanItFollowed)
+{
+    const auto found = details::parse(R"({"kind": "clean", "scanStarted": "1767603600.250000000",
+      "olderThanDays": 7, "automatic": true,
+      "cookies": {"kept": [{"reason": "site", "count": 5, "site": "github.com"},
+                           {"reason": "site", "count": 2, "site": "example.com"},
+                           {"reason": "site", "count": 0, "site": "none.org"}, {"count": 4}]},
+      "history": {"kept": [{"reason": "site", "count": 1, "site": "example.com"},
+                           {"reason": "newerThanScan", "count": 6}]},
+      "trash": {"kept": [{"reason": "trashedRecently", "count": 2, "days": 7},
+                         {"reason": "noDeletionDate", "count": 1, "days": 7}]}})");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->scanStarted, "1767603600.250000000");
+    EXPECT_EQ(found->olderThanDays, 7);
+    EXPECT_TRUE(found->automatic);
+    const details::Item cookies = found->items.value("cookies");
+    ASSERT_EQ(cookies.kept.size(), 2) << "an entry of nothing, or of no reason, is no entry";
+    EXPECT_EQ(cookies.kept[0].site, "github.com");
+    EXPECT_EQ(cookies.kept[0].count, 5);
+
+    const details::KeptSummary kept = details::keptSummary(*found);
+    EXPECT_EQ(kept.recentTrash, 2);
+    EXPECT_EQ(kept.undatedTrash, 1);
+    EXPECT_EQ(kept.days, 7);
+    EXPECT_EQ(kept.sites, (QList<QPair<QString, qint64>>{{"github.com", 5}, {"example.com", 3}}));
+
+    const auto plain = details::parse(R"({"kind": "scan"})");
+    EXPECT_TRUE(plain->scanStarted.isEmpty());
+    EXPECT_EQ(plain->olderThanDays, 0);
+    EXPECT_TRUE(details::keptSummary(*plain).isEmpty());
+}
