@@ -38,10 +38,11 @@ static void initResources()
 namespace {
 
 // A pop-up window: a small borderless window above the others that never takes the keyboard focus.
-template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form)
+template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const QString &sheet)
 {
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
+    window->setStyleSheet(sheet);
     form = std::make_unique<Form>();
     form->setupUi(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -118,8 +119,13 @@ private:
 Interface::Interface(std::optional<theme::Scheme> scheme)
 {
     initResources();
+    const theme::Scheme initial = scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette()));
+    const QString sheet = theme::styleSheet(initial);
 
+    // The style sheet is set before the widgets are made: each is then styled once, when first shown,
+    // instead of once for its creation and again for every sheet set above it.
     mainWindow_ = new QMainWindow;
+    mainWindow_->setStyleSheet(sheet);
     main_ = std::make_unique<Ui::MainWindow>();
     Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
@@ -268,10 +274,10 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     guard->guardMarked(mainWindow_);
     guard->guardMarked(overlayWindow_);
 
-    popUps_ = {createPopUp(onlineStarted_), createPopUp(onlineCompleted_), createPopUp(autoStarted_),
-               createPopUp(autoCompleted_)};
+    popUps_ = {createPopUp(onlineStarted_, sheet), createPopUp(onlineCompleted_, sheet),
+               createPopUp(autoStarted_, sheet), createPopUp(autoCompleted_, sheet)};
 
-    setScheme(scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette())));
+    setScheme(initial);
 }
 
 void Interface::setScheme(theme::Scheme scheme)
@@ -281,10 +287,19 @@ void Interface::setScheme(theme::Scheme scheme)
     const QPalette palette = theme::palette(scheme);
     QList<QWidget *> windows = roots();
     windows << mainMenu_;
+    // A style sheet reaches the windows a window owns (the overlay, the menus); set on them as well, each
+    // of their widgets would match every rule twice.
+    const auto ownedByAnother = [&windows](const QWidget *window) {
+        for (const QObject *owner = window->parent(); owner; owner = owner->parent())
+            if (windows.contains(owner))
+                return true;
+        return false;
+    };
     for (QWidget *window : windows) {
         // Menus and pop-ups are windows of their own: they take no palette from the main window.
         window->setPalette(palette);
-        window->setStyleSheet(sheet);
+        if (!ownedByAnother(window) && window->styleSheet() != sheet)
+            window->setStyleSheet(sheet);
         showGlyphs(window, scheme);
         for (QWidget *w : window->findChildren<QWidget *>()) {
             ui::showTextColor(w);
