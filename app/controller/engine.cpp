@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr double kAppearInterval = 0.25;
-constexpr int kAppearPolls = 240; // a minute; an engine that takes longer is not coming
-constexpr double kPresenceInterval = 1.0;
+constexpr double kAppearTimeout = 60; // an engine that takes longer is not coming
 
 QString waitName(AppDelegate::EngineWait wait)
 {
@@ -49,8 +47,35 @@ bool AppDelegate::engineRunning() const
     return services_.workspace.isRunning(contract::engine.identifier);
 }
 
+void AppDelegate::watchEngineName()
+{
+    if (engineNameWatch)
+        return;
+    engineNameWatch = services_.workspace.watchApplication(contract::engine.identifier, [this](bool running) {
+        scheduler().after(0, [this, running] { engineNameChanged(running); });
+    });
+}
+
+void AppDelegate::engineNameChanged(bool running)
+{
+    if (running) {
+        if (!engineWaits.isEmpty())
+            engineSeenDuringWait = true;
+        if (engineWatchTimer.isPending())
+            engineAppeared();
+    } else if (engineSeenDuringWait && !engineWaits.isEmpty()) {
+        // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
+        engineSeenDuringWait = false;
+        qWarning().noquote() << "The engine went away while its answer was awaited";
+        unheardRequests.clear();
+        stopWatchingForEngine();
+        endEngineWaits(engineWaits, QStringLiteral("The cleaning engine stopped before it had finished."));
+    }
+}
+
 void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait)
 {
+    watchEngineName(); // before the engine is asked about: no appearance falls between the two
     beginEngineWait(wait);
     const bool listening = engineRunning();
     // A scan heard twice does no harm; a clean must not run twice, so it waits for the engine to be up.
@@ -66,15 +91,10 @@ void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait
 
 void AppDelegate::watchForEngine()
 {
-    auto polls = std::make_shared<int>(0);
-    engineWatchTimer = scheduler().every(kAppearInterval, [this, polls] {
+    engineWatchTimer = scheduler().after(kAppearTimeout, [this] {
         if (engineRunning()) {
-            stopWatchingForEngine();
-            const QList<const protocol::Request *> requests = std::exchange(unheardRequests, {});
-            qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
-            for (const protocol::Request *request : requests)
-                postRequest(*request);
-        } else if (++*polls >= kAppearPolls) {
+            engineAppeared();
+        } else {
             stopWatchingForEngine();
             qWarning().noquote() << "Engine did not appear; its requests are not repeated";
             // A scan waits as it always has (it can be skipped); a clean that never started says so.
@@ -85,6 +105,15 @@ void AppDelegate::watchForEngine()
                                                   "cleaned."));
         }
     });
+}
+
+void AppDelegate::engineAppeared()
+{
+    stopWatchingForEngine();
+    const QList<const protocol::Request *> requests = std::exchange(unheardRequests, {});
+    qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
+    for (const protocol::Request *request : requests)
+        postRequest(*request);
 }
 
 void AppDelegate::stopWatchingForEngine()
@@ -102,34 +131,17 @@ void AppDelegate::forgetUnheardScan()
 
 void AppDelegate::beginEngineWait(EngineWait wait)
 {
+    watchEngineName();
     engineWaits.insert(wait);
     if (engineRunning())
         engineSeenDuringWait = true;
-    if (engineWaitTimer.isPending())
-        return;
-    // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
-    engineWaitTimer = scheduler().every(kPresenceInterval, [this] {
-        if (engineRunning()) {
-            engineSeenDuringWait = true;
-        } else if (engineSeenDuringWait) {
-            engineSeenDuringWait = false;
-            qWarning().noquote() << "The engine went away while its answer was awaited";
-            unheardRequests.clear();
-            stopWatchingForEngine();
-            endEngineWaits(engineWaits,
-                           QStringLiteral("The cleaning engine stopped before it had finished."));
-        }
-    });
 }
 
 void AppDelegate::endEngineWait(EngineWait wait)
 {
     engineWaits.remove(wait);
-    if (engineWaits.isEmpty()) {
-        engineWaitTimer.invalidate();
-        engineWaitTimer = {};
+    if (engineWaits.isEmpty())
         engineSeenDuringWait = false;
-    }
 }
 
 void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
