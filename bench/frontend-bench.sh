@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the window: start to the first painted window (median of RUNS starts), peak memory of the
 # window and of the whole suite after the first launch's scan of a fixture home, and CPU over 60 s of
-# idle (its polls included). A peer cleaner's window is measured in the same run when it is installed.
+# idle (its polls included). The peers' windows (bleachbit, stacer) are measured in the same run when installed.
 # Everything runs under Xvfb on a private session bus with a throwaway home, XDG folders and stand-ins
 # for /tmp, /var/tmp and /var/crash, so nothing of the real home is read or cleaned. Not run by CI.
 # Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder]
@@ -307,17 +307,23 @@ fi
 printf '  %-44s %6s %%   (%d ticks of %d Hz)\n' "CPU over 60 s idle, the window" "$(percent "$window_ticks" 60)" "$window_ticks" "$TICKS"
 printf '  %-44s %6s %%\n' "CPU over 60 s idle, the whole suite" "$(percent "$suite_ticks" 60)"
 
-# The peer cleaner's window on the same home: start to paint, peak memory after a preview of the same
-# areas is not scriptable from outside, so its peak is the idle one after start.
-if command -v bleachbit >/dev/null; then
+# The peers' windows on the same home: start to paint, peak memory after a preview of the same areas is
+# not scriptable from outside, so their peak is the idle one after start. Each is skipped where missing.
+peer_window() {
+  local name=$1 version=$2
+  shift 2
+  if ! command -v "$1" >/dev/null; then
+    echo "$1 is not installed: its line is skipped"
+    return
+  fi
   rm -rf "$HOME" && cp -a "$WORK/home.pristine" "$HOME"
-  peer_paints=()
+  local peer paint peer_paints=() peer_ticks=0 peer_hwm=0 before
   for ((i = 0; i < RUNS; i++)); do
-    read -r peer paint < <(launch_and_wait_for_paint bleachbit "$WORK/peer.log")
+    read -r peer paint < <(launch_and_wait_for_paint "$@" "$WORK/peer.log")
     peer_paints+=("$paint")
     if [ "$i" -eq $((RUNS - 1)) ]; then
       sleep 2
-      shot peer.png "$peer"
+      shot "$1.png" "$peer"
       before=$(cpu_ticks "$peer")
       sleep 60
       peer_ticks=$(($(cpu_ticks "$peer") - before))
@@ -326,11 +332,12 @@ if command -v bleachbit >/dev/null; then
     kill "$peer" 2>/dev/null || true
     for _ in $(seq 50); do alive "$peer" || break; sleep 0.1; done
   done
-  printf '%-46s %s\n' "bleachbit $(bleachbit --version 2>/dev/null | awk '/version/ {print $NF; exit}')" ""
+  printf '%-46s %s\n' "$name $version" ""
   printf '  %-44s %6.3f s   (runs: %s)\n' "start to first painted window, median" \
     "$(printf '%s\n' "${peer_paints[@]}" | median)" "${peer_paints[*]}"
   printf '  %-44s %6s MB   (after start, no scan)\n' "peak memory of the window" "$(mb "$peer_hwm")"
   printf '  %-44s %6s %%\n' "CPU over 60 s idle, the window" "$(percent "$peer_ticks" 60)"
-else
-  echo "bleachbit is not installed: its line is skipped"
-fi
+}
+package_version() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true; }
+peer_window bleachbit "$(bleachbit --version 2>/dev/null | awk '/version/ {print $NF; exit}')" bleachbit
+peer_window stacer "$(package_version stacer)" stacer
