@@ -5,13 +5,15 @@
 # idle (its polls included). The peers' windows (bleachbit, stacer) are measured in the same run when installed.
 # Everything runs under Xvfb on a private session bus with a throwaway home, XDG folders and stand-ins
 # for /tmp, /var/tmp and /var/crash, so nothing of the real home is read or cleaned. Not run by CI.
-# Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder]
+# Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder] [earlier suite]
+# An earlier suite's later launches are timed in turn with this one's, start for start.
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
   SUITE=$(cd "${1:-$(dirname "$0")/../build/suite}" && pwd)
   RUNS=${2:-5}
   ARTIFACTS=${3:-}
+  EARLIER=${4:+$(cd "$4" && pwd)}
   for tool in xvfb-run dbus-run-session xdotool import python3; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test.sh installs it)" >&2; exit 2; }
   done
@@ -24,11 +26,11 @@ if [ "${1:-}" != "--inside" ]; then
     XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   xvfb-run -a -s "-screen 0 1280x800x24" \
-    dbus-run-session -- "$0" --inside "$SUITE" "$RUNS" "$WORK" "$ARTIFACTS"
+    dbus-run-session -- "$0" --inside "$SUITE" "$RUNS" "$WORK" "$ARTIFACTS" "$EARLIER"
   exit
 fi
 
-SUITE=$2 RUNS=$3 WORK=$4 ARTIFACTS=$5
+SUITE=$2 RUNS=$3 WORK=$4 ARTIFACTS=$5 EARLIER=$6
 FRONT_END="$SUITE/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"
 BUS_NAMES=(Kalu-Software.KaluTAVI Kalu-Software.KaluSweepAgent Kalu-Software.KaluTAVIScheduleHelper
   Kalu-Software.OnlineCommunication)
@@ -282,17 +284,27 @@ done
 stop_suite
 
 # 3. Later launches (no scan of their own): start to the first painted window.
-paints=()
+paints=() earlier_paints=()
 for ((i = 0; i < RUNS; i++)); do
   read -r front paint < <(launch_and_wait_for_paint "$FRONT_END" "$WORK/front.log")
   paints+=("$paint")
   sleep 1
   stop_suite
+  if [ -n "$EARLIER" ]; then
+    read -r front paint < <(launch_and_wait_for_paint "$EARLIER/Kalu TAVI.app/Contents/MacOS/Kalu TAVI" "$WORK/front.log")
+    earlier_paints+=("$paint")
+    sleep 1
+    stop_suite
+  fi
 done
 paint_median=$(printf '%s\n' "${paints[@]}" | median)
 
 printf '%-46s %s\n' "Kalu TAVI" ""
 printf '  %-44s %6.3f s   (runs: %s)\n' "start to first painted window, median" "$paint_median" "${paints[*]}"
+if [ -n "$EARLIER" ]; then
+  printf '  %-44s %6.3f s   (runs: %s; %s)\n' "the earlier suite, in turn with these" \
+    "$(printf '%s\n' "${earlier_paints[@]}" | median)" "${earlier_paints[*]}" "$EARLIER"
+fi
 printf '  %-44s %6.3f s\n' "first launch, start to first painted window" "$first_launch_paint"
 printf '  %-44s %6s MB\n' "peak memory of the window after the scan" "$(mb "$window_hwm")"
 printf '  %-44s %6s MB   (sum of the peaks: %s)\n' "peak memory of the whole suite" "$(mb "$suite_hwm")" "$(IFS=,; echo "${breakdown[*]}" | sed 's/,/, /g')"
