@@ -38,11 +38,10 @@ static void initResources()
 namespace {
 
 // A pop-up window: a small borderless window above the others that never takes the keyboard focus.
-template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form, const QString &sheet)
+template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form)
 {
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
-    window->setStyleSheet(sheet);
     form = std::make_unique<Form>();
     form->setupUi(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -119,13 +118,8 @@ private:
 Interface::Interface(std::optional<theme::Scheme> scheme)
 {
     initResources();
-    const theme::Scheme initial = scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette()));
-    const QString sheet = theme::styleSheet(initial);
 
-    // The style sheet is set before the widgets are made: each is then styled once, when first shown,
-    // instead of once for its creation and again for every sheet set above it.
     mainWindow_ = new QMainWindow;
-    mainWindow_->setStyleSheet(sheet);
     main_ = std::make_unique<Ui::MainWindow>();
     Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
@@ -274,10 +268,10 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     guard->guardMarked(mainWindow_);
     guard->guardMarked(overlayWindow_);
 
-    popUps_ = {createPopUp(onlineStarted_, sheet), createPopUp(onlineCompleted_, sheet),
-               createPopUp(autoStarted_, sheet), createPopUp(autoCompleted_, sheet)};
+    popUps_ = {createPopUp(onlineStarted_), createPopUp(onlineCompleted_), createPopUp(autoStarted_),
+               createPopUp(autoCompleted_)};
 
-    setScheme(initial);
+    setScheme(scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette())));
 }
 
 void Interface::setScheme(theme::Scheme scheme)
@@ -298,7 +292,7 @@ void Interface::setScheme(theme::Scheme scheme)
     for (QWidget *window : windows) {
         // Menus and pop-ups are windows of their own: they take no palette from the main window.
         window->setPalette(palette);
-        if (!ownedByAnother(window) && window->styleSheet() != sheet)
+        if (!ownedByAnother(window))
             window->setStyleSheet(sheet);
         showGlyphs(window, scheme);
         for (QWidget *w : window->findChildren<QWidget *>()) {
