@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -535,8 +536,13 @@ private:
     void storeShownResults();
     // --- controller/engine.cpp ---
     bool engineRunning() const;
+    // The bus tells when the engine's name gains or loses its owner; heard as a timer is, so it waits while
+    // a modal alert is up.
+    void watchEngineName();
+    void engineNameChanged(bool running);
     // Posts the requests nobody heard once the engine's bus name appears.
     void watchForEngine();
+    void engineAppeared();
     void stopWatchingForEngine();
     void forgetUnheardScan(); // a new scan, or its answer, makes an unheard one moot
     void beginEngineWait(EngineWait wait);
@@ -544,8 +550,8 @@ private:
     // Ends the waits with the reason they will get no answer: their controls usable, the user told.
     void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
     void releaseWait(EngineWait wait);
-    platform::Timer engineWatchTimer;
-    platform::Timer engineWaitTimer; // watches the engine's name while an answer is awaited
+    std::unique_ptr<QObject> engineNameWatch;
+    platform::Timer engineWatchTimer; // the bounded wait for the engine to appear
     QList<std::pair<const protocol::Request *, QVariantMap>> unheardRequests; // with their keys
     QSet<EngineWait> engineWaits;
     bool engineSeenDuringWait = false;

@@ -300,10 +300,19 @@ void Interface::setScheme(theme::Scheme scheme)
     const QPalette palette = theme::palette(scheme);
     QList<QWidget *> windows = roots();
     windows << mainMenu_;
+    // A style sheet reaches the windows a window owns (the overlay, the menus); set on them as well, each
+    // of their widgets would match every rule twice.
+    const auto ownedByAnother = [&windows](const QWidget *window) {
+        for (const QObject *owner = window->parent(); owner; owner = owner->parent())
+            if (windows.contains(owner))
+                return true;
+        return false;
+    };
     for (QWidget *window : windows) {
         // Menus and pop-ups are windows of their own: they take no palette from the main window.
         window->setPalette(palette);
-        window->setStyleSheet(sheet);
+        if (!ownedByAnother(window))
+            window->setStyleSheet(sheet);
         showGlyphs(window, scheme);
         for (QWidget *w : window->findChildren<QWidget *>()) {
             ui::showTextColor(w);

@@ -2,16 +2,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the window: start to the first painted window (median of RUNS starts), peak memory of the
 # window and of the whole suite after the first launch's scan of a fixture home, and CPU over 60 s of
-# idle (its polls included). A peer cleaner's window is measured in the same run when it is installed.
+# idle (its polls included). The peers' windows (bleachbit, stacer) are measured in the same run when installed.
 # Everything runs under Xvfb on a private session bus with a throwaway home, XDG folders and stand-ins
 # for /tmp, /var/tmp and /var/crash, so nothing of the real home is read or cleaned. Not run by CI.
-# Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder]
+# Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder] [earlier suite]
+# An earlier suite's later launches are timed in turn with this one's, start for start.
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
   SUITE=$(cd "${1:-$(dirname "$0")/../build/suite}" && pwd)
   RUNS=${2:-5}
   ARTIFACTS=${3:-}
+  EARLIER=${4:+$(cd "$4" && pwd)}
   for tool in xvfb-run dbus-run-session xdotool import python3; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test.sh installs it)" >&2; exit 2; }
   done
@@ -24,11 +26,11 @@ if [ "${1:-}" != "--inside" ]; then
     XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   xvfb-run -a -s "-screen 0 1280x800x24" \
-    dbus-run-session -- "$0" --inside "$SUITE" "$RUNS" "$WORK" "$ARTIFACTS"
+    dbus-run-session -- "$0" --inside "$SUITE" "$RUNS" "$WORK" "$ARTIFACTS" "$EARLIER"
   exit
 fi
 
-SUITE=$2 RUNS=$3 WORK=$4 ARTIFACTS=$5
+SUITE=$2 RUNS=$3 WORK=$4 ARTIFACTS=$5 EARLIER=$6
 FRONT_END="$SUITE/Kalu TAVI.app/Contents/MacOS/Kalu TAVI"
 BUS_NAMES=(Kalu-Software.KaluTAVI Kalu-Software.KaluSweepAgent Kalu-Software.KaluTAVIScheduleHelper
   Kalu-Software.OnlineCommunication)
@@ -282,17 +284,27 @@ done
 stop_suite
 
 # 3. Later launches (no scan of their own): start to the first painted window.
-paints=()
+paints=() earlier_paints=()
 for ((i = 0; i < RUNS; i++)); do
   read -r front paint < <(launch_and_wait_for_paint "$FRONT_END" "$WORK/front.log")
   paints+=("$paint")
   sleep 1
   stop_suite
+  if [ -n "$EARLIER" ]; then
+    read -r front paint < <(launch_and_wait_for_paint "$EARLIER/Kalu TAVI.app/Contents/MacOS/Kalu TAVI" "$WORK/front.log")
+    earlier_paints+=("$paint")
+    sleep 1
+    stop_suite
+  fi
 done
 paint_median=$(printf '%s\n' "${paints[@]}" | median)
 
 printf '%-46s %s\n' "Kalu TAVI" ""
 printf '  %-44s %6.3f s   (runs: %s)\n' "start to first painted window, median" "$paint_median" "${paints[*]}"
+if [ -n "$EARLIER" ]; then
+  printf '  %-44s %6.3f s   (runs: %s; %s)\n' "the earlier suite, in turn with these" \
+    "$(printf '%s\n' "${earlier_paints[@]}" | median)" "${earlier_paints[*]}" "$EARLIER"
+fi
 printf '  %-44s %6.3f s\n' "first launch, start to first painted window" "$first_launch_paint"
 printf '  %-44s %6s MB\n' "peak memory of the window after the scan" "$(mb "$window_hwm")"
 printf '  %-44s %6s MB   (sum of the peaks: %s)\n' "peak memory of the whole suite" "$(mb "$suite_hwm")" "$(IFS=,; echo "${breakdown[*]}" | sed 's/,/, /g')"
@@ -307,17 +319,23 @@ fi
 printf '  %-44s %6s %%   (%d ticks of %d Hz)\n' "CPU over 60 s idle, the window" "$(percent "$window_ticks" 60)" "$window_ticks" "$TICKS"
 printf '  %-44s %6s %%\n' "CPU over 60 s idle, the whole suite" "$(percent "$suite_ticks" 60)"
 
-# The peer cleaner's window on the same home: start to paint, peak memory after a preview of the same
-# areas is not scriptable from outside, so its peak is the idle one after start.
-if command -v bleachbit >/dev/null; then
+# The peers' windows on the same home: start to paint, peak memory after a preview of the same areas is
+# not scriptable from outside, so their peak is the idle one after start. Each is skipped where missing.
+peer_window() {
+  local name=$1 version=$2
+  shift 2
+  if ! command -v "$1" >/dev/null; then
+    echo "$1 is not installed: its line is skipped"
+    return
+  fi
   rm -rf "$HOME" && cp -a "$WORK/home.pristine" "$HOME"
-  peer_paints=()
+  local peer paint peer_paints=() peer_ticks=0 peer_hwm=0 before
   for ((i = 0; i < RUNS; i++)); do
-    read -r peer paint < <(launch_and_wait_for_paint bleachbit "$WORK/peer.log")
+    read -r peer paint < <(launch_and_wait_for_paint "$@" "$WORK/peer.log")
     peer_paints+=("$paint")
     if [ "$i" -eq $((RUNS - 1)) ]; then
       sleep 2
-      shot peer.png "$peer"
+      shot "$1.png" "$peer"
       before=$(cpu_ticks "$peer")
       sleep 60
       peer_ticks=$(($(cpu_ticks "$peer") - before))
@@ -326,11 +344,12 @@ if command -v bleachbit >/dev/null; then
     kill "$peer" 2>/dev/null || true
     for _ in $(seq 50); do alive "$peer" || break; sleep 0.1; done
   done
-  printf '%-46s %s\n' "bleachbit $(bleachbit --version 2>/dev/null | awk '/version/ {print $NF; exit}')" ""
+  printf '%-46s %s\n' "$name $version" ""
   printf '  %-44s %6.3f s   (runs: %s)\n' "start to first painted window, median" \
     "$(printf '%s\n' "${peer_paints[@]}" | median)" "${peer_paints[*]}"
   printf '  %-44s %6s MB   (after start, no scan)\n' "peak memory of the window" "$(mb "$peer_hwm")"
   printf '  %-44s %6s %%\n' "CPU over 60 s idle, the window" "$(percent "$peer_ticks" 60)"
-else
-  echo "bleachbit is not installed: its line is skipped"
-fi
+}
+package_version() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true; }
+peer_window bleachbit "$(bleachbit --version 2>/dev/null | awk '/version/ {print $NF; exit}')" bleachbit
+peer_window stacer "$(package_version stacer)" stacer

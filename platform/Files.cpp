@@ -87,8 +87,16 @@ std::optional<QByteArray> readBounded(const QString &path, qint64 maxBytes, QStr
         return refuse(qt_error_string(errno));
     if (const QString problem = judge(); !problem.isEmpty())
         return refuse(problem);
-    // A file growing while it is read must not outgrow the cap either.
-    QByteArray data = file.read(maxBytes + 1);
+    // The buffer follows the file's size, not the cap (a read of the cap reserves all of it); a file growing
+    // while it is read must not outgrow the cap either.
+    QByteArray data;
+    for (qint64 want = qMin(qint64(st.st_size), maxBytes) + 1; data.size() <= maxBytes;
+         want = qMin(qint64(64 * 1024), maxBytes + 1 - data.size())) {
+        const QByteArray part = file.read(want);
+        if (part.isEmpty())
+            break;
+        data += part;
+    }
     if (data.size() > maxBytes)
         return refuse(QStringLiteral("larger than ") + capText(maxBytes));
     if (file.error() != QFileDevice::NoError)

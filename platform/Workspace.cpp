@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDebug>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,6 +41,19 @@ QStringList SessionWorkspace::runningApplicationIdentifiers() const
             names << name;
     }
     return names;
+}
+
+std::unique_ptr<QObject> SessionWorkspace::watchApplication(const QString &identifier,
+                                                            std::function<void(bool running)> changed)
+{
+    // The bus's own NameOwnerChanged signal, matched by the bus daemon on this one name.
+    auto watcher = std::make_unique<QDBusServiceWatcher>(identifier, QDBusConnection::sessionBus(),
+                                                         QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher.get(),
+                     [changed = std::move(changed)](const QString &, const QString &, const QString &owner) {
+                         changed(!owner.isEmpty());
+                     });
+    return watcher;
 }
 
 void SessionWorkspace::terminateApplication(const QString &identifier)
@@ -85,6 +99,48 @@ bool RecordingWorkspace::launchApplicationAtPath(const QString &bundlePath, int 
     if (launchedBundlesRun && !id.isEmpty())
         running << id;
     return true;
+}
+
+RunningApplications &RunningApplications::operator<<(const QString &identifier)
+{
+    QStringList identifiers = identifiers_;
+    identifiers << identifier;
+    return *this = identifiers;
+}
+
+qsizetype RunningApplications::removeAll(const QString &identifier)
+{
+    QStringList identifiers = identifiers_;
+    const qsizetype removed = identifiers.removeAll(identifier);
+    *this = identifiers;
+    return removed;
+}
+
+RunningApplications &RunningApplications::operator=(const QStringList &identifiers)
+{
+    const QStringList before = std::exchange(identifiers_, identifiers);
+    // A copy: a watcher may end its own watch or start another.
+    const Watches current = *watches;
+    for (const auto &watch : current) {
+        const bool was = before.contains(watch->identifier), is = identifiers_.contains(watch->identifier);
+        if (was != is)
+            watch->changed(is);
+    }
+    return *this;
+}
+
+std::unique_ptr<QObject> RecordingWorkspace::watchApplication(const QString &identifier,
+                                                              std::function<void(bool running)> changed)
+{
+    auto watch = std::make_shared<RunningApplications::Watch>(
+        RunningApplications::Watch{identifier, std::move(changed)});
+    running.watches->push_back(watch);
+    auto handle = std::make_unique<QObject>();
+    QObject::connect(handle.get(), &QObject::destroyed, [watches = std::weak_ptr(running.watches), watch] {
+        if (const auto list = watches.lock())
+            std::erase(*list, watch);
+    });
+    return handle;
 }
 
 } // namespace platform

@@ -4,9 +4,14 @@
 #include "DesktopApplications.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +31,10 @@ public:
     {
         return runningApplicationIdentifiers().contains(identifier);
     }
+    // Tells `changed` whether the application runs each time its bus name gains or loses its owner, for as
+    // long as the returned object lives.
+    virtual std::unique_ptr<QObject> watchApplication(const QString &identifier,
+                                                      std::function<void(bool running)> changed) = 0;
     // Asks every running instance of the identifier to quit through Terminate().
     virtual void terminateApplication(const QString &identifier) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
@@ -42,10 +51,35 @@ class SessionWorkspace : public Workspace
 public:
     bool launchApplicationAtPath(const QString &bundlePath, int options) override;
     QStringList runningApplicationIdentifiers() const override;
+    std::unique_ptr<QObject> watchApplication(const QString &identifier,
+                                              std::function<void(bool running)> changed) override;
     void terminateApplication(const QString &identifier) override;
     bool openUrl(const QUrl &url) override;
     bool launchApplication(const QString &name) override;
     bool launchDesktopApplication(const DesktopApplication &application) override;
+};
+
+// The applications a test says run. A change is told to the watchers at once, as the bus tells it.
+class RunningApplications
+{
+public:
+    RunningApplications &operator<<(const QString &identifier);
+    RunningApplications &operator=(const QStringList &identifiers);
+    qsizetype removeAll(const QString &identifier);
+    void clear() { *this = QStringList(); }
+    bool contains(const QString &identifier) const { return identifiers_.contains(identifier); }
+    operator const QStringList &() const { return identifiers_; }
+
+    struct Watch
+    {
+        QString identifier;
+        std::function<void(bool)> changed;
+    };
+    using Watches = std::vector<std::shared_ptr<Watch>>;
+    std::shared_ptr<Watches> watches = std::make_shared<Watches>();
+
+private:
+    QStringList identifiers_;
 };
 
 // Records what was asked of it; tests decide which applications run.
@@ -59,6 +93,8 @@ public:
     };
     bool launchApplicationAtPath(const QString &bundlePath, int options) override;
     QStringList runningApplicationIdentifiers() const override { return running; }
+    std::unique_ptr<QObject> watchApplication(const QString &identifier,
+                                              std::function<void(bool running)> changed) override;
     void terminateApplication(const QString &identifier) override
     {
         terminated << identifier;
@@ -80,7 +116,7 @@ public:
         return true;
     }
 
-    QStringList running;
+    RunningApplications running;
     QList<Launch> launches;
     QStringList terminated;
     QList<QUrl> opened;

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr double kAppearInterval = 0.25;
-constexpr int kAppearPolls = 240; // a minute; an engine that takes longer is not coming
-constexpr double kPresenceInterval = 1.0;
+constexpr double kAppearTimeout = 60; // an engine that takes longer is not coming
 
 // Marked for translation; the log keeps the English.
 const char *waitName(AppDelegate::EngineWait wait)
@@ -71,8 +69,36 @@ QVariantMap AppDelegate::requestKeys(const protocol::Request &request) const
     return more;
 }
 
+void AppDelegate::watchEngineName()
+{
+    if (engineNameWatch)
+        return;
+    engineNameWatch = services_.workspace.watchApplication(contract::engine.identifier, [this](bool running) {
+        scheduler().after(0, [this, running] { engineNameChanged(running); });
+    });
+}
+
+void AppDelegate::engineNameChanged(bool running)
+{
+    if (running) {
+        if (!engineWaits.isEmpty())
+            engineSeenDuringWait = true;
+        if (engineWatchTimer.isPending())
+            engineAppeared();
+    } else if (engineSeenDuringWait && !engineWaits.isEmpty()) {
+        // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
+        engineSeenDuringWait = false;
+        qWarning().noquote() << "The engine went away while its answer was awaited";
+        unheardRequests.clear();
+        stopWatchingForEngine();
+        endEngineWaits(engineWaits,
+                       QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
+    }
+}
+
 void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait)
 {
+    watchEngineName(); // before the engine is asked about: no appearance falls between the two
     beginEngineWait(wait);
     const bool listening = engineRunning();
     // Taken now: once the engine is up the run's flags may have moved on.
@@ -90,15 +116,10 @@ void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait
 
 void AppDelegate::watchForEngine()
 {
-    auto polls = std::make_shared<int>(0);
-    engineWatchTimer = scheduler().every(kAppearInterval, [this, polls] {
+    engineWatchTimer = scheduler().after(kAppearTimeout, [this] {
         if (engineRunning()) {
-            stopWatchingForEngine();
-            const auto requests = std::exchange(unheardRequests, {});
-            qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
-            for (const auto &[request, more] : requests)
-                postRequest(*request, more);
-        } else if (++*polls >= kAppearPolls) {
+            engineAppeared();
+        } else {
             stopWatchingForEngine();
             qWarning().noquote() << "Engine did not appear; its requests are not repeated";
             // A scan waits as it always has (it can be skipped); a clean that never started says so.
@@ -109,6 +130,15 @@ void AppDelegate::watchForEngine()
                                                              "nothing was cleaned.")));
         }
     });
+}
+
+void AppDelegate::engineAppeared()
+{
+    stopWatchingForEngine();
+    const auto requests = std::exchange(unheardRequests, {});
+    qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
+    for (const auto &[request, more] : requests)
+        postRequest(*request, more);
 }
 
 void AppDelegate::stopWatchingForEngine()
@@ -126,34 +156,17 @@ void AppDelegate::forgetUnheardScan()
 
 void AppDelegate::beginEngineWait(EngineWait wait)
 {
+    watchEngineName();
     engineWaits.insert(wait);
     if (engineRunning())
         engineSeenDuringWait = true;
-    if (engineWaitTimer.isPending())
-        return;
-    // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
-    engineWaitTimer = scheduler().every(kPresenceInterval, [this] {
-        if (engineRunning()) {
-            engineSeenDuringWait = true;
-        } else if (engineSeenDuringWait) {
-            engineSeenDuringWait = false;
-            qWarning().noquote() << "The engine went away while its answer was awaited";
-            unheardRequests.clear();
-            stopWatchingForEngine();
-            endEngineWaits(engineWaits,
-                           QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
-        }
-    });
 }
 
 void AppDelegate::endEngineWait(EngineWait wait)
 {
     engineWaits.remove(wait);
-    if (engineWaits.isEmpty()) {
-        engineWaitTimer.invalidate();
-        engineWaitTimer = {};
+    if (engineWaits.isEmpty())
         engineSeenDuringWait = false;
-    }
 }
 
 void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)

@@ -375,8 +375,8 @@ TEST_F(FrontClean, JunkCleanFromItsPageRemovesTheJunkAndNothingElse)
 
 namespace {
 
-// The session as it is: which programs run is asked of the bus, and a launch of the engine starts the real
-// one on the fixture home (nothing else is started).
+// The session as it is: which programs run is asked of (and watched on) the bus, and a launch of the engine
+// starts the real one on the fixture home (nothing else is started).
 class EngineStartingWorkspace : public platform::RecordingWorkspace
 {
 public:
@@ -387,6 +387,11 @@ public:
     QStringList runningApplicationIdentifiers() const override
     {
         return engineOnBus() ? QStringList{kEngineName} : QStringList{};
+    }
+    std::unique_ptr<QObject> watchApplication(const QString &identifier,
+                                              std::function<void(bool running)> changed) override
+    {
+        return platform::SessionWorkspace().watchApplication(identifier, std::move(changed));
     }
     bool launchApplicationAtPath(const QString &bundlePath, int options) override
     {
@@ -462,6 +467,10 @@ TEST(FrontCleanEngineLoss, AKilledEngineEndsTheWaitAndTheNextCleanStartsANewOne)
 
     // Clean again: a new engine is started and does it.
     app->performJunkFilesClean(nullptr);
+    // The engine starts in real time, the window's wait for it runs on the virtual clock: it is let run
+    // once the engine is up, and the request goes out when the bus says so.
+    ASSERT_EQ(engines.size(), 2u) << "a new engine is started";
+    ASSERT_TRUE(engines.back()->waitUntilOnBus(10000));
     ASSERT_TRUE(pumpUntil(
         &scheduler, [&] { return ui::text(app->junkfilescounttf) == "Cleaned"; }, 60000))
         << "no answer from a new engine";

@@ -192,3 +192,25 @@ TEST_F(CleanFixture, AScanWhoseEngineGoesAwayEndsOnTheHomePage)
     EXPECT_TRUE(app().settingsButton->isEnabled());
     EXPECT_TRUE(f.alert.shown.isEmpty()) << "the home page says it";
 }
+
+// The engine's name is heard from the bus, not polled: a request nobody heard goes out as the engine takes
+// its name, and its loss ends the wait, with no time passing in between.
+TEST_F(CleanFixture, TheEnginesComingAndGoingIsHeardAtOnce)
+{
+    present(results({{"Junk Files", "2.50 MB"}}));
+    f.workspace.running.clear();
+    app().cleanJunkFiles(nullptr);
+    app().junkCleanButton->click();
+    ASSERT_FALSE(posted().contains("Junk Clean Notification"));
+
+    f.workspace.running << kEngine;
+    f.scheduler.runPending();
+    EXPECT_EQ(posted().count("Junk Clean Notification"), 1);
+    EXPECT_TRUE(f.alert.shown.isEmpty());
+
+    f.workspace.running.clear();
+    f.scheduler.runPending();
+    ASSERT_EQ(f.alert.shown.size(), 1);
+    EXPECT_EQ(f.alert.shown.first().title, "Clean Not Finished");
+    EXPECT_TRUE(app().junkCleanButton->isEnabled());
+}

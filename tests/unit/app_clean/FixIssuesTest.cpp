@@ -164,8 +164,8 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
     group(kRecents);
     EXPECT_EQ(app().fixIssuesCount, 0);
     EXPECT_FALSE(observingGroup(kRecents));
-    // The closing, once, in place of the watch on the engine that ended with the run.
-    EXPECT_EQ(f.scheduler.pendingCount(), idle);
+    // The closing, once: the engine's name is watched through the bus, not by a timer.
+    EXPECT_EQ(f.scheduler.pendingCount(), idle + 1);
     EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaned");
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());
