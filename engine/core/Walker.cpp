@@ -608,7 +608,7 @@ OpenedDir opened(int fd, int error)
         out.error = errno ? errno : ENOTDIR;
         return out;
     }
-    out.fd = owned.release();
+    out.fd = std::move(owned);
     return out;
 }
 
@@ -805,18 +805,18 @@ OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusa
         return {};
     }
     out.location = root.bytes();
-    out.fd = fd.release();
+    out.fd = std::move(fd);
     return out;
 }
 
-WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options)
+WalkStats walkContents(OpenedDir root, const QString &rootPath, const WalkOptions &options)
 {
     if (!root.isOpen())
         return {};
     Walk walk(options, rootPath, root.id, root.mountId, root.hasMountId, root.location);
     auto *dir = new Dir;
-    dir->fd = root.fd;
-    dir->owned.reset(root.fd);
+    dir->fd = root.fd.get();
+    dir->owned = std::move(root.fd);
     dir->id = root.id;
     dir->opened = true;
     return walk.run(dir);
