@@ -94,7 +94,7 @@ public:
         auto &kept = elsewhere_[cleaned];
         kept = std::make_unique<LinkSet>();
         TargetPlan plan(env_, profiles_, &control_.hook, kept_.get());
-        for (int i = 0; i < plan.targets.size(); ++i) {
+        for (int i = 0; i < int(plan.targets.size()); ++i) {
             const Target &t = plan.targets[i];
             if (before.contains(t.item) && t.dir.isOpen() && !(t.inUse && t.item == Item::Junk))
                 walkIn(plan, i, false, false, kept.get());
@@ -104,7 +104,7 @@ public:
     ItemResult files(Item item, bool remove)
     {
         ItemResult result;
-        for (int i = 0; i < plan_.targets.size(); ++i) {
+        for (int i = 0; i < int(plan_.targets.size()); ++i) {
             const Target &t = plan_.targets[i];
             if (t.item != item)
                 continue;
@@ -183,7 +183,7 @@ public:
             OpenedDir dir = openRoot(folder.root, folder.rules, &refusal);
             const TargetPlan::Verdict verdict =
                 dir.isOpen() ? plan_.judge(dir, folder.path, &refusal) : TargetPlan::Verdict::Clean;
-            UniqueFd(dir.fd).reset();
+            dir.fd.reset();
             if (verdict == TargetPlan::Verdict::Refused) {
                 ++result.skippedCount;
                 appendSkipped(result, {folder.path + QStringLiteral(": ") + refusal});
@@ -292,15 +292,15 @@ private:
             WalkStats stats;
             const QByteArray name = QFile::encodeName(t.fileName);
             struct stat st;
-            if (fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+            if (fstatat(dir.fd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(st.st_mode)) {
                 if (remove) {
-                    stats = removeEntry(dir.fd, name.constData(), t.path, o);
+                    stats = removeEntry(dir.fd.get(), name.constData(), t.path, o);
                 } else if (!kept_->contains(fileIdOf(st)) && links->firstSight(st, false)) {
                     stats.files = 1;
                     stats.bytes = qint64(st.st_blocks) * 512;
                 }
             }
-            UniqueFd(dir.fd).reset();
             return stats;
         }
         }
@@ -663,16 +663,6 @@ CookieSites Engine::cookieSites(KeepListState *keepList) const
 
 namespace {
 
-struct Folder
-{
-    int fd;
-    ~Folder()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 // The store holds a few dozen short texts; a file far larger is not the store.
 constexpr qint64 kMaxStoreSize = 16LL * 1024 * 1024;
 
@@ -717,9 +707,9 @@ bool writeDataFile(const Environment &env, const QString &name, const QByteArray
 {
     const QString folderPath = env.dataDirectory();
     QDir().mkpath(folderPath);
-    const Folder folder{
-        open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (folder.fd < 0) {
+    const UniqueFd folder(
+        open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
         if (error)
             *error = folderPath + QStringLiteral(": ") + safefile::errnoText();
         return false;
@@ -730,10 +720,10 @@ bool writeDataFile(const Environment &env, const QString &name, const QByteArray
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat st;
         std::optional<struct stat> present;
-        if (fstatat(folder.fd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (fstatat(folder.get(), file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             present = st;
         QString why;
-        if (safefile::replace(folder.fd, file.constData(), bytes, present, &why, 0644))
+        if (safefile::replace(folder.get(), file.constData(), bytes, present, &why, 0644))
             return true;
         if (error)
             *error = folderPath + QLatin1Char('/') + name + QStringLiteral(": ") + why;
@@ -765,9 +755,9 @@ bool writeResultsStore(const QString &path, const QList<QPair<QString, QVariant>
     };
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    const Folder folder{open(QFile::encodeName(info.absolutePath()).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    const int dirfd = folder.fd;
+    const UniqueFd folder(open(QFile::encodeName(info.absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int dirfd = folder.get();
     if (dirfd < 0)
         return fail(QStringLiteral("its folder: ") + safefile::errnoText());
     const QByteArray name = QFile::encodeName(info.fileName());

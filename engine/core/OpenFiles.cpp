@@ -39,7 +39,10 @@ OpenFiles OpenFiles::snapshot(const char *procRoot)
     const UniqueFd proc(::open(procRoot, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!proc)
         return open;
-    DIR *processes = fdopendir(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0));
+    UniqueFd listed(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0));
+    DIR *processes = listed ? fdopendir(listed.get()) : nullptr;
+    if (processes)
+        listed.release(); // closed with the listing
     while (processes) {
         const dirent *p = readdir(processes);
         if (!p)

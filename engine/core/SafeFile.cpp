@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/SafeFile.h"
 
+#include "engine/core/UniqueFd.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -13,30 +15,6 @@
 namespace engine::safefile {
 
 namespace {
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    // Closes now, for callers that must see the result of close.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 ReadResult refused(ReadResult r, Refusal refusal, const QString &reason)
 {
@@ -126,8 +104,8 @@ ReadResult read(int dirfd, const char *name, const Options &options)
         return refused(r, Refusal::Link, linkText(dirfd, name));
     if (const auto why = objection(r.st, options))
         return refused(r, why->first, why->second);
-    Fd fd(openat(dirfd, name,
-                 O_RDONLY | (options.followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(openat(dirfd, name,
+                       O_RDONLY | (options.followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return ReadResult();
@@ -192,7 +170,7 @@ bool replace(int dirfd, const char *name, const QByteArray &bytes, const std::op
     }
     if (raw < 0)
         return fail(errnoText());
-    Fd fd(raw);
+    UniqueFd fd(raw);
     const auto discard = [&](const QString &why) {
         unlinkat(dirfd, temp.constData(), 0);
         return fail(why);
@@ -210,7 +188,8 @@ bool replace(int dirfd, const char *name, const QByteArray &bytes, const std::op
     }
     if (fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || fsync(fd.get()) != 0)
         return discard(errnoText());
-    if (!fd.close())
+    // Closed here, as a write error may first show in the result of close.
+    if (::close(fd.release()) != 0)
         return discard(errnoText());
     // Nothing expected: a file that appeared meanwhile is not replaced.
     int renamed = expected ? renameat(dirfd, temp.constData(), dirfd, name)

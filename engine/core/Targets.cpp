@@ -54,14 +54,13 @@ QList<Subfolder> subfolders(const Environment &env, const QByteArray &path)
 {
     QList<Subfolder> found;
     QString refusal;
-    const OpenedDir dir = openRoot(env.rootPath(path), env.userRules(), &refusal);
+    OpenedDir dir = openRoot(env.rootPath(path), env.userRules(), &refusal);
     if (!dir.isOpen())
         return found;
-    DIR *listing = fdopendir(dir.fd);
-    if (!listing) {
-        UniqueFd(dir.fd).reset();
+    DIR *listing = fdopendir(dir.fd.get());
+    if (!listing)
         return found;
-    }
+    dir.fd.release(); // closed with the listing
     while (const dirent *entry = readdir(listing)) {
         if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
             continue;
@@ -85,12 +84,6 @@ bool leadsToFolder(const QByteArray &path)
 {
     struct stat st;
     return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void closeDir(OpenedDir &dir)
-{
-    UniqueFd(dir.fd).reset();
-    dir.fd = -1;
 }
 
 bool contains(const std::vector<FileId> &ids, FileId id)
@@ -190,7 +183,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
                 keptEntries.push_back({cache.id, enc(name)});
             protect(env.cacheHome + QLatin1Char('/') + name);
         }
-        closeDir(cache);
+        cache.fd.reset();
     }
 
     auto contents = [&](Item item, const QByteArray &path, bool throughLink = false) {
@@ -199,7 +192,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         Target t;
         t.item = item;
         t.path = QFile::decodeName(path);
-        addRoot(t, env.rootPath(path), rules);
+        addRoot(std::move(t), env.rootPath(path), rules);
     };
 
     for (const BrowserProfile &profile : profiles) {
@@ -211,7 +204,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
             t.browser = profile.browser;
-            addRoot(t, env.rootPath(folder), rules);
+            addRoot(std::move(t), env.rootPath(folder), rules);
         }
     }
 
@@ -231,7 +224,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             t.inUse = profile.inUse;
             t.inUseReason = profile.inUseReason;
             t.browser = profile.browser;
-            addRoot(t, env.rootPath(folder), rules);
+            addRoot(std::move(t), env.rootPath(folder), rules);
         }
     }
     if (!env.cacheHome.isEmpty())
@@ -245,18 +238,16 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
             QString refusal;
             OpenedDir dir = openRoot(home, rules, &refusal);
             struct stat st;
-            if (!dir.isOpen() || fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                closeDir(dir);
+            if (!dir.isOpen() || fstatat(dir.fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            }
             Target t;
             t.item = Item::Junk;
             t.kind = Target::Kind::File;
             t.fileName = QString::fromLatin1(name);
             t.path = env.home + QLatin1Char('/') + t.fileName;
             t.kept = kept && (kept->covers(t.path) || kept->contains(fileIdOf(st)));
-            t.dir = dir;
-            add(t);
+            t.dir = std::move(dir);
+            add(std::move(t));
         }
     }
     for (const QString &tmp : {env.tmp, env.varTmp}) {
@@ -268,7 +259,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         t.path = tmp;
         RootPath root;
         root.base = enc(tmp);
-        addRoot(t, root, systemRules);
+        addRoot(std::move(t), root, systemRules);
     }
 
     const QByteArray config = enc(env.configHome);
@@ -297,14 +288,14 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         if (!dir.isOpen())
             continue;
         char revision[256];
-        const ssize_t n = readlinkat(dir.fd, "current", revision, sizeof revision - 1);
-        closeDir(dir);
+        const ssize_t n = readlinkat(dir.fd.get(), "current", revision, sizeof revision - 1);
+        dir.fd.reset();
         const QByteArray rev = n > 0 ? QByteArray(revision, qsizetype(n)) : QByteArray();
         if (!rev.isEmpty() && !rev.contains('/') && rev != "." && rev != "..") {
             Target t;
             t.item = Item::AppJunk;
             t.path = QFile::decodeName(folder + "/current/.cache");
-            addRoot(t, env.rootPath(folder + '/' + rev + "/.cache"), rules);
+            addRoot(std::move(t), env.rootPath(folder + '/' + rev + "/.cache"), rules);
         }
     }
     if (!env.varCrash.isEmpty()) {
@@ -314,7 +305,7 @@ TargetPlan::TargetPlan(const Environment &env, const QList<BrowserProfile> &prof
         t.path = env.varCrash;
         RootPath root;
         root.base = enc(env.varCrash);
-        addRoot(t, root, systemRules);
+        addRoot(std::move(t), root, systemRules);
     }
 }
 
@@ -332,7 +323,7 @@ void TargetPlan::protect(const QString &path, bool mayBeTarget)
 std::vector<FileId> TargetPlan::ancestors(const OpenedDir &dir) const
 {
     std::vector<FileId> up{dir.id};
-    UniqueFd current(fcntl(dir.fd, F_DUPFD_CLOEXEC, 0));
+    UniqueFd current(fcntl(dir.fd.get(), F_DUPFD_CLOEXEC, 0));
     for (int depth = 0; depth < 4096; ++depth) {
         const auto known = parents_.find(up.back());
         if (known != parents_.end()) {
@@ -395,75 +386,39 @@ void TargetPlan::addRoot(Target target, const RootPath &root, const RootRules &r
     if (target.kept || verdict == Verdict::Kept) {
         if (target.dir.isOpen())
             exclude.insert(target.dir.id);
-        closeDir(target.dir);
+        target.dir.fd.reset();
         target.kept = true;
         target.refusal.clear();
-        targets << target;
+        targets.push_back(std::move(target));
         return;
     }
     if (verdict == Verdict::Refused) {
-        closeDir(target.dir);
+        target.dir.fd.reset();
         target.refusal = refusal;
     }
-    add(target);
+    add(std::move(target));
 }
 
 void TargetPlan::add(Target target)
 {
     if (!target.dir.isOpen()) {
-        targets << target; // refused: reported by the item
+        targets.push_back(std::move(target)); // refused: reported by the item
         return;
     }
     if (target.kind != Target::Kind::File) {
         for (const Target &t : targets) {
             if (t.kind != Target::Kind::File && t.dir.isOpen() && t.dir.id == target.dir.id) {
-                closeDir(target.dir); // the same folder reached twice: it belongs to the first item
-                return;
+                return; // the same folder reached twice: it belongs to the first item
             }
         }
         exclude.insert(target.dir.id);
     }
-    targets << target;
+    targets.push_back(std::move(target));
 }
 
 OpenedDir TargetPlan::take(int index)
 {
-    OpenedDir dir = targets[index].dir;
-    targets[index].dir.fd = -1;
-    return dir;
-}
-
-void TargetPlan::closeAll()
-{
-    for (Target &t : targets)
-        closeDir(t.dir);
-    targets.clear();
-}
-
-TargetPlan::~TargetPlan()
-{
-    closeAll();
-}
-
-TargetPlan::TargetPlan(TargetPlan &&other) noexcept
-    : targets(std::move(other.targets)), exclude(std::move(other.exclude)),
-      keptEntries(std::move(other.keptEntries)), protected_(std::move(other.protected_)), kept_(other.kept_)
-{
-    other.targets.clear();
-}
-
-TargetPlan &TargetPlan::operator=(TargetPlan &&other) noexcept
-{
-    if (this != &other) {
-        closeAll();
-        targets = std::move(other.targets);
-        exclude = std::move(other.exclude);
-        kept_ = other.kept_;
-        keptEntries = std::move(other.keptEntries);
-        protected_ = std::move(other.protected_);
-        other.targets.clear();
-    }
-    return *this;
+    return std::move(targets[index].dir);
 }
 
 } // namespace engine

@@ -51,13 +51,13 @@ public:
     // kept: what the keep-list keeps; a target at or below a kept path is kept, a kept folder is protected.
     TargetPlan(const Environment &env, const QList<BrowserProfile> &profiles, const WalkHook *hook = nullptr,
                const KeptPaths *kept = nullptr);
-    ~TargetPlan();
-    TargetPlan(TargetPlan &&other) noexcept;
-    TargetPlan &operator=(TargetPlan &&other) noexcept;
+    TargetPlan(TargetPlan &&other) noexcept = default;
+    TargetPlan &operator=(TargetPlan &&other) noexcept = default;
     TargetPlan(const TargetPlan &) = delete;
     TargetPlan &operator=(const TargetPlan &) = delete;
 
-    QList<Target> targets;
+    // Each target's folder is open (owned by its dir) until a walk takes it.
+    std::vector<Target> targets;
     // The protected set, by device and inode, each folder as it really is through every link: the home,
     // the XDG homes (as used and as the process was given them), the user's own and private folders, every
     // browser folder, profile and user-data folder (and the folders their links name), the front end's data
@@ -84,7 +84,6 @@ private:
     // The folder open at fd and every folder above it (folderAndAncestors), remembered: roots share most of
     // their ancestors.
     std::vector<FileId> ancestors(const OpenedDir &dir) const;
-    void closeAll();
 
     // The protected folders that no target may have as its root.
     FileIdSet protected_;

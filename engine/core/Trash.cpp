@@ -68,7 +68,7 @@ std::vector<std::string> entryNames(int fd)
 UniqueFd reopen(const TrashFolder &folder, QString *refusal)
 {
     OpenedDir dir = openRoot(folder.root, folder.rules, refusal);
-    UniqueFd fd(dir.fd);
+    UniqueFd fd = std::move(dir.fd);
     if (fd && !(dir.id == folder.id)) {
         *refusal = QStringLiteral("changed during the run");
         fd.reset();
@@ -181,8 +181,8 @@ UniqueFd openPart(const TrashFolder &folder, int trashFd, const char *name, Tras
 {
     if (trashFd < 0)
         return {};
-    const OpenedDir part = openDirectoryAt(trashFd, name);
-    UniqueFd fd(part.fd);
+    OpenedDir part = openDirectoryAt(trashFd, name);
+    UniqueFd fd = std::move(part.fd);
     const QString path = folder.path + QLatin1Char('/') + QLatin1String(name);
     if (!fd) {
         if (part.error != ENOENT)
@@ -204,8 +204,8 @@ qint64 itemBytes(int filesFd, const std::string &name)
         return 0;
     if (!S_ISDIR(st.st_mode))
         return qint64(st.st_blocks) * 512;
-    const OpenedDir item = openDirectoryAt(filesFd, name.c_str());
-    return item.fd < 0 ? 0 : walkContents(item, QString(), WalkOptions()).bytes;
+    OpenedDir item = openDirectoryAt(filesFd, name.c_str());
+    return !item.isOpen() ? 0 : walkContents(std::move(item), QString(), WalkOptions()).bytes;
 }
 
 // Whether the files folder open at fd, or a folder above it, is kept.

@@ -180,14 +180,17 @@ QString ownerText(const struct stat &st)
     return QStringLiteral("owned by another user (uid %1), left alone").arg(st.st_uid);
 }
 
+// A folder of the walk. It owns the folders found in it, each until that one's walk is done, so that a
+// walk holds only the folders still to be walked and those above them.
 struct Dir
 {
     Dir *parent = nullptr;
+    std::vector<std::unique_ptr<Dir>> children;
+    size_t slot = 0; // in parent->children
     std::string name;
     FileId id;
     int fd = -1;
     UniqueFd owned; // fd, when this folder opened it
-    bool onHeap = true;
     bool removeSelf = false;
     bool opened = false;
     int depth = 0;
@@ -362,7 +365,7 @@ private:
         qint64 files = 0, bytes = 0;
         int sinceCheck = 0;
         int sincePace = 0;
-        std::vector<Dir *> children;
+        std::vector<std::unique_ptr<Dir>> children;
         const bool mayHoldKept = holdsKept(o_, dir->id);
         bool reading = true;
         while (reading) {
@@ -422,14 +425,15 @@ private:
                         ++newer_;
                         continue;
                     }
-                    auto *child = new Dir;
+                    auto child = std::make_unique<Dir>();
                     child->parent = dir;
+                    child->slot = children.size();
                     child->name = name;
                     child->id = id;
                     child->depth = dir->depth + 1;
                     child->removeSelf = o_.remove && o_.removeFolders;
                     dir->pending.fetch_add(1);
-                    children.push_back(child);
+                    children.push_back(std::move(child));
                     continue;
                 }
                 if (o_.fileFilter && !o_.fileFilter(st))
@@ -468,8 +472,10 @@ private:
         if (o_.progress && files)
             o_.progress->fetch_add(files, std::memory_order_relaxed);
         if (!children.empty()) {
+            dir->children = std::move(children);
             std::lock_guard lock(mutex_);
-            stack_.insert(stack_.end(), children.rbegin(), children.rend());
+            for (auto child = dir->children.rbegin(); child != dir->children.rend(); ++child)
+                stack_.push_back(child->get());
             if (helpers_.empty() && threads_ > 1 && stack_.size() > 1) {
                 for (int i = 1; i < threads_; ++i)
                     helpers_.emplace_back([this] { worker(); });
@@ -484,6 +490,8 @@ private:
         while (dir && dir->pending.fetch_sub(1) == 1) {
             Dir *parent = dir->parent;
             finish(dir);
+            if (parent)
+                parent->children[dir->slot].reset();
             dir = parent;
         }
     }
@@ -506,8 +514,6 @@ private:
                 skip(dir->parent, dir->name.c_str(), errno);
             // A folder still holding kept or skipped entries stays; those were reported on their own.
         }
-        if (dir->onHeap)
-            delete dir;
     }
 
     const WalkOptions &o_;
@@ -522,7 +528,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::vector<Dir *> stack_;
+    std::vector<Dir *> stack_; // each owned by its parent, or by the caller of run
     int active_ = 0;
     std::vector<std::thread> helpers_;
 
@@ -613,7 +619,7 @@ OpenedDir opened(int fd, int error)
         out.error = errno ? errno : ENOTDIR;
         return out;
     }
-    out.fd = owned.release();
+    out.fd = std::move(owned);
     return out;
 }
 
@@ -810,21 +816,21 @@ OpenedDir openRoot(const RootPath &root, const RootRules &rules, QString *refusa
         return {};
     }
     out.location = root.bytes();
-    out.fd = fd.release();
+    out.fd = std::move(fd);
     return out;
 }
 
-WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options)
+WalkStats walkContents(OpenedDir root, const QString &rootPath, const WalkOptions &options)
 {
     if (!root.isOpen())
         return {};
     Walk walk(options, rootPath, root.id, root.mountId, root.hasMountId, root.location);
-    auto *dir = new Dir;
-    dir->fd = root.fd;
-    dir->owned.reset(root.fd);
+    const auto dir = std::make_unique<Dir>();
+    dir->fd = root.fd.get();
+    dir->owned = std::move(root.fd);
     dir->id = root.id;
     dir->opened = true;
-    return walk.run(dir);
+    return walk.run(dir.get());
 }
 
 namespace {
@@ -897,10 +903,9 @@ WalkStats walkEntry(int dirfd, const char *name, const QString &path, const Walk
     // The parent is a stand-in that owns nothing; only the entry is walked and removed.
     Dir parent;
     parent.fd = dirfd;
-    parent.onHeap = false;
     parent.opened = true;
     parent.pending = 2; // never finished by the walk
-    auto *dir = new Dir;
+    Dir *dir = parent.children.emplace_back(std::make_unique<Dir>()).get();
     dir->parent = &parent;
     dir->name = name;
     dir->id = {st.st_dev, st.st_ino};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/FileTime.h"
+#include "engine/core/UniqueFd.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,17 +50,18 @@ private:
     std::unordered_set<FileId, FileIdHash> ids_;
 };
 
-// A folder opened for a walk. The walk never leaves the file system (mount) it is on.
+// A folder opened for a walk, which owns its descriptor. The walk never leaves the file system (mount) it
+// is on.
 struct OpenedDir
 {
-    int fd = -1;
+    UniqueFd fd;
     FileId id;
     std::uint64_t mountId = 0;
     bool hasMountId = false;
-    int error = 0; // errno when fd is -1
+    int error = 0; // errno when fd is not open
     // Where it was opened, as bytes (set by openRoot): a clean checks that the folder is still there.
     QByteArray location;
-    bool isOpen() const { return fd >= 0; }
+    bool isOpen() const { return fd.isValid(); }
 };
 
 FileId fileIdOf(const struct stat &st);
@@ -173,7 +175,7 @@ struct WalkOptions
 // the first removal in each folder, and again after every few, that the folder is still where the walk
 // found it (each folder up to the root the entry it was, the root still at its location); a folder that
 // moved is left, with everything in it, and reported.
-WalkStats walkContents(const OpenedDir &root, const QString &rootPath, const WalkOptions &options);
+WalkStats walkContents(OpenedDir root, const QString &rootPath, const WalkOptions &options);
 
 // Removes the entry name of dirfd completely, a folder with everything in it. The entry's file system is the
 // limit. An entry the user keeps is neither removed nor counted. Counts what it removed; skipped > 0 means

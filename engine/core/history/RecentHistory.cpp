@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/core/history/RecentHistory.h"
 
+#include "engine/core/UniqueFd.h"
 #include "engine/core/browsers/SqliteDatabase.h"
 #include "engine/core/history/XmlEntries.h"
 
@@ -200,8 +201,9 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
     const QString folder = kdeRecentDocuments(env);
     if (env.keeps(folder))
         return;
-    const int fd =
-        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    UniqueFd owned(
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int fd = owned.get();
     if (fd < 0) {
         if (errno != ENOENT)
             skipped << folder + QStringLiteral(": ") +
@@ -211,10 +213,9 @@ void forEachRecentDocument(const Environment &env, QStringList &skipped,
         return;
     }
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-    if (!dir) {
-        close(fd);
+    if (!dir)
         return;
-    }
+    owned.release(); // closed with the listing
     while (const dirent *entry = readdir(dir.get())) {
         const qsizetype len = qsizetype(std::strlen(entry->d_name));
         if (len <= 8 || std::strcmp(entry->d_name + len - 8, ".desktop") != 0)

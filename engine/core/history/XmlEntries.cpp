@@ -2,6 +2,7 @@
 #include "engine/core/history/XmlEntries.h"
 
 #include "engine/core/SafeFile.h"
+#include "engine/core/UniqueFd.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,17 +147,15 @@ bool writeWithout(const Document &doc, const QList<int> &indices, QString *error
         return false;
     }
     const QFileInfo info(doc.path);
-    const int dir =
-        open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
+    const UniqueFd dir(
+        open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
         *error = safefile::errnoText();
         return false;
     }
     const QByteArray bytes = (doc.byteOrderMark ? kByteOrderMark : QByteArray()) + text.toUtf8();
-    const bool written =
-        safefile::replace(dir, QFile::encodeName(info.fileName()).constData(), bytes, doc.status, error);
-    close(dir);
-    return written;
+    return safefile::replace(dir.get(), QFile::encodeName(info.fileName()).constData(), bytes, doc.status,
+                             error);
 }
 
 } // namespace engine::xml

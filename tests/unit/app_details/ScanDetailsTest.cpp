@@ -7,6 +7,7 @@
 
 #include "support/TempHome.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -166,6 +167,7 @@ QString cell(const QAbstractItemModel &m, const QModelIndex &parent, int row, in
 TEST(DetailsModel, ATreeOfLocationsNotesAndSkippedEntries)
 {
     DetailsModel model;
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setSections({{QString(), {"junk"}}});
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(cell(model, {}, 0), "No details for this scan");
@@ -192,6 +194,7 @@ TEST(DetailsModel, ATreeOfLocationsNotesAndSkippedEntries)
 TEST(DetailsModel, ItemsOfASectionAreRowsWithTheirTotals)
 {
     DetailsModel model;
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setSections({{QStringLiteral("Internet Issues"), {"cache", "cookies"}}});
     model.setCountHeader("Items");
     model.setDetails(details::parse(scanFixture()), "/home/ann");
@@ -224,6 +227,7 @@ TEST(DetailsModel, ItemsOfASectionAreRowsWithTheirTotals)
 TEST(DetailsModel, TheTrashHasASizeAndHistoryEntriesNone)
 {
     DetailsModel model;
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setSections({{QStringLiteral("Trash Files"), {"trash"}}, {QStringLiteral("History"), {"history"}}});
     model.setDetails(details::parse(R"({"kind": "scan",
         "trash": {"count": 13, "bytes": 658000, "locations": [{"path": "/home/ann/.local/share/Trash",

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 using engine::Item;
@@ -257,6 +258,36 @@ TEST(EngineCounts, PreviewEqualsWhatACleanRemoves)
     for (const QString &path : kept)
         EXPECT_TRUE(f.exists(path)) << path.toStdString();
     EXPECT_TRUE(QDir(f.home.dataHome() + "/Trash/info").isEmpty());
+}
+
+// Every folder and file a run opens is closed by its end, on the paths that refuse, keep or skip a root as
+// much as on those that walk it.
+TEST(EngineCounts, ARunLeavesNoDescriptorOpen)
+{
+    const auto openDescriptors = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(begin(fds), end(fds));
+    };
+    FullHome f;
+    f.file("outside/precious.txt");
+    f.symlink(f.path("outside"), ".config/Other/Cache"); // a refused root
+    f.home.write(f.home.configHome() + "/Kalu Software/keep-list",
+                 "~/.config/Code/logs\n~/.cache/app1/sub\n");
+    f.home.write(f.home.dataHome() + "/RecentDocuments/report.odt.desktop",
+                 "[Desktop Entry]\nURL=/home/u/report.odt\n");
+    f.scan(); // what the process opens once and keeps is opened here
+
+    const auto before = openDescriptors();
+    const engine::ScanResult scan = f.scan();
+    ASSERT_GT(scan.count(Item::Junk), 0);
+    ASSERT_FALSE(scan.items.value(Item::AppJunk).skipped.isEmpty());
+    const auto cleaned = f.engine().clean(engine::allItems());
+    ASSERT_GT(cleaned.value(Item::Trash).count, 0);
+    ASSERT_TRUE(engine::writeResultsStore(f.home.resultsStore(), scan.storeValues()));
+    ASSERT_TRUE(engine::writeDataFile(f.env, QStringLiteral("scanDetails.json"), "{}"));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(f.exists("outside/precious.txt"));
+    EXPECT_TRUE(f.exists(".cache/app1/sub/b"));
 }
 
 TEST(EngineCounts, RunningBrowsersProfileIsLeftAloneAndReported)
