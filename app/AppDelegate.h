@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Pages.h"
+#include "Session.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
 #include "logic/CleanProgress.h"
@@ -87,6 +88,9 @@ public:
 #include "Outlets.def"
 #undef OUTLET
 #undef OUTLET_WINDOW
+
+    // What several features read (Session.h).
+    Session session;
 
     // --- The engine channel (AppDelegate.cpp) ---
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
