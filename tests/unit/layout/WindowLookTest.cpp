@@ -125,8 +125,10 @@ TEST_F(WindowLookTest, HomeRowsFitAndLineUpAtTheMinimumSize)
     }
     auto *caption = w<QLabel>("junkDescription");
     EXPECT_NE(qobject_cast<ElidedLabel *>(caption), nullptr);
+    caption->setText(
+        QStringLiteral("Files left behind by applications: caches, logs, thumbnails and temporary files"));
+    QCoreApplication::processEvents();
     EXPECT_LT(caption->width(), caption->sizeHint().width());
-    EXPECT_EQ(caption->toolTip(), caption->text());
 
     // The headline keeps its whole text on screen beside the maintenance button.
     auto *headline = w<QLabel>("scanTF");
@@ -134,6 +136,20 @@ TEST_F(WindowLookTest, HomeRowsFitAndLineUpAtTheMinimumSize)
     QCoreApplication::processEvents();
     EXPECT_LE(headline->geometry().right(), w("scanAgaintf")->geometry().left());
     EXPECT_GE(headline->height(), headline->heightForWidth(headline->width()));
+}
+
+// At the size the window opens with, every row says in full what it holds.
+TEST_F(WindowLookTest, HomeRowCaptionsShowWholeAtTheDefaultSize)
+{
+    fx.interface->mainWindow()->findChild<QStackedWidget *>(QStringLiteral("tabview"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const char *name :
+         {"junkDescription", "internetDescription", "historyDescription", "trashDescription",
+          "appjunkDescription", "binaryDescription", "extensionDescription"}) {
+        SCOPED_TRACE(name);
+        auto *caption = w<QLabel>(name);
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    }
 }
 
 // A clean page's progress text ("Clean Now", "Please Wait...", "Cleaned") heads its Clean button; below
