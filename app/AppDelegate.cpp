@@ -38,6 +38,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
+    setUpAutomation();
     // Labels show what the results store and other files hold: as text, never as markup.
 #define OUTLET(Class, name, form)
 #define OUTLET_WINDOW(Class, name, window)                                                                   \

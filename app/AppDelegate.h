@@ -41,6 +41,7 @@ class QWidget;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
+class StartupEntries;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -592,7 +593,10 @@ private:
     quint64 issuesFixedInRun = 0;
     QString fixIssuesCancelCaption; // the stop control's caption before the first run
 
-    // --- controller/automation.cpp ---
+    // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
+    // Builds the automation features from the outlets (from the constructor).
+    void setUpAutomation();
+    StartupEntries *startupEntries = nullptr; // a child of the controller
     // Borderless at the lower right of its screen, in front, not key.
     void showPopUpAtPlacement(QWidget *popUp);
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.

@@ -2,6 +2,7 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
 #include "Interface.h"
+#include "automation/StartupEntries.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -102,6 +103,15 @@ QString whyNotStored(const QString &file, bool mustHoldResults)
     return QCoreApplication::translate("AppDelegate", "\"%1\" could not be written.").arg(file);
 }
 } // namespace
+
+void AppDelegate::setUpAutomation()
+{
+    startupEntries = new StartupEntries(
+        {buttonToggleLoginItem}, services_.alert,
+        [this](const QString &name) { return suiteBundlePath(name); }, this);
+    connect(startupEntries, &StartupEntries::loginItemSwitchedOff, this,
+            [this] { setbuttonToggleLoginItem = false; });
+}
 
 // --- Settings page ---
 
