@@ -85,15 +85,6 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         windowWillClose();
         return false; // the window still closes (hides); the application goes on
     }
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        const auto it = trackingAreas.constFind(watched);
-        if (it != trackingAreas.cend()) {
-            if (event->type() == QEvent::Enter)
-                mouseEntered(it.value());
-            else
-                mouseExited(it.value());
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -41,6 +41,7 @@ class QWidget;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
+class PopUps;
 class StartupEntries;
 class PieChart;
 class PieChartForDriveUtilization;
@@ -92,6 +93,11 @@ public:
 
     // What several features read (Session.h).
     Session session;
+    // The pop-ups of automatic runs, for what they show.
+    const PopUps &automationPopUps() const
+    {
+        return *popUps;
+    }
 
     // --- The engine channel (AppDelegate.cpp) ---
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
@@ -410,8 +416,6 @@ public:
     bool doTAVIOnCloud = false;
     qint64 timeDifference = 0;
     QString scheduleType;
-    platform::Timer timerForPopUp;
-    bool mouseHoverForPopUp = false;
     bool scanSkipped = false;
     bool scanPerformed = false;
     int scanStringCount = 1;
@@ -518,8 +522,6 @@ private:
     Interface &interface_;
 
     // --- controller/launch.cpp ---
-    // Mouse tracking of the pop-up boxes: box -> tracker id.
-    QHash<QObject *, int> trackingAreas;
     // Launches a program of the suite and remembers it when this window started it.
     bool launchSuiteProgram(const QString &bundlePath, int options);
     QSet<QString> startedPrograms;       // bundle identifiers
@@ -596,9 +598,10 @@ private:
     // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
     // Builds the automation features from the outlets (from the constructor).
     void setUpAutomation();
-    StartupEntries *startupEntries = nullptr; // a child of the controller
-    // Borderless at the lower right of its screen, in front, not key.
-    void showPopUpAtPlacement(QWidget *popUp);
+    StartupEntries *startupEntries = nullptr; // children of the controller
+    PopUps *popUps = nullptr;
+    void trackPopUpPointer();  // from launch: a pointer over a pop-up keeps it shown
+    void forgetPopUpPointer(); // at launch values
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
@@ -606,7 +609,6 @@ private:
     void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
     void presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
                            const QString &failure);
-    QHash<QLabel *, QString> layoutNotes; // the completed pop-ups' own notes
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.

@@ -2,6 +2,7 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
 #include "Interface.h"
+#include "automation/PopUps.h"
 #include "automation/StartupEntries.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
@@ -31,8 +32,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLayout>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QUrl>
@@ -109,6 +108,15 @@ void AppDelegate::setUpAutomation()
     startupEntries = new StartupEntries(
         {buttonToggleLoginItem}, services_.alert,
         [this](const QString &name) { return suiteBundlePath(name); }, this);
+    const auto &onlineCompleted = interface().onlineCompletedForm();
+    const auto &autoCompleted = interface().autoCompletedForm();
+    popUps = new PopUps({popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted,
+                         popUpAutoScheduleCompleted, popUpOnlineStartedBox, popUpOnlineCompletedBox,
+                         popUpAutoScheduleStartedBox, popUpAutoScheduleCompletedBox,
+                         onlineCompleted.popUpOnlineCompletedTitle, onlineCompleted.popUpOnlineCompletedNote,
+                         autoCompleted.popUpAutoScheduleCompletedTitle,
+                         autoCompleted.popUpAutoScheduleCompletedNote, MBox},
+                        scheduler(), this);
     connect(startupEntries, &StartupEntries::loginItemSwitchedOff, this,
             [this] { setbuttonToggleLoginItem = false; });
 }
@@ -446,31 +454,19 @@ void AppDelegate::startOnlineRun()
 
 // --- Pop-ups ---
 
-void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
+void AppDelegate::trackPopUpPointer()
 {
-    const bool wasVisible = popUp->isVisible();
-    const Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-    if ((popUp->windowFlags() & flags) != flags)
-        popUp->setWindowFlags(popUp->windowFlags() | flags);
-    popUp->setAttribute(Qt::WA_ShowWithoutActivating);
-    const QScreen *screen = popUp->screen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
-    popUp->move(logic::popUpTopLeft(screenSize, popUp->size()));
-    if (!wasVisible || popUp->isHidden())
-        popUp->show();
-    popUp->raise();
+    popUps->trackPointer();
+}
+
+void AppDelegate::forgetPopUpPointer()
+{
+    popUps->forgetPointer();
 }
 
 void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString &countText)
 {
-    // Every showing arms a fresh hide timer in place of the earlier one, which would hide this pop-up early.
-    timerForPopUp.invalidate();
-    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-    closeAllPopUpWindow();
-    if (countField)
-        ui::setText(countField, countText);
-    showPopUpAtPlacement(popUp);
+    popUps->present(popUp, countField, countText);
 }
 
 void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString &failure)
@@ -492,50 +488,17 @@ void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString 
 void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
                                     const QString &failure)
 {
-    const bool online = popUp == popUpOnlineCompleted;
-    QLabel *title = online ? interface().onlineCompletedForm().popUpOnlineCompletedTitle
-                           : interface().autoCompletedForm().popUpAutoScheduleCompletedTitle;
-    QLabel *note = online ? interface().onlineCompletedForm().popUpOnlineCompletedNote
-                          : interface().autoCompletedForm().popUpAutoScheduleCompletedNote;
-    // The layout's texts tell of a run that cleaned; a run that could not says why instead.
-    if (!layoutNotes.contains(note))
-        layoutNotes.insert(note, ui::text(note));
-    if (failure.isEmpty()) {
-        ui::setText(title, popUp->windowTitle());
-        ui::setText(note, layoutNotes.value(note));
-    } else {
-        ui::setText(title, online ? QT_TR_NOOP("Online maintenance not done")
-                                  : QT_TR_NOOP("Scheduled maintenance not done"));
-        ui::setText(note, failure);
-    }
-    // The height follows the texts, wrapped in the pop-up's own fonts, before it is placed. Every part
-    // measures anew (their layouts keep what they measured for the earlier texts).
-    ui::setText(countField, countText);
-    popUp->ensurePolished();
-    for (QWidget *part : popUp->findChildren<QWidget *>())
-        part->updateGeometry();
-    popUp->setFixedHeight(popUp->layout()->totalHeightForWidth(popUp->width()));
-    presentPopUp(popUp, countField, countText);
+    popUps->presentRunOutcome(popUp, countField, countText, failure);
 }
 
 void AppDelegate::allPopupsVisibilty()
 {
-    timerForPopUp.invalidate();
-    timerForPopUp = Timer();
-    if (mouseHoverForPopUp) {
-        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-        return;
-    }
-    closeAllPopUpWindow();
-    mouseHoverForPopUp = false;
+    popUps->hideUnlessPointed();
 }
 
 void AppDelegate::closeAllPopUpWindow()
 {
-    for (QWidget *popUp :
-         {popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted, popUpAutoScheduleCompleted}) {
-        popUp->hide();
-    }
+    popUps->closeAll();
 }
 
 void AppDelegate::closeOnlineStartedPopUp(QObject * /*sender*/)
@@ -560,27 +523,22 @@ void AppDelegate::closeAutoCompletedPopUp(QObject * /*sender*/)
 
 void AppDelegate::mouseEntered(int trackerId)
 {
-    qInfo("Mouse Entered");
-    if (trackerId == 0)
-        MBoxHover();
-    mouseHoverForPopUp = true;
+    popUps->pointerEntered(trackerId);
 }
 
 void AppDelegate::mouseExited(int /*trackerId*/)
 {
-    qInfo("Mouse Exited");
-    MBoxNormal();
-    mouseHoverForPopUp = false;
+    popUps->pointerLeft();
 }
 
 void AppDelegate::MBoxHover()
 {
-    MBox->setCursor(Qt::PointingHandCursor);
+    popUps->mainBoxHover();
 }
 
 void AppDelegate::MBoxNormal()
 {
-    MBox->setLineWidth(0);
+    popUps->mainBoxNormal();
 }
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)

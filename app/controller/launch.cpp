@@ -84,7 +84,7 @@ void AppDelegate::initBOOLValues()
     popUpAuto = false;
     doTAVIOnCloud = false;
     timeDifference = 0;
-    mouseHoverForPopUp = false;
+    forgetPopUpPointer();
     scanSkipped = false;
     scanPerformed = false;
     scanStringCount = 1;
@@ -209,15 +209,7 @@ void AppDelegate::applicationDidFinishLaunching()
     qInfo().noquote() << "PLIST PATH=" + path;
 
     // A pointer over a pop-up keeps it shown.
-    const QList<QPair<QFrame *, int>> areas{{popUpOnlineStartedBox, 1},
-                                            {popUpOnlineCompletedBox, 2},
-                                            {popUpAutoScheduleCompletedBox, 2},
-                                            {popUpAutoScheduleStartedBox, 2}};
-    for (const auto &[box, id] : areas) {
-        box->setAttribute(Qt::WA_Hover);
-        box->installEventFilter(this);
-        trackingAreas.insert(box, id);
-    }
+    trackPopUpPointer();
 
     // Drive and memory figures, kept current; the local notification nobody posts.
     // Measured at once as well: until the first tick the home page would show the layout's placeholder.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
+#include "automation/PopUps.h"
 
 #include <QLayout>
 #include <QScreen>
@@ -427,7 +428,7 @@ TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "6 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_FALSE(app().doTAVIOnCloud);
-    EXPECT_TRUE(app().timerForPopUp.isPending());
+    EXPECT_TRUE(app().automationPopUps().hidePending());
     const auto reported =
         platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
     ASSERT_TRUE(reported);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanTestSupport.h"
 
+#include "automation/PopUps.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 
@@ -282,7 +283,7 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
     EXPECT_FALSE(app().applySender);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
-    EXPECT_TRUE(app().timerForPopUp.isPending());
+    EXPECT_TRUE(app().automationPopUps().hidePending());
 }
 
 TEST_F(ScanSequence, AutomaticRunBranches)

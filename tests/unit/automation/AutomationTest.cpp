@@ -3,6 +3,7 @@
 #include "support/FakeEngine.h"
 
 #include "Widgets.h"
+#include "automation/PopUps.h"
 
 #include "platform/Files.h"
 
@@ -90,7 +91,7 @@ TEST_F(Automation, PopUpsStayWhileThePointerRestsOnThem)
     f.app->mouseExited(2);
     f.advance(7.0);
     EXPECT_FALSE(f.app->popUpAutoScheduleStarted->isVisible());
-    EXPECT_FALSE(f.app->mouseHoverForPopUp);
+    EXPECT_FALSE(f.app->automationPopUps().pointerOver());
 }
 
 TEST_F(Automation, AFlagThatCannotBeDeletedStartsOneRunOnly)
