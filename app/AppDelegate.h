@@ -135,7 +135,7 @@ public:
     // A scheduled or online run is under way and its scan or fix-issues run is being asked for.
     bool inAutomaticRun() const
     {
-        return applySender && (popUpAuto || doTAVIOnCloud);
+        return session.applySender && (session.popUpAuto || session.doTAVIOnCloud);
     }
     // Settings, One Click: automatic runs empty only the trash items trashed more than this many days ago.
     int trashAgeRuleDays() const;
@@ -411,9 +411,6 @@ public:
     QSystemTrayIcon *statusItem = nullptr;
     bool setbuttonToggleLoginItem = false;
     bool windowisclosed = false;
-    bool applySender = false;
-    bool popUpAuto = false;
-    bool doTAVIOnCloud = false;
     qint64 timeDifference = 0;
     QString scheduleType;
     bool scanSkipped = false;
@@ -625,7 +622,6 @@ private:
     void startOnlineRun();
     // A scan, or a fix-issues run, has started and not yet ended.
     bool automaticRunMustWait() const;
-    bool scanUnderWay = false;
     QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply

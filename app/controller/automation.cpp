@@ -356,8 +356,8 @@ void AppDelegate::test()
     // helper decides when a schedule is due, and online runs have nothing to do with it.
     if (timeDifference < 0)
         qInfo("Timer Started at Time Difference=%lli", static_cast<long long>(timeDifference));
-    if (popUpAuto || doTAVIOnCloud) {
-        applySender = true;
+    if (session.popUpAuto || session.doTAVIOnCloud) {
+        session.applySender = true;
         scanIssues();
     }
 }
@@ -366,7 +366,7 @@ void AppDelegate::test()
 
 bool AppDelegate::automaticRunMustWait() const
 {
-    return scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
+    return session.scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
 }
 
 bool AppDelegate::takeTrigger(const QString &flag)
@@ -431,8 +431,8 @@ void AppDelegate::checkForScanningOnline()
 void AppDelegate::startScheduledRun()
 {
     consumeTrigger(stuckFlags, files::dataFile(contract::files::autoScheduleFlag));
-    applySender = true;
-    popUpAuto = true;
+    session.applySender = true;
+    session.popUpAuto = true;
     qInfo("Suspense revealed");
     // A trigger joins the call of `test` that another one left pending.
     if (!automaticRunTimer.isPending())
@@ -444,8 +444,8 @@ void AppDelegate::startScheduledRun()
 
 void AppDelegate::startOnlineRun()
 {
-    applySender = true;
-    doTAVIOnCloud = true;
+    session.applySender = true;
+    session.doTAVIOnCloud = true;
     if (!automaticRunTimer.isPending())
         automaticRunTimer = scheduler().after(0.5, [this] { test(); });
     presentPopUp(popUpOnlineStarted);
@@ -472,15 +472,15 @@ void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString
 void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString &failure)
 {
     // Online first: when both kinds of run end together, the scheduled pop-up replaces the online one.
-    if (doTAVIOnCloud) {
+    if (session.doTAVIOnCloud) {
         storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
         files::remove(files::dataFile(contract::files::onlineFlag));
         presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, countText, failure);
-        doTAVIOnCloud = false;
+        session.doTAVIOnCloud = false;
     }
-    if (popUpAuto) {
+    if (session.popUpAuto) {
         presentRunOutcome(popUpAutoScheduleCompleted, tottalIssuesFixAuto, countText, failure);
-        popUpAuto = false;
+        session.popUpAuto = false;
         selectPage(MainPage::Home);
     }
 }

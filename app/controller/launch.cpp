@@ -80,9 +80,9 @@ void AppDelegate::removeTemporariesOfInterruptedWrites()
 void AppDelegate::initBOOLValues()
 {
     windowisclosed = false;
-    applySender = false;
-    popUpAuto = false;
-    doTAVIOnCloud = false;
+    session.applySender = false;
+    session.popUpAuto = false;
+    session.doTAVIOnCloud = false;
     timeDifference = 0;
     forgetPopUpPointer();
     scanSkipped = false;
@@ -290,7 +290,7 @@ void AppDelegate::applicationDidBecomeActive()
     showTools(); // a program installed or removed meanwhile
 
     // An online run works in the background: hide without closing, so no alert is shown.
-    if (doTAVIOnCloud)
+    if (session.doTAVIOnCloud)
         window->hide();
 }
 
