@@ -43,6 +43,7 @@ class DetailsView;
 class KeepListPage;
 class PopUps;
 class StartupEntries;
+class TriggerFlags;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -597,6 +598,7 @@ private:
     void setUpAutomation();
     StartupEntries *startupEntries = nullptr; // children of the controller
     PopUps *popUps = nullptr;
+    TriggerFlags *triggers = nullptr;
     void trackPopUpPointer();  // from launch: a pointer over a pop-up keeps it shown
     void forgetPopUpPointer(); // at launch values
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
@@ -610,9 +612,6 @@ private:
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.
     QString cloudLoginBase() const;
-    // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run
-    // every poll while a new request written to the same path still counts.
-    QHash<QString, platform::files::FileStamp> stuckFlags;
     // Relaunches the schedule helper once its old instance has let go of its bus name; one at a time.
     void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
     platform::Timer helperRelaunchTimer;
@@ -622,7 +621,6 @@ private:
     void startOnlineRun();
     // A scan, or a fix-issues run, has started and not yet ended.
     bool automaticRunMustWait() const;
-    QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 

@@ -4,6 +4,7 @@
 #include "Interface.h"
 #include "automation/PopUps.h"
 #include "automation/StartupEntries.h"
+#include "automation/TriggerFlags.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -43,7 +44,6 @@ const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83
 const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
-constexpr qint64 kLongestWaitForARun = 3600; // seconds a request waits for a run under way
 
 void turnOff(std::initializer_list<QAbstractButton *> buttons)
 {
@@ -108,6 +108,8 @@ void AppDelegate::setUpAutomation()
     startupEntries = new StartupEntries(
         {buttonToggleLoginItem}, services_.alert,
         [this](const QString &name) { return suiteBundlePath(name); }, this);
+    triggers = new TriggerFlags(
+        scheduler(), [this] { return automaticRunMustWait(); }, this);
     const auto &onlineCompleted = interface().onlineCompletedForm();
     const auto &autoCompleted = interface().autoCompletedForm();
     popUps = new PopUps({popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted,
@@ -371,41 +373,8 @@ bool AppDelegate::automaticRunMustWait() const
 
 bool AppDelegate::takeTrigger(const QString &flag)
 {
-    const auto stamp = files::stamp(flag);
-    if (!stamp) {
-        stuckFlags.remove(flag);
-        return false;
-    }
-    const auto stuck = stuckFlags.constFind(flag);
-    if (stuck != stuckFlags.cend() && *stuck == *stamp)
-        return false; // the request already taken, which could not be deleted
-    // A request that comes during a scan or a fix-issues run waits for its end, then starts its own run;
-    // a run whose engine never answers would otherwise hold every later request back for good.
-    const QDateTime now = scheduler().now();
-    if (!automaticRunMustWait()) {
-        triggerWaitingSince = QDateTime();
-        return true;
-    }
-    if (!triggerWaitingSince.isValid())
-        triggerWaitingSince = now;
-    if (triggerWaitingSince.secsTo(now) < kLongestWaitForARun)
-        return false;
-    qInfo().noquote() << "A run has not ended for an hour; the waiting request starts anyway";
-    triggerWaitingSince = QDateTime();
-    return true;
+    return triggers->take(flag);
 }
-
-namespace {
-// Deletes a trigger flag; one that cannot be deleted is remembered as it is.
-void consumeTrigger(QHash<QString, files::FileStamp> &stuck, const QString &flag)
-{
-    const auto stamp = files::stamp(flag);
-    if (files::remove(flag) || !stamp)
-        stuck.remove(flag);
-    else
-        stuck.insert(flag, *stamp);
-}
-} // namespace
 
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
@@ -430,7 +399,7 @@ void AppDelegate::checkForScanningOnline()
 
 void AppDelegate::startScheduledRun()
 {
-    consumeTrigger(stuckFlags, files::dataFile(contract::files::autoScheduleFlag));
+    triggers->consume(files::dataFile(contract::files::autoScheduleFlag));
     session.applySender = true;
     session.popUpAuto = true;
     qInfo("Suspense revealed");
@@ -449,7 +418,7 @@ void AppDelegate::startOnlineRun()
     if (!automaticRunTimer.isPending())
         automaticRunTimer = scheduler().after(0.5, [this] { test(); });
     presentPopUp(popUpOnlineStarted);
-    consumeTrigger(stuckFlags, files::dataFile(contract::files::onlineFlag));
+    triggers->consume(files::dataFile(contract::files::onlineFlag));
 }
 
 // --- Pop-ups ---

@@ -4,6 +4,7 @@
 
 #include "Widgets.h"
 #include "automation/PopUps.h"
+#include "automation/TriggerFlags.h"
 
 #include "platform/Files.h"
 
@@ -30,7 +31,7 @@ struct AppDelegateTestAccess
         app.relaunchScheduleHelper(bundle, attempts);
     }
     static void presentPopUp(AppDelegate &app, QWidget *popUp) { app.presentPopUp(popUp); }
-    static auto &stuckFlags(AppDelegate &app) { return app.stuckFlags; }
+    static auto &stuckFlags(AppDelegate &app) { return app.triggers->stuck(); }
 };
 
 namespace {
