@@ -285,7 +285,8 @@ public:
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
 
-    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp; pop-ups, trigger flags and
+    // start-up entries in automation/) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
@@ -299,12 +300,13 @@ public:
     void setOnScheduleWeekly(QObject *sender);
     void applySettings(QObject *sender);
     void createPlistFileForSchedule();
-    void mergeDateValues();
-    QString getToday();
+    void mergeDateValues(); // the run-once pickers' day and time into runOnceDate
+    QString getToday();     // the daily picker's moment as text, logged beside the clock's
+    // Starts the automatic run asked for (scheduled or online): its scan, then the fix-issues run.
     void test();
-    void checkForScheduledHelperPlistValue();
-    void checkForScanningOnline();
-    void allPopupsVisibilty();
+    void checkForScheduledHelperPlistValue(); // polls the schedule helper's trigger flag
+    void checkForScanningOnline();            // polls the online agent's trigger flag
+    void allPopupsVisibilty(); // the hide timer's end: every pop-up goes unless the pointer rests on one
     void closeAllPopUpWindow();
     void closeOnlineStartedPopUp(QObject *sender);
     void closeOnlineCompletedPopUp(QObject *sender);
@@ -312,13 +314,13 @@ public:
     void closeAutoCompletedPopUp(QObject *sender);
     void mouseEntered(int trackerId);
     void mouseExited(int trackerId);
-    void MBoxHover();
-    void MBoxNormal();
-    void faceBookLikeOnPopUp(QObject *sender);
+    void MBoxHover();                          // the home box's pointing-hand cursor
+    void MBoxNormal();                         // the home box's frame without a line
+    void faceBookLikeOnPopUp(QObject *sender); // opens the like page of the link files
     void cloudLoginOnPopUp(QObject *sender);
-    void updateCloudEvery(QObject *sender);
+    void updateCloudEvery(QObject *sender); // stores how often the online agent asks for a run
 
-    // --- Companions' launch agents and the login item (controller/agents.cpp) ---
+    // --- Companions' launch agents and the login item (controller/agents.cpp, forwarded to automation/) ---
     bool createLaunchedAgentForScheduleHelper(); // false when its file could not be written
     void createLaunchedAgentForOnlineCommunication();
     void toggleLoginItem(QObject *sender);
