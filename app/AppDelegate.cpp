@@ -38,6 +38,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
+    setUpAutomation();
     // Labels show what the results store and other files hold: as text, never as markup.
 #define OUTLET(Class, name, form)
 #define OUTLET_WINDOW(Class, name, window)                                                                   \
@@ -83,15 +84,6 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (watched == window && event->type() == QEvent::Close) {
         windowWillClose();
         return false; // the window still closes (hides); the application goes on
-    }
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        const auto it = trackingAreas.constFind(watched);
-        if (it != trackingAreas.cend()) {
-            if (event->type() == QEvent::Enter)
-                mouseEntered(it.value());
-            else
-                mouseExited(it.value());
-        }
     }
     return QObject::eventFilter(watched, event);
 }

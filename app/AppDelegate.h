@@ -41,6 +41,9 @@ class QWidget;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
+class PopUps;
+class StartupEntries;
+class TriggerFlags;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -91,6 +94,11 @@ public:
 
     // What several features read (Session.h).
     Session session;
+    // The pop-ups of automatic runs, for what they show.
+    const PopUps &automationPopUps() const
+    {
+        return *popUps;
+    }
 
     // --- The engine channel (AppDelegate.cpp) ---
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
@@ -128,7 +136,7 @@ public:
     // A scheduled or online run is under way and its scan or fix-issues run is being asked for.
     bool inAutomaticRun() const
     {
-        return applySender && (popUpAuto || doTAVIOnCloud);
+        return session.applySender && (session.popUpAuto || session.doTAVIOnCloud);
     }
     // Settings, One Click: automatic runs empty only the trash items trashed more than this many days ago.
     int trashAgeRuleDays() const;
@@ -277,7 +285,8 @@ public:
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
 
-    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp; pop-ups, trigger flags and
+    // start-up entries in automation/) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
@@ -291,12 +300,13 @@ public:
     void setOnScheduleWeekly(QObject *sender);
     void applySettings(QObject *sender);
     void createPlistFileForSchedule();
-    void mergeDateValues();
-    QString getToday();
+    void mergeDateValues(); // the run-once pickers' day and time into runOnceDate
+    QString getToday();     // the daily picker's moment as text, logged beside the clock's
+    // Starts the automatic run asked for (scheduled or online): its scan, then the fix-issues run.
     void test();
-    void checkForScheduledHelperPlistValue();
-    void checkForScanningOnline();
-    void allPopupsVisibilty();
+    void checkForScheduledHelperPlistValue(); // polls the schedule helper's trigger flag
+    void checkForScanningOnline();            // polls the online agent's trigger flag
+    void allPopupsVisibilty(); // the hide timer's end: every pop-up goes unless the pointer rests on one
     void closeAllPopUpWindow();
     void closeOnlineStartedPopUp(QObject *sender);
     void closeOnlineCompletedPopUp(QObject *sender);
@@ -304,13 +314,13 @@ public:
     void closeAutoCompletedPopUp(QObject *sender);
     void mouseEntered(int trackerId);
     void mouseExited(int trackerId);
-    void MBoxHover();
-    void MBoxNormal();
-    void faceBookLikeOnPopUp(QObject *sender);
+    void MBoxHover();                          // the home box's pointing-hand cursor
+    void MBoxNormal();                         // the home box's frame without a line
+    void faceBookLikeOnPopUp(QObject *sender); // opens the like page of the link files
     void cloudLoginOnPopUp(QObject *sender);
-    void updateCloudEvery(QObject *sender);
+    void updateCloudEvery(QObject *sender); // stores how often the online agent asks for a run
 
-    // --- Companions' launch agents and the login item (controller/agents.cpp) ---
+    // --- Companions' launch agents and the login item (controller/agents.cpp, forwarded to automation/) ---
     bool createLaunchedAgentForScheduleHelper(); // false when its file could not be written
     void createLaunchedAgentForOnlineCommunication();
     void toggleLoginItem(QObject *sender);
@@ -404,13 +414,8 @@ public:
     QSystemTrayIcon *statusItem = nullptr;
     bool setbuttonToggleLoginItem = false;
     bool windowisclosed = false;
-    bool applySender = false;
-    bool popUpAuto = false;
-    bool doTAVIOnCloud = false;
     qint64 timeDifference = 0;
     QString scheduleType;
-    platform::Timer timerForPopUp;
-    bool mouseHoverForPopUp = false;
     bool scanSkipped = false;
     bool scanPerformed = false;
     int scanStringCount = 1;
@@ -517,8 +522,6 @@ private:
     Interface &interface_;
 
     // --- controller/launch.cpp ---
-    // Mouse tracking of the pop-up boxes: box -> tracker id.
-    QHash<QObject *, int> trackingAreas;
     // Launches a program of the suite and remembers it when this window started it.
     bool launchSuiteProgram(const QString &bundlePath, int options);
     QSet<QString> startedPrograms;       // bundle identifiers
@@ -592,9 +595,14 @@ private:
     quint64 issuesFixedInRun = 0;
     QString fixIssuesCancelCaption; // the stop control's caption before the first run
 
-    // --- controller/automation.cpp ---
-    // Borderless at the lower right of its screen, in front, not key.
-    void showPopUpAtPlacement(QWidget *popUp);
+    // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
+    // Builds the automation features from the outlets (from the constructor).
+    void setUpAutomation();
+    StartupEntries *startupEntries = nullptr; // children of the controller
+    PopUps *popUps = nullptr;
+    TriggerFlags *triggers = nullptr;
+    void trackPopUpPointer();  // from launch: a pointer over a pop-up keeps it shown
+    void forgetPopUpPointer(); // at launch values
     // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
     void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
@@ -602,14 +610,10 @@ private:
     void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
     void presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
                            const QString &failure);
-    QHash<QLabel *, QString> layoutNotes; // the completed pop-ups' own notes
     // "infoTransactional.plist": read, set one key, write back; nothing when the file is missing.
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.
     QString cloudLoginBase() const;
-    // Flag files that could not be deleted, by what was there, so that one stuck flag does not start a run
-    // every poll while a new request written to the same path still counts.
-    QHash<QString, platform::files::FileStamp> stuckFlags;
     // Relaunches the schedule helper once its old instance has let go of its bus name; one at a time.
     void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
     platform::Timer helperRelaunchTimer;
@@ -619,8 +623,6 @@ private:
     void startOnlineRun();
     // A scan, or a fix-issues run, has started and not yet ended.
     bool automaticRunMustWait() const;
-    bool scanUnderWay = false;
-    QDateTime triggerWaitingSince;           // since when a request waits for a run under way
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 

@@ -8,6 +8,10 @@ struct Session
     // --- the one-click selection and its run ---
 
     // --- automatic runs ---
+    bool popUpAuto = false;     // a scheduled run is asked for or under way
+    bool doTAVIOnCloud = false; // an online run is asked for or under way
+    bool applySender = false;   // the scan or fix-issues run under way is an automatic run's
+    bool scanUnderWay = false;  // a scan has started and not yet ended: automatic triggers wait
 
     // --- the scan and its counts ---
 

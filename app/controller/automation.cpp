@@ -2,6 +2,9 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs.
 #include "AppDelegate.h"
 #include "Interface.h"
+#include "automation/PopUps.h"
+#include "automation/StartupEntries.h"
+#include "automation/TriggerFlags.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -30,8 +33,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLayout>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QUrl>
@@ -43,7 +44,6 @@ const QColor kSelectedHeader = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83
 const QColor kOtherHeader = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
 const char *const kSwitchOff = "Scheduling-Off.png";
 const char *const kSwitchOn = "Scheduling-On.png";
-constexpr qint64 kLongestWaitForARun = 3600; // seconds a request waits for a run under way
 
 void turnOff(std::initializer_list<QAbstractButton *> buttons)
 {
@@ -102,6 +102,26 @@ QString whyNotStored(const QString &file, bool mustHoldResults)
     return QCoreApplication::translate("AppDelegate", "\"%1\" could not be written.").arg(file);
 }
 } // namespace
+
+void AppDelegate::setUpAutomation()
+{
+    startupEntries = new StartupEntries(
+        {buttonToggleLoginItem}, services_.alert,
+        [this](const QString &name) { return suiteBundlePath(name); }, this);
+    triggers = new TriggerFlags(
+        scheduler(), [this] { return automaticRunMustWait(); }, this);
+    const auto &onlineCompleted = interface().onlineCompletedForm();
+    const auto &autoCompleted = interface().autoCompletedForm();
+    popUps = new PopUps({popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted,
+                         popUpAutoScheduleCompleted, popUpOnlineStartedBox, popUpOnlineCompletedBox,
+                         popUpAutoScheduleStartedBox, popUpAutoScheduleCompletedBox,
+                         onlineCompleted.popUpOnlineCompletedTitle, onlineCompleted.popUpOnlineCompletedNote,
+                         autoCompleted.popUpAutoScheduleCompletedTitle,
+                         autoCompleted.popUpAutoScheduleCompletedNote, MBox},
+                        scheduler(), this);
+    connect(startupEntries, &StartupEntries::loginItemSwitchedOff, this,
+            [this] { setbuttonToggleLoginItem = false; });
+}
 
 // --- Settings page ---
 
@@ -338,8 +358,8 @@ void AppDelegate::test()
     // helper decides when a schedule is due, and online runs have nothing to do with it.
     if (timeDifference < 0)
         qInfo("Timer Started at Time Difference=%lli", static_cast<long long>(timeDifference));
-    if (popUpAuto || doTAVIOnCloud) {
-        applySender = true;
+    if (session.popUpAuto || session.doTAVIOnCloud) {
+        session.applySender = true;
         scanIssues();
     }
 }
@@ -348,46 +368,13 @@ void AppDelegate::test()
 
 bool AppDelegate::automaticRunMustWait() const
 {
-    return scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
+    return session.scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
 }
 
 bool AppDelegate::takeTrigger(const QString &flag)
 {
-    const auto stamp = files::stamp(flag);
-    if (!stamp) {
-        stuckFlags.remove(flag);
-        return false;
-    }
-    const auto stuck = stuckFlags.constFind(flag);
-    if (stuck != stuckFlags.cend() && *stuck == *stamp)
-        return false; // the request already taken, which could not be deleted
-    // A request that comes during a scan or a fix-issues run waits for its end, then starts its own run;
-    // a run whose engine never answers would otherwise hold every later request back for good.
-    const QDateTime now = scheduler().now();
-    if (!automaticRunMustWait()) {
-        triggerWaitingSince = QDateTime();
-        return true;
-    }
-    if (!triggerWaitingSince.isValid())
-        triggerWaitingSince = now;
-    if (triggerWaitingSince.secsTo(now) < kLongestWaitForARun)
-        return false;
-    qInfo().noquote() << "A run has not ended for an hour; the waiting request starts anyway";
-    triggerWaitingSince = QDateTime();
-    return true;
+    return triggers->take(flag);
 }
-
-namespace {
-// Deletes a trigger flag; one that cannot be deleted is remembered as it is.
-void consumeTrigger(QHash<QString, files::FileStamp> &stuck, const QString &flag)
-{
-    const auto stamp = files::stamp(flag);
-    if (files::remove(flag) || !stamp)
-        stuck.remove(flag);
-    else
-        stuck.insert(flag, *stamp);
-}
-} // namespace
 
 void AppDelegate::checkForScheduledHelperPlistValue()
 {
@@ -412,9 +399,9 @@ void AppDelegate::checkForScanningOnline()
 
 void AppDelegate::startScheduledRun()
 {
-    consumeTrigger(stuckFlags, files::dataFile(contract::files::autoScheduleFlag));
-    applySender = true;
-    popUpAuto = true;
+    triggers->consume(files::dataFile(contract::files::autoScheduleFlag));
+    session.applySender = true;
+    session.popUpAuto = true;
     qInfo("Suspense revealed");
     // A trigger joins the call of `test` that another one left pending.
     if (!automaticRunTimer.isPending())
@@ -426,55 +413,43 @@ void AppDelegate::startScheduledRun()
 
 void AppDelegate::startOnlineRun()
 {
-    applySender = true;
-    doTAVIOnCloud = true;
+    session.applySender = true;
+    session.doTAVIOnCloud = true;
     if (!automaticRunTimer.isPending())
         automaticRunTimer = scheduler().after(0.5, [this] { test(); });
     presentPopUp(popUpOnlineStarted);
-    consumeTrigger(stuckFlags, files::dataFile(contract::files::onlineFlag));
+    triggers->consume(files::dataFile(contract::files::onlineFlag));
 }
 
 // --- Pop-ups ---
 
-void AppDelegate::showPopUpAtPlacement(QWidget *popUp)
+void AppDelegate::trackPopUpPointer()
 {
-    const bool wasVisible = popUp->isVisible();
-    const Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-    if ((popUp->windowFlags() & flags) != flags)
-        popUp->setWindowFlags(popUp->windowFlags() | flags);
-    popUp->setAttribute(Qt::WA_ShowWithoutActivating);
-    const QScreen *screen = popUp->screen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
-    popUp->move(logic::popUpTopLeft(screenSize, popUp->size()));
-    if (!wasVisible || popUp->isHidden())
-        popUp->show();
-    popUp->raise();
+    popUps->trackPointer();
+}
+
+void AppDelegate::forgetPopUpPointer()
+{
+    popUps->forgetPointer();
 }
 
 void AppDelegate::presentPopUp(QWidget *popUp, QLabel *countField, const QString &countText)
 {
-    // Every showing arms a fresh hide timer in place of the earlier one, which would hide this pop-up early.
-    timerForPopUp.invalidate();
-    timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-    closeAllPopUpWindow();
-    if (countField)
-        ui::setText(countField, countText);
-    showPopUpAtPlacement(popUp);
+    popUps->present(popUp, countField, countText);
 }
 
 void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString &failure)
 {
     // Online first: when both kinds of run end together, the scheduled pop-up replaces the online one.
-    if (doTAVIOnCloud) {
+    if (session.doTAVIOnCloud) {
         storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
         files::remove(files::dataFile(contract::files::onlineFlag));
         presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, countText, failure);
-        doTAVIOnCloud = false;
+        session.doTAVIOnCloud = false;
     }
-    if (popUpAuto) {
+    if (session.popUpAuto) {
         presentRunOutcome(popUpAutoScheduleCompleted, tottalIssuesFixAuto, countText, failure);
-        popUpAuto = false;
+        session.popUpAuto = false;
         selectPage(MainPage::Home);
     }
 }
@@ -482,50 +457,17 @@ void AppDelegate::reportAutomaticRunEnd(const QString &countText, const QString 
 void AppDelegate::presentRunOutcome(QWidget *popUp, QLabel *countField, const QString &countText,
                                     const QString &failure)
 {
-    const bool online = popUp == popUpOnlineCompleted;
-    QLabel *title = online ? interface().onlineCompletedForm().popUpOnlineCompletedTitle
-                           : interface().autoCompletedForm().popUpAutoScheduleCompletedTitle;
-    QLabel *note = online ? interface().onlineCompletedForm().popUpOnlineCompletedNote
-                          : interface().autoCompletedForm().popUpAutoScheduleCompletedNote;
-    // The layout's texts tell of a run that cleaned; a run that could not says why instead.
-    if (!layoutNotes.contains(note))
-        layoutNotes.insert(note, ui::text(note));
-    if (failure.isEmpty()) {
-        ui::setText(title, popUp->windowTitle());
-        ui::setText(note, layoutNotes.value(note));
-    } else {
-        ui::setText(title, online ? QT_TR_NOOP("Online maintenance not done")
-                                  : QT_TR_NOOP("Scheduled maintenance not done"));
-        ui::setText(note, failure);
-    }
-    // The height follows the texts, wrapped in the pop-up's own fonts, before it is placed. Every part
-    // measures anew (their layouts keep what they measured for the earlier texts).
-    ui::setText(countField, countText);
-    popUp->ensurePolished();
-    for (QWidget *part : popUp->findChildren<QWidget *>())
-        part->updateGeometry();
-    popUp->setFixedHeight(popUp->layout()->totalHeightForWidth(popUp->width()));
-    presentPopUp(popUp, countField, countText);
+    popUps->presentRunOutcome(popUp, countField, countText, failure);
 }
 
 void AppDelegate::allPopupsVisibilty()
 {
-    timerForPopUp.invalidate();
-    timerForPopUp = Timer();
-    if (mouseHoverForPopUp) {
-        timerForPopUp = scheduler().after(7.0, [this] { allPopupsVisibilty(); });
-        return;
-    }
-    closeAllPopUpWindow();
-    mouseHoverForPopUp = false;
+    popUps->hideUnlessPointed();
 }
 
 void AppDelegate::closeAllPopUpWindow()
 {
-    for (QWidget *popUp :
-         {popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted, popUpAutoScheduleCompleted}) {
-        popUp->hide();
-    }
+    popUps->closeAll();
 }
 
 void AppDelegate::closeOnlineStartedPopUp(QObject * /*sender*/)
@@ -550,27 +492,22 @@ void AppDelegate::closeAutoCompletedPopUp(QObject * /*sender*/)
 
 void AppDelegate::mouseEntered(int trackerId)
 {
-    qInfo("Mouse Entered");
-    if (trackerId == 0)
-        MBoxHover();
-    mouseHoverForPopUp = true;
+    popUps->pointerEntered(trackerId);
 }
 
 void AppDelegate::mouseExited(int /*trackerId*/)
 {
-    qInfo("Mouse Exited");
-    MBoxNormal();
-    mouseHoverForPopUp = false;
+    popUps->pointerLeft();
 }
 
 void AppDelegate::MBoxHover()
 {
-    MBox->setCursor(Qt::PointingHandCursor);
+    popUps->mainBoxHover();
 }
 
 void AppDelegate::MBoxNormal()
 {
-    MBox->setLineWidth(0);
+    popUps->mainBoxNormal();
 }
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)

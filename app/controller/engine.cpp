@@ -195,7 +195,7 @@ void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
            "engine is started again.")
             .arg(tr(why.toUtf8().constData()), what);
     // Nobody may be at the desk for an automatic run: its pop-up says so.
-    if (popUpAuto || doTAVIOnCloud) {
+    if (session.popUpAuto || session.doTAVIOnCloud) {
         if (waits.contains(EngineWait::Scan) || waits.contains(EngineWait::FixIssues)) {
             reportAutomaticRunEnd(tr("Issues Not Fixed"), message);
             return;
@@ -217,8 +217,8 @@ void AppDelegate::releaseWait(EngineWait wait)
         // The scan is over without results: the window is the user's again, and says so.
         invalidateTimers();
         presentationTimer.invalidate();
-        scanUnderWay = false;
-        applySender = false;
+        session.scanUnderWay = false;
+        session.applySender = false;
         ui::setAnimates(SCANNING, false);
         selectPage(MainPage::Home);
         ui::setEnabled(allToolsButton, true);

@@ -80,11 +80,11 @@ void AppDelegate::removeTemporariesOfInterruptedWrites()
 void AppDelegate::initBOOLValues()
 {
     windowisclosed = false;
-    applySender = false;
-    popUpAuto = false;
-    doTAVIOnCloud = false;
+    session.applySender = false;
+    session.popUpAuto = false;
+    session.doTAVIOnCloud = false;
     timeDifference = 0;
-    mouseHoverForPopUp = false;
+    forgetPopUpPointer();
     scanSkipped = false;
     scanPerformed = false;
     scanStringCount = 1;
@@ -209,15 +209,7 @@ void AppDelegate::applicationDidFinishLaunching()
     qInfo().noquote() << "PLIST PATH=" + path;
 
     // A pointer over a pop-up keeps it shown.
-    const QList<QPair<QFrame *, int>> areas{{popUpOnlineStartedBox, 1},
-                                            {popUpOnlineCompletedBox, 2},
-                                            {popUpAutoScheduleCompletedBox, 2},
-                                            {popUpAutoScheduleStartedBox, 2}};
-    for (const auto &[box, id] : areas) {
-        box->setAttribute(Qt::WA_Hover);
-        box->installEventFilter(this);
-        trackingAreas.insert(box, id);
-    }
+    trackPopUpPointer();
 
     // Drive and memory figures, kept current; the local notification nobody posts.
     // Measured at once as well: until the first tick the home page would show the layout's placeholder.
@@ -298,7 +290,7 @@ void AppDelegate::applicationDidBecomeActive()
     showTools(); // a program installed or removed meanwhile
 
     // An online run works in the background: hide without closing, so no alert is shown.
-    if (doTAVIOnCloud)
+    if (session.doTAVIOnCloud)
         window->hide();
 }
 

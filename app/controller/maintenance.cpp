@@ -33,7 +33,7 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
     cancelFixIssues = false;
     MCount = OCount = RCount = ECount = 0;
     scanSkipped = false;
-    applySender = false;
+    session.applySender = false;
     checkValuesOfAllItems();
     checkBoxSelection();
     // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
@@ -82,7 +82,7 @@ void AppDelegate::fixIssues()
                "Scan again and retry.");
         // Nobody may be at the desk for an automatic run: it says so in its pop-up, never in a modal alert
         // that would hold the trigger polls until someone dismisses it.
-        if (popUpAuto || doTAVIOnCloud)
+        if (session.popUpAuto || session.doTAVIOnCloud)
             reportAutomaticRunEnd(tr("Issues Not Fixed"), why);
         else
             services().alert.runModal(tr("Issues Not Fixed"), why, {tr("OK")});

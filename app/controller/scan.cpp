@@ -75,7 +75,7 @@ void AppDelegate::scanIssues()
     storeRetries = 0;
 
     scanPerformed = true;
-    scanUnderWay = true; // automatic triggers wait until it has ended
+    session.scanUnderWay = true; // automatic triggers wait until it has ended
     appjunkcleanclickcount = 0;
     setEnabled(allToolsButton, false);
     setEnabled(settingsButton, false);
@@ -103,7 +103,7 @@ void AppDelegate::launchPCInScanningMode()
         observe(*o);
     sendToEngine(protocol::scan, EngineWait::Scan); // and starts the engine when it does not run
     // An automatic run works in the background: it takes the keyboard from nobody.
-    if (services().activate && !applySender)
+    if (services().activate && !session.applySender)
         services().activate();
 }
 
@@ -124,15 +124,15 @@ void AppDelegate::scanResultsNotShown(const QString &headline, const QString &wh
     // The results store still holds the figures of an earlier scan: shown as this one's they would lie.
     qWarning().noquote() << headline + QStringLiteral(", so no results are shown:") << why;
     invalidateTimers();
-    scanUnderWay = false;
+    session.scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
     selectPage(MainPage::Home);
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
     ui::setText(scanTF, headline);
     ui::setText(homeSubtitle, tr("Why: %1. The figures below are not this scan's.").arg(why));
-    const bool automatic = applySender && (popUpAuto || doTAVIOnCloud);
-    applySender = false;
+    const bool automatic = session.applySender && (session.popUpAuto || session.doTAVIOnCloud);
+    session.applySender = false;
     if (automatic)
         reportAutomaticRunEnd(tr("Issues Not Fixed"),
                               tr("The scan could not be saved, so nothing was cleaned: %1.").arg(why));
@@ -162,12 +162,12 @@ void AppDelegate::skip2(QObject * /*sender*/)
     forgetUnheardScan();
     endEngineWait(EngineWait::Scan);
     scanSkipped = true;
-    scanUnderWay = false;
+    session.scanUnderWay = false;
     postRequest(protocol::scanSkipped);
     ui::setAnimates(SCANNING, false);
     setValuesWhenScanSkipped();
     // An automatic run may have started a new scan from the skipped results: that scan owns the screen.
-    if (scanUnderWay)
+    if (session.scanUnderWay)
         return;
     for (int i = qMax(scanStringCount, 0); i <= 6 && i < scanTextFieldsArray.size(); ++i) {
         QLabel *field = scanTextFieldsArray.at(i);
@@ -186,15 +186,15 @@ void AppDelegate::skip(QObject * /*sender*/)
     forgetUnheardScan();
     endEngineWait(EngineWait::Scan);
     scanSkipped = true;
-    scanUnderWay = false;
+    session.scanUnderWay = false;
     ui::setAnimates(SCANNING, false);
     scheduler().pause(2.0);
     selectPage(MainPage::Home);
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);
-    if (doTAVIOnCloud) {
+    if (session.doTAVIOnCloud) {
         storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("3"));
-        doTAVIOnCloud = false;
+        session.doTAVIOnCloud = false;
     }
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
     addOneClickSettings();
@@ -221,12 +221,12 @@ void AppDelegate::selectNextTab()
     isNothingSelected();
     checkValuesOfAllItems();
     selectPage(MainPage::Home);
-    if (!((NothingIsSelected || allValuesZeroOrSkipped) && doTAVIOnCloud))
+    if (!((NothingIsSelected || allValuesZeroOrSkipped) && session.doTAVIOnCloud))
         return;
     // An online run that found nothing to fix is over.
     storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
     platform::files::remove(platform::files::dataFile(contract::files::onlineFlag));
-    doTAVIOnCloud = false;
+    session.doTAVIOnCloud = false;
     // Nothing was ticked or nothing needed cleaning: the run fixed nothing.
     presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0), {});
 }
@@ -297,8 +297,8 @@ void AppDelegate::getBrowserJunkValue()
         } else {
             qWarning().noquote() << "Results store missing; scan results not shown:" << path;
             storeRetries = 0;
-            scanUnderWay = false;
-            applySender = false; // nothing to fix from; the next scan is the user's own
+            session.scanUnderWay = false;
+            session.applySender = false; // nothing to fix from; the next scan is the user's own
             // The scan is over: the window is the user's again, and says why nothing is shown.
             ui::setAnimates(SCANNING, false);
             selectPage(MainPage::Home);
@@ -385,9 +385,9 @@ void AppDelegate::showLastScanTime()
         return;
     }
     const QDateTime local = when.toLocalTime();
-    ui::setText(homeSubtitle, tr("Results of the last scan, %1 at %2")
-                                  .arg(QLocale().toString(local.date(), QLocale::ShortFormat),
-                                       minuteText(local.time())));
+    ui::setText(homeSubtitle,
+                tr("Results of the last scan, %1 at %2")
+                    .arg(QLocale().toString(local.date(), QLocale::ShortFormat), minuteText(local.time())));
 }
 
 void AppDelegate::presentScanResults(Presentation kind)
@@ -395,7 +395,7 @@ void AppDelegate::presentScanResults(Presentation kind)
     const bool skipped = kind == Presentation::Skipped;
     const bool stored = kind == Presentation::Stored; // a later start shows the last scan's figures
     if (!stored)
-        scanUnderWay = false;
+        session.scanUnderWay = false;
     savedStock = readResultsStore();
     presentDetails(); // before the store is written again below, which would make the details look stale
     showLastScanTime();
@@ -481,21 +481,21 @@ void AppDelegate::presentScanResults(Presentation kind)
     if (stored)
         return;
 
-    if (applySender) {
+    if (session.applySender) {
         checkValuesOfAllItems();
         checkBoxSelection();
         if (allValuesZeroOrSkippedWithCB) {
             // Nothing ticked needs cleaning: the automatic run ends here, and an online one is reported
             // here once (the home page that follows must not report it again).
-            if (doTAVIOnCloud) {
+            if (session.doTAVIOnCloud) {
                 storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
-                doTAVIOnCloud = false;
+                session.doTAVIOnCloud = false;
                 removeOnlineTrigger();
                 if (!skipped)
                     presentRunOutcome(popUpOnlineCompleted, tottalIssuesFixOnline, logic::issuesFixedText(0),
                                       {});
             }
-            popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
+            session.popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
             ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         } else if (allValuesZeroOrSkipped) {
             scanIssues();
@@ -505,7 +505,7 @@ void AppDelegate::presentScanResults(Presentation kind)
         }
     }
 
-    applySender = false;
+    session.applySender = false;
     if (!skipped)
         scanSkipped = false;
 }

@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Cleans, EngineLoss, ::testing::ValuesIn(kFlows));
 TEST_F(CleanFixture, AnAutomaticRunWhoseEngineGoesAwayReportsInItsPopUp)
 {
     present(results({{"Trash Files Count", "4"}}), {"TrashFilesCheck"});
-    app().popUpAuto = true;
+    app().session.popUpAuto = true;
     app().fixIssues();
     f.workspace.running.clear();
     f.advance(1.0);
     EXPECT_TRUE(f.alert.shown.isEmpty());
     EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible());
     EXPECT_EQ(text(app().tottalIssuesFixAuto), "Issues Not Fixed");
-    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_FALSE(app().session.popUpAuto);
     EXPECT_EQ(app().fixIssuesCount, 0);
 }
 

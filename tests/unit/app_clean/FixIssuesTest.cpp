@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
+#include "automation/PopUps.h"
 
 #include <QLayout>
 #include <QScreen>
@@ -201,8 +202,8 @@ TEST_F(FixIssues, TheLastObservedGroupEndsTheRunAndReportsAnAutomaticRun)
     startRun({"TrashFilesCheck", "junkFilesCheck"});
     platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist",
                                      platform::Dictionary{});
-    app().popUpAuto = true;
-    app().doTAVIOnCloud = true;
+    app().session.popUpAuto = true;
+    app().session.doTAVIOnCloud = true;
     group(kSystem);
     EXPECT_EQ(app().fixIssuesCount, 0);
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
@@ -210,8 +211,8 @@ TEST_F(FixIssues, TheLastObservedGroupEndsTheRunAndReportsAnAutomaticRun)
     f.advance(1);
     EXPECT_FALSE(overlayShown());
     EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible() || app().popUpOnlineCompleted->isVisible());
-    EXPECT_FALSE(app().popUpAuto);
-    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().session.popUpAuto);
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
     const auto reported =
         platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
     ASSERT_TRUE(reported);
@@ -220,9 +221,9 @@ TEST_F(FixIssues, TheLastObservedGroupEndsTheRunAndReportsAnAutomaticRun)
     EXPECT_EQ(text(app().tottalIssuesFixAuto), "14 Issues Fixed");
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "14 Issues Fixed");
     // A late second system completion ends nothing twice.
-    app().popUpAuto = true;
+    app().session.popUpAuto = true;
     group(kSystem);
-    EXPECT_TRUE(app().popUpAuto);
+    EXPECT_TRUE(app().session.popUpAuto);
 }
 
 TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
@@ -233,7 +234,7 @@ TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
     f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
     ui::setText(app().BinaryCutterFilestf, QStringLiteral("3"));
     app().setBinaryCB->setChecked(true);
-    app().doTAVIOnCloud = true;
+    app().session.doTAVIOnCloud = true;
     app().doTAVIMaintenance(nullptr);
 
     ASSERT_EQ(posted(), QStringList{"Plugin Notification"});
@@ -241,7 +242,7 @@ TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
-    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
     EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/doTaviOnOnline.dat"));
     EXPECT_TRUE(overlayShown());
     f.advance(1);
@@ -269,8 +270,8 @@ TEST_P(FixIssuesStoreFailure, StartsNoRunAndSaysSoWhereTheRunReports)
     info.set("SOI", QStringLiteral("5"));
     platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", info);
     app().setTrashCB->setChecked(true);
-    app().popUpAuto = c.scheduled;
-    app().doTAVIOnCloud = c.online;
+    app().session.popUpAuto = c.scheduled;
+    app().session.doTAVIOnCloud = c.online;
     // The store turns unreadable between the scan and the run.
     f.home.write(f.home.resultsStore(), "not a property list");
     app().fixIssues();
@@ -278,8 +279,8 @@ TEST_P(FixIssuesStoreFailure, StartsNoRunAndSaysSoWhereTheRunReports)
     EXPECT_TRUE(posted().isEmpty());
     EXPECT_FALSE(overlayShown());
     EXPECT_FALSE(observingGroup(kSystem));
-    EXPECT_FALSE(app().popUpAuto);
-    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().session.popUpAuto);
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
     if (!c.scheduled && !c.online) {
         ASSERT_EQ(f.alert.shown.size(), 1);
         EXPECT_EQ(f.alert.shown.first().title, "Issues Not Fixed");
@@ -420,14 +421,14 @@ TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)
     status.set("SOI", "15");
     platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", status);
     f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
-    app().doTAVIOnCloud = true;
+    app().session.doTAVIOnCloud = true;
     app().totalissues = 42; // the scan's total counts every category, not only the cleaned ones
 
     group(kRecents);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "6 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
-    EXPECT_FALSE(app().doTAVIOnCloud);
-    EXPECT_TRUE(app().timerForPopUp.isPending());
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
+    EXPECT_TRUE(app().automationPopUps().hidePending());
     const auto reported =
         platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist");
     ASSERT_TRUE(reported);
@@ -440,7 +441,7 @@ TEST_F(FixIssues, OnlineRunWithoutStatusFileCreatesNone)
 {
     startRun({"AppsJunkCheck"});
     f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
-    app().doTAVIOnCloud = true;
+    app().session.doTAVIOnCloud = true;
     group(kRecents);
     EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/infoTransactional.plist"));
     EXPECT_FALSE(platform::files::exists(f.home.dataDirectory() + "/doTaviOnOnline.dat"));
@@ -449,7 +450,7 @@ TEST_F(FixIssues, OnlineRunWithoutStatusFileCreatesNone)
 TEST_F(FixIssues, ScheduledRunShowsItsPopUpAtTheRightEdgeAndTheHomePage)
 {
     startRun({"AppsJunkCheck"});
-    app().popUpAuto = true;
+    app().session.popUpAuto = true;
     app().totalissues = 42;
     app().tabview->setCurrentIndex(3);
 
@@ -457,7 +458,7 @@ TEST_F(FixIssues, ScheduledRunShowsItsPopUpAtTheRightEdgeAndTheHomePage)
     QWidget *popUp = app().popUpAutoScheduleCompleted;
     EXPECT_EQ(text(app().tottalIssuesFixAuto), "6 Issues Fixed");
     ASSERT_TRUE(popUp->isVisible());
-    EXPECT_FALSE(app().popUpAuto);
+    EXPECT_FALSE(app().session.popUpAuto);
     EXPECT_EQ(app().tabview->currentIndex(), 1);
     const QRect screen = popUp->screen()->geometry();
     EXPECT_EQ(popUp->x() + popUp->width(), screen.width());

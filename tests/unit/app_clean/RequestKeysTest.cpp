@@ -98,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, RequestKeysOfARun,
     ::testing::Values(AutomaticOrNot{"scheduled",
                                      [](AppDelegate &a) {
-                                         a.popUpAuto = true;
+                                         a.session.popUpAuto = true;
                                          a.test();
                                      },
                                      true},
                       AutomaticOrNot{"online",
                                      [](AppDelegate &a) {
-                                         a.doTAVIOnCloud = true;
+                                         a.session.doTAVIOnCloud = true;
                                          a.test();
                                      },
                                      true},
@@ -170,10 +170,10 @@ TEST_F(RequestKeys, ARequestSentOnceTheEngineIsUpKeepsItsKeys)
     writeScanDetails(0);
     present(trashToEmpty(), {"TrashFilesCheck"});
     f.workspace.running.clear();
-    app().popUpAuto = true;
-    app().applySender = true;
+    app().session.popUpAuto = true;
+    app().session.applySender = true;
     app().fixIssues();
-    app().applySender = false;
+    app().session.applySender = false;
     EXPECT_FALSE(posted().contains("Plugin Notification"));
     f.workspace.running << QStringLiteral("Kalu-Software.KaluSweepAgent");
     f.advance(0.5);

@@ -206,7 +206,7 @@ TEST_F(DetailsPages, ACleanRefusedForTheKeepListSaysWhy)
 TEST_F(DetailsPages, AnAutomaticRunsPopUpAddsTheFreedLine)
 {
     present(found(), {"junkFilesCheck", "TrashFilesCheck", "AppsJunkCheck"});
-    app().popUpAuto = true;
+    app().session.popUpAuto = true;
     app().doTAVIMaintenance(nullptr);
     writeDetails("cleanDetails.json", cleanFixture(), 5);
     complete("Plugin Notification", "SystemCleanCompleted");
@@ -278,7 +278,7 @@ TEST_F(DetailsPages, AnAutomaticRunsPopUpSaysWhatItKept)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     present(found(), {"junkFilesCheck", "TrashFilesCheck", "InternetIssuesCheck"});
-    app().doTAVIOnCloud = true;
+    app().session.doTAVIOnCloud = true;
     app().doTAVIMaintenance(nullptr);
     writeDetails("cleanDetails.json", keptFixture("clean"), 5);
     complete("Plugin Notification", "SystemCleanCompleted");
@@ -293,7 +293,7 @@ TEST_F(DetailsPages, AnAutomaticRunsPopUpSaysWhatItKept)
 
     // A clean that kept nothing says nothing of it.
     present(found(), {"junkFilesCheck"});
-    app().popUpAuto = true;
+    app().session.popUpAuto = true;
     app().doTAVIMaintenance(nullptr);
     writeDetails("cleanDetails.json", cleanFixture(), 5);
     complete("Plugin Notification", "SystemCleanCompleted");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanTestSupport.h"
 
+#include "automation/PopUps.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 
@@ -166,14 +167,14 @@ TEST_F(ScanSequence, SkipOfAnOnlineRunReportsItAndEveryRunDropsTheTrigger)
         SCOPED_TRACE(online);
         writeInfoTransactional();
         QFile(onlineFlag()).open(QIODevice::WriteOnly);
-        app().doTAVIOnCloud = online;
+        app().session.doTAVIOnCloud = online;
         app().scanIssues();
         f.advance(1.5);
         const double before = f.scheduler.elapsed();
         app().skip(nullptr);
         EXPECT_DOUBLE_EQ(f.scheduler.elapsed() - before, 2.0);
         EXPECT_EQ(ocs(), online ? "3" : "0");
-        EXPECT_FALSE(app().doTAVIOnCloud);
+        EXPECT_FALSE(app().session.doTAVIOnCloud);
         EXPECT_FALSE(QFile::exists(onlineFlag()));
         EXPECT_EQ(page(), 1);
         EXPECT_TRUE(app().scanSkipped);
@@ -269,8 +270,8 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
     ui::setText(app().BinaryCutterFilestf, "0");
     writeInfoTransactional();
     QFile(onlineFlag()).open(QIODevice::WriteOnly);
-    app().applySender = true;
-    app().doTAVIOnCloud = true;
+    app().session.applySender = true;
+    app().session.doTAVIOnCloud = true;
     app().totalissues = 7;
     app().scanIssues();
     f.advance(7.01); // the presentation ends the run and reports it
@@ -278,11 +279,11 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
     EXPECT_FALSE(QFile::exists(onlineFlag()));
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
     EXPECT_EQ(posted("Plugin Notification"), 0);
-    EXPECT_FALSE(app().doTAVIOnCloud);
-    EXPECT_FALSE(app().applySender);
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
+    EXPECT_FALSE(app().session.applySender);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
-    EXPECT_TRUE(app().timerForPopUp.isPending());
+    EXPECT_TRUE(app().automationPopUps().hidePending());
 }
 
 TEST_F(ScanSequence, AutomaticRunBranches)
@@ -323,11 +324,11 @@ TEST_F(ScanSequence, AutomaticRunBranches)
                       {{"All Scan Completed Notification", "AllScanCompleted", 2.0, c.scan}});
         const int pluginsBefore = posted("Plugin Notification");
         const int scansBefore = posted("Scan Notification");
-        app().applySender = true;
-        app().popUpAuto = true;
+        app().session.applySender = true;
+        app().session.popUpAuto = true;
         app().scanIssues();
         f.advance(7.01);
-        EXPECT_FALSE(app().applySender);
+        EXPECT_FALSE(app().session.applySender);
         EXPECT_EQ(posted("Plugin Notification") - pluginsBefore, c.plugins);
         if (c.plugins == 0) {
             EXPECT_EQ(text(app().scanTF), "Do TAVI");
@@ -337,10 +338,10 @@ TEST_F(ScanSequence, AutomaticRunBranches)
             EXPECT_EQ(posted("Scan Notification") - scansBefore, 2);
         }
         if (c.plugins == 0 && !c.rescans) {
-            EXPECT_FALSE(app().popUpAuto); // the run ended here
+            EXPECT_FALSE(app().session.popUpAuto); // the run ended here
         }
         f.advance(30);
-        app().popUpAuto = false;
+        app().session.popUpAuto = false;
         engine.cancelPending();
     }
 }
@@ -359,11 +360,11 @@ TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
         SCOPED_TRACE(staleNothingSelected ? "stale nothing-selected flag" : "fresh flag");
         // What an earlier home-page step left behind must not decide this run.
         app().NothingIsSelected = staleNothingSelected;
-        app().applySender = true;
-        app().doTAVIOnCloud = true;
+        app().session.applySender = true;
+        app().session.doTAVIOnCloud = true;
         app().scanIssues();
         f.advance(20);
-        EXPECT_FALSE(app().doTAVIOnCloud); // a later manual run is not reported as this one
+        EXPECT_FALSE(app().session.doTAVIOnCloud); // a later manual run is not reported as this one
         EXPECT_EQ(platform::plist::readDictionary(f.home.dataDirectory() + "/infoTransactional.plist")
                       ->string("OCS"),
                   "2");
@@ -423,7 +424,7 @@ TEST_F(ScanSequence, SkippingAnAutomaticRunThatScansAgainLeavesTheNewScanOnScree
     f.writeStore(stored);
     app().saveStates();
     engine.answer("Scan Notification", {});
-    app().applySender = true;
+    app().session.applySender = true;
     app().scanIssues();
     f.advance(2);
     app().skip2(nullptr);
@@ -455,7 +456,7 @@ TEST_F(ScanSequence, AnOnlineRunWithNothingToCleanReportsOnce)
         f.advance(7.5); // the request, the engine's answer and the presentation 4 s after it
         ASSERT_EQ(ocs(), "2");
         EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
-        EXPECT_FALSE(app().doTAVIOnCloud);
+        EXPECT_FALSE(app().session.doTAVIOnCloud);
         // The agent reports the outcome and removes it.
         platform::plist::updateLocked(info, [](platform::Dictionary &d) {
             d.remove("OCS");
@@ -482,13 +483,13 @@ TEST_F(ScanSequence, AScanThatCouldNotBeSavedIsNotShownAsNew)
     EXPECT_TRUE(app().settingsButton->isEnabled());
 
     writeInfoTransactional();
-    app().applySender = true;
-    app().doTAVIOnCloud = true;
+    app().session.applySender = true;
+    app().session.doTAVIOnCloud = true;
     fullScan();
     EXPECT_EQ(posted("Plugin Notification"), 0);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "Issues Not Fixed");
     EXPECT_EQ(ocs(), "2");
-    EXPECT_FALSE(app().doTAVIOnCloud);
+    EXPECT_FALSE(app().session.doTAVIOnCloud);
 }
 
 // A results store far larger than any (or damaged) is not read whole: the scan's end says so instead.

@@ -73,7 +73,7 @@ TEST(TrashAgeRule, IsSavedByApplyReadBackAtStartAndReachesTheNextAutomaticRun)
     restarted.launch();
     EXPECT_EQ(ageRule(restarted)->value(), 10);
     restarted.bus.clearPosts();
-    restarted.app->popUpAuto = true;
+    restarted.app->session.popUpAuto = true;
     restarted.app->test();
     restarted.advance(1.0);
     ASSERT_EQ(restarted.postedNames(), QStringList{"Scan Notification"});

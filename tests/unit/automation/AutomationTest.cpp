@@ -3,6 +3,8 @@
 #include "support/FakeEngine.h"
 
 #include "Widgets.h"
+#include "automation/PopUps.h"
+#include "automation/TriggerFlags.h"
 
 #include "platform/Files.h"
 
@@ -29,7 +31,7 @@ struct AppDelegateTestAccess
         app.relaunchScheduleHelper(bundle, attempts);
     }
     static void presentPopUp(AppDelegate &app, QWidget *popUp) { app.presentPopUp(popUp); }
-    static auto &stuckFlags(AppDelegate &app) { return app.stuckFlags; }
+    static auto &stuckFlags(AppDelegate &app) { return app.triggers->stuck(); }
 };
 
 namespace {
@@ -59,8 +61,8 @@ TEST_F(Automation, ScheduledFlagWithTheWindowClosedStartsAScanWithoutPopUp)
     f.home.write(flag("autoSchedule.dat"), "anything");
     f.advance(1.0);
     EXPECT_FALSE(QFileInfo::exists(flag("autoSchedule.dat")));
-    EXPECT_TRUE(f.app->popUpAuto);
-    EXPECT_TRUE(f.app->applySender);
+    EXPECT_TRUE(f.app->session.popUpAuto);
+    EXPECT_TRUE(f.app->session.applySender);
     EXPECT_FALSE(f.app->popUpAutoScheduleStarted->isVisible());
     EXPECT_FALSE(scanStarted());
     f.advance(2.0);
@@ -73,7 +75,7 @@ TEST_F(Automation, OnlineFlagShowsItsPopUpAtOnceAndScansHalfASecondLater)
     f.advance(5.0);
     EXPECT_FALSE(QFileInfo::exists(flag("doTaviOnOnline.dat")));
     EXPECT_TRUE(f.app->popUpOnlineStarted->isVisible());
-    EXPECT_TRUE(f.app->doTAVIOnCloud);
+    EXPECT_TRUE(f.app->session.doTAVIOnCloud);
     EXPECT_FALSE(scanStarted());
     f.advance(0.5);
     EXPECT_TRUE(scanStarted());
@@ -90,7 +92,7 @@ TEST_F(Automation, PopUpsStayWhileThePointerRestsOnThem)
     f.app->mouseExited(2);
     f.advance(7.0);
     EXPECT_FALSE(f.app->popUpAutoScheduleStarted->isVisible());
-    EXPECT_FALSE(f.app->mouseHoverForPopUp);
+    EXPECT_FALSE(f.app->automationPopUps().pointerOver());
 }
 
 TEST_F(Automation, AFlagThatCannotBeDeletedStartsOneRunOnly)
@@ -100,20 +102,20 @@ TEST_F(Automation, AFlagThatCannotBeDeletedStartsOneRunOnly)
     f.home.write(flag("autoSchedule.dat"));
     QFile::setPermissions(f.home.dataDirectory(), QFile::ReadOwner | QFile::ExeOwner);
     f.advance(1.0);
-    f.app->popUpAuto = false;
+    f.app->session.popUpAuto = false;
     f.advance(5.0);
     QFile::setPermissions(f.home.dataDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(f.app->popUpAuto);
+    EXPECT_FALSE(f.app->session.popUpAuto);
 }
 
 TEST_F(Automation, TestRunsWhateverTimeOfDayWasLastSaved)
 {
     // A daily time saved after it had passed today left a negative difference; runs go on regardless.
-    f.app->popUpAuto = true;
+    f.app->session.popUpAuto = true;
     f.app->timeDifference = -300;
     f.app->test();
     EXPECT_TRUE(scanStarted());
-    EXPECT_TRUE(f.app->applySender);
+    EXPECT_TRUE(f.app->session.applySender);
     EXPECT_EQ(f.app->timeDifference, -300);
 }
 
@@ -406,7 +408,7 @@ TEST_F(Automation, TriggersWaitForARunUnderWayAndBothFlagsMakeOneRun)
     f.advance(5.0);
     EXPECT_TRUE(QFileInfo::exists(flag("autoSchedule.dat"))) << "waits for the scan to end";
     EXPECT_TRUE(QFileInfo::exists(flag("doTaviOnOnline.dat")));
-    EXPECT_FALSE(f.app->popUpAuto || f.app->doTAVIOnCloud);
+    EXPECT_FALSE(f.app->session.popUpAuto || f.app->session.doTAVIOnCloud);
     EXPECT_EQ(engine.requestCount("Scan Notification"), 1);
 
     f.advance(10.0); // the scan is presented; the flags start their one run
@@ -431,14 +433,14 @@ TEST_F(Automation, AStuckFlagCountsOnceButANewRequestAtItsPathCounts)
     // As if its deletion had failed: the flag as it is now was already taken.
     AppDelegateTestAccess::stuckFlags(*f.app).insert(path, *platform::files::stamp(path));
     f.advance(3.0);
-    EXPECT_FALSE(f.app->popUpAuto);
+    EXPECT_FALSE(f.app->session.popUpAuto);
     EXPECT_TRUE(QFileInfo::exists(path));
 
     // The companion writes a new request to the same path: another file, or the same one changed.
     QFile::remove(path);
     f.home.write(flag("autoSchedule.dat"), "again");
     f.advance(1.0);
-    EXPECT_TRUE(f.app->popUpAuto);
+    EXPECT_TRUE(f.app->session.popUpAuto);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

@@ -287,7 +287,7 @@ TEST(Lifecycle, BecomingActiveDuringAnOnlineRunHidesTheWindowWithoutTheAlert)
     f.launch();
     f.app->applicationDidBecomeActive();
     EXPECT_TRUE(f.app->window->isVisible());
-    f.app->doTAVIOnCloud = true;
+    f.app->session.doTAVIOnCloud = true;
     f.app->applicationDidBecomeActive();
     EXPECT_FALSE(f.app->window->isVisible());
     EXPECT_TRUE(f.alert.shown.isEmpty());
