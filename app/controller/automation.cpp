@@ -348,7 +348,7 @@ void AppDelegate::test()
 
 bool AppDelegate::automaticRunMustWait() const
 {
-    return scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
+    return scanUnderWay || (session.fixIssuesAwaited > 0 && !session.fixIssuesCancelled);
 }
 
 bool AppDelegate::takeTrigger(const QString &flag)

@@ -358,7 +358,7 @@ TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
     for (const bool staleNothingSelected : {false, true}) {
         SCOPED_TRACE(staleNothingSelected ? "stale nothing-selected flag" : "fresh flag");
         // What an earlier home-page step left behind must not decide this run.
-        app().NothingIsSelected = staleNothingSelected;
+        app().session.nothingSelected = staleNothingSelected;
         app().applySender = true;
         app().doTAVIOnCloud = true;
         app().scanIssues();
