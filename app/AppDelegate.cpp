@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
+#include "maintenance/FixIssuesRun.h"
+#include "maintenance/RecommendationsPage.h"
+#include "maintenance/Selection.h"
 
 #include "Categories.h"
 
@@ -53,6 +56,9 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
             (this->*c.skipField)->setTextFormat(Qt::RichText);
     // The controller is the main window's delegate: it hears when the window is about to close.
     window->installEventFilter(this);
+    setUpFixIssuesRun();
+    setUpRecommendations();
+    setUpSelection();
     connectActions();
     // The skip link's blue is shown as the colour scheme shows it, also on the marks already set.
     connect(&theme::notifier(), &theme::Notifier::changed, this, [this] {

@@ -47,6 +47,9 @@ class TriggerFlags;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
+class FixIssuesRun;
+class RecommendationsPage;
+class Selection;
 namespace protocol {
 struct Request;
 struct Observation;
@@ -275,7 +278,7 @@ public:
     bool addOneClickSettings(); // false when the results store could not be changed
     // The one-click page's status labels for the selection: "To Be Cleaned" or "Not Selected".
     void showSelectionStatus();
-    void saveStates();
+    void saveStates(); // restores the one-click selection and the settings from the results store
     void checkValuesOfAllItems();
     void checkBoxSelection();
     bool isNothingSelected();
@@ -433,11 +436,6 @@ public:
     bool systemScanCompleted = false;
     bool browserScanCompleted = false;
     bool recentsScanCompleted = false;
-    bool allValuesZeroOrSkipped = false;
-    bool allValuesZeroOrSkippedWithCB = false;
-    bool NothingIsSelected = false;
-    bool cancelFixIssues = false;
-    int fixIssuesCount = 0;
     int cacheclickcount = 0;
     int cookiesclickcount = 0;
     int internethisclickcount = 0;
@@ -582,18 +580,23 @@ private:
     void systemHistoryCheckButtonToggled();
 
     // --- controller/maintenance.cpp ---
-    // Names each recommendation's button for assistive tools by what it does to its category; their labels
-    // alone ("Scan", "Clean") read the same in every box.
+    void setUpRecommendations(); // from the constructor, before the actions are connected
     void nameRecommendationButtons();
+    // A recommendation's entry: a new scan before there are results, the category's clean after.
+    void cleanFromRecommendation(Category category, void (AppDelegate::*clean)(QObject *));
+    std::unique_ptr<RecommendationsPage> recommendations_;
+
+    // --- controller/selection.cpp ---
+    void setUpSelection(); // from the constructor, before the actions are connected
+    std::unique_ptr<Selection> selection_;
     bool storeOneClickSelection(); // false when the results store could not be changed
     // The issues of the ticked categories a run cleans, for its "N Issues Fixed".
     quint64 issuesInRun() const;
     void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
     // Finishes the one-click page and reports an automatic run; once per run.
     void fixIssuesRunEnded();
-    bool fixIssuesRunOpen = false;
-    quint64 issuesFixedInRun = 0;
-    QString fixIssuesCancelCaption; // the stop control's caption before the first run
+    void setUpFixIssuesRun(); // from the constructor, before the actions are connected
+    std::unique_ptr<FixIssuesRun> fixIssuesRun_;
 
     // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
     // Builds the automation features from the outlets (from the constructor).

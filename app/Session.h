@@ -6,6 +6,15 @@
 struct Session
 {
     // --- the one-click selection and its run ---
+    // Recomputed from the pages by the selection's checks (checkValuesOfAllItems, checkBoxSelection,
+    // isNothingSelected): every category's result is zero or was skipped; the same for the ticked ones;
+    // no category is ticked.
+    bool allValuesZeroOrSkipped = false;
+    bool allValuesZeroOrSkippedWithCB = false;
+    bool nothingSelected = false;
+    // The one-click run: stopped by the user, and the weight of the engine's groups still to report.
+    bool fixIssuesCancelled = false;
+    int fixIssuesAwaited = 0;
 
     // --- automatic runs ---
     bool popUpAuto = false;     // a scheduled run is asked for or under way

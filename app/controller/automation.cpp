@@ -368,7 +368,7 @@ void AppDelegate::test()
 
 bool AppDelegate::automaticRunMustWait() const
 {
-    return session.scanUnderWay || (fixIssuesCount > 0 && !cancelFixIssues);
+    return session.scanUnderWay || (session.fixIssuesAwaited > 0 && !session.fixIssuesCancelled);
 }
 
 bool AppDelegate::takeTrigger(const QString &flag)

@@ -2,6 +2,7 @@
 // The engine behind every request: started when nobody holds its name, the request said again once it is
 // up, and the waits for its answers ended, with a word, when it goes away.
 #include "AppDelegate.h"
+#include "maintenance/FixIssuesRun.h"
 
 #include "Protocol.h"
 #include "Widgets.h"
@@ -230,9 +231,8 @@ void AppDelegate::releaseWait(EngineWait wait)
              {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
               &protocol::recentsCleanCompleted})
             stopObserving(*group);
-        fixIssuesCount = 0;
-        fixIssuesRunOpen = false;
-        ui::setText(canceldoTavicleantf, QT_TR_NOOP("Close"));
+        session.fixIssuesAwaited = 0;
+        fixIssuesRun_->abandon();
         closeTab(nullptr);
         break;
     case EngineWait::HistoryClean:

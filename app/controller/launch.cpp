@@ -94,9 +94,9 @@ void AppDelegate::initBOOLValues()
     currentinternetissuescount = 0;
     currentsyshistorycount = 0;
     systemScanCompleted = browserScanCompleted = recentsScanCompleted = false;
-    allValuesZeroOrSkipped = allValuesZeroOrSkippedWithCB = NothingIsSelected = false;
-    cancelFixIssues = false;
-    fixIssuesCount = 0;
+    session.allValuesZeroOrSkipped = session.allValuesZeroOrSkippedWithCB = session.nothingSelected = false;
+    session.fixIssuesCancelled = false;
+    session.fixIssuesAwaited = 0;
     cacheclickcount = cookiesclickcount = internethisclickcount = downloadsclickcount = 0;
     deselectclickcount = 1;
     deselectsyshisclickcount = 1;
@@ -270,7 +270,7 @@ void AppDelegate::setAttributesForFirstLaunch()
     ui::setText(scanTF, QT_TR_NOOP("Scanning Completed - Fix Issues"));
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkipped) {
+    if (session.allValuesZeroOrSkipped) {
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         ui::setText(scanAgaintf, QT_TR_NOOP("Scan Again"));
     } else {

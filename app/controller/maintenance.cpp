@@ -8,6 +8,8 @@
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
+#include "maintenance/FixIssuesRun.h"
+#include "maintenance/RecommendationsPage.h"
 
 #include "platform/Alert.h"
 #include "platform/Files.h"
@@ -22,7 +24,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <array>
 
 using namespace cleaning;
 
@@ -30,14 +31,14 @@ using namespace cleaning;
 
 void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
 {
-    cancelFixIssues = false;
+    session.fixIssuesCancelled = false;
     MCount = OCount = RCount = ECount = 0;
     scanSkipped = false;
     session.applySender = false;
     checkValuesOfAllItems();
     checkBoxSelection();
     // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
-    if (!scanPerformed || allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    if (!scanPerformed || session.allValuesZeroOrSkippedWithCB || session.allValuesZeroOrSkipped) {
         scanIssues();
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         return;
@@ -88,16 +89,9 @@ void AppDelegate::fixIssues()
             services().alert.runModal(tr("Issues Not Fixed"), why, {tr("OK")});
         return;
     }
-    cancelFixIssues = false;
-    fixIssuesCount = 0;
-    fixIssuesRunOpen = true;
-    issuesFixedInRun = issuesInRun();
-    // The stop control of the progress page is disabled and relabelled when a run ends or is cancelled;
-    // every new run must be stoppable again.
-    if (fixIssuesCancelCaption.isNull())
-        fixIssuesCancelCaption = ui::text(canceldoTavicleantf);
-    ui::setText(canceldoTavicleantf, fixIssuesCancelCaption);
-    canceldoTavicleantf->setEnabled(true);
+    session.fixIssuesCancelled = false;
+    session.fixIssuesAwaited = 0;
+    fixIssuesRun_->begin(issuesInRun());
     selectPage(OverlayPage::DoTavi);
     positionHUDWindow();
     // The one-click page as the run starts: a ticked category that a clean since the scan left with nothing
@@ -124,22 +118,22 @@ void AppDelegate::fixIssues()
         if (std::any_of(table.begin(), table.end(), [&](const CategoryInfo &c) {
                 return c.group == group && isChecked(this->*c.checkBox);
             })) {
-            fixIssuesCount += groupWeight(*group);
+            session.fixIssuesAwaited += groupWeight(*group);
             observe(*group);
         }
     }
     startOneClickProgress();
     sendToEngine(protocol::plugin, EngineWait::FixIssues);
     // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
-    if (fixIssuesCount == 0)
+    if (session.fixIssuesAwaited == 0)
         fixIssuesGroupReported(0, false);
 }
 
 void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
 {
-    if (ui::text(canceldoTavicleantf) == QLatin1String("Cancel"))
+    if (fixIssuesRun_->stopped())
         return;
-    cancelFixIssues = true;
+    session.fixIssuesCancelled = true;
     endEngineWait(EngineWait::FixIssues); // stopped by the user: nothing more is awaited
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
     if (savedStock)
@@ -148,8 +142,7 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
         store.set(contract::store::doTAVICancelled, contract::store::yes);
     });
     closeTab(sender);
-    ui::setText(canceldoTavicleantf, QT_TR_NOOP("Cancel"));
-    setEnabled(canceldoTavicleantf, false); // a stopped run cannot be stopped again
+    fixIssuesRun_->showStopped();
     ui::setText(scanTF, QT_TR_NOOP("Tavi Maintenance Aborted"));
 }
 
@@ -176,29 +169,25 @@ void AppDelegate::oneClickFromAllTools(QObject *sender)
 // the run ends then, whichever group that was.
 void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
 {
-    if (!onlyWhenCovered || fixIssuesCount >= weight)
-        fixIssuesCount -= weight;
-    qInfo().noquote() << "fixIssuesCount" << fixIssuesCount;
-    if (fixIssuesCount == 0) {
+    if (!onlyWhenCovered || session.fixIssuesAwaited >= weight)
+        session.fixIssuesAwaited -= weight;
+    qInfo().noquote() << "fixIssuesCount" << session.fixIssuesAwaited;
+    if (session.fixIssuesAwaited == 0) {
         endEngineWait(EngineWait::FixIssues);
         reportFreed();
         storeShownResults();
         scheduler().after(1.0, [this] { closeTab(nullptr); });
-        if (fixIssuesRunOpen)
+        if (fixIssuesRun_->isOpen())
             fixIssuesRunEnded();
     }
 }
 
 void AppDelegate::fixIssuesRunEnded()
 {
-    fixIssuesRunOpen = false;
+    fixIssuesRun_->close();
     finishProgress(interface().overlayForm().doTaviProgressView);
-    setEnabled(canceldoTavicleantf, false);
-    for (const CategoryInfo &c : categories())
-        if (c.group)
-            ui::setText(this->*c.skipField, QStringLiteral(" "));
-    ui::setText(canceldoTavicleantf, QT_TR_NOOP("Close"));
-    reportAutomaticRunEnd(logic::issuesFixedText(issuesFixedInRun));
+    fixIssuesRun_->showEnded();
+    reportAutomaticRunEnd(fixIssuesRun_->fixedText());
 }
 
 void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)
@@ -238,49 +227,36 @@ void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
     positionHUDWindow();
 }
 
+void AppDelegate::setUpFixIssuesRun()
+{
+    FixIssuesRun::Controls controls;
+    controls.stop = canceldoTavicleantf;
+    for (const CategoryInfo &c : categories())
+        if (c.group)
+            controls.skipMarks.append(this->*c.skipField);
+    fixIssuesRun_ = std::make_unique<FixIssuesRun>(controls);
+}
+
+void AppDelegate::setUpRecommendations()
+{
+    RecommendationsPage::Controls controls;
+    controls.scanAgain = scanAgaintf;
+    for (const CategoryInfo &c : categories()) {
+        controls.boxes[c.index] = this->*c.recommendationBox;
+        controls.entries[c.index] = this->*c.recommendationLabel;
+        controls.results[c.index] = this->*c.resultField;
+    }
+    recommendations_ = std::make_unique<RecommendationsPage>(controls);
+}
+
 void AppDelegate::hideORUnhideERBoxes()
 {
-    const bool afterScan = ui::text(scanAgaintf) == QLatin1String("Fix Issues");
-    for (const CategoryInfo &c : categories()) {
-        QFrame *box = this->*c.recommendationBox;
-        QAbstractButton *label = this->*c.recommendationLabel;
-        if (!afterScan) {
-            setHidden(box, false);
-            ui::setText(label, QT_TR_NOOP("Scan"));
-            continue;
-        }
-        // The junk size reads "0.00 KB" when nothing was found.
-        const QString result = ui::text(this->*c.resultField);
-        if (c.index == JunkFiles ? logic::isZeroJunkSize(result) : result == QLatin1String("0")) {
-            setHidden(box, true);
-        } else {
-            setHidden(box, false);
-            ui::setText(label, QT_TR_NOOP("Clean"));
-        }
-    }
-    nameRecommendationButtons();
+    recommendations_->showBoxes();
 }
 
 void AppDelegate::nameRecommendationButtons()
 {
-    // In category order: the name while the button cleans, and while it scans.
-    const std::array<std::pair<QString, QString>, CategoryCount> names{{
-        {tr("Clean junk files"), tr("Scan for junk files")},
-        {tr("Clean internet issues"), tr("Scan for internet issues")},
-        {tr("Clean system history"), tr("Scan for system history")},
-        {tr("Clean trash files"), tr("Scan for trash files")},
-        {tr("Clean application junk files"), tr("Scan for application junk files")},
-        {tr("Clean binary cutter files"), tr("Scan for binary cutter files")},
-        {tr("Clean extension issues"), tr("Scan for extension issues")},
-    }};
-    for (const CategoryInfo &c : categories()) {
-        QAbstractButton *button = this->*c.recommendationLabel;
-        const auto &[clean, scan] = names[c.index];
-        button->setAccessibleName(ui::text(button) == QLatin1String("Scan") ? scan : clean);
-        // These two scan again whatever their label says.
-        if (c.index == BinaryCutter || c.index == ExtensionIssues)
-            button->setAccessibleDescription(tr("Starts a new scan"));
-    }
+    recommendations_->nameEntries();
 }
 
 static void closeOverlayAndScan(AppDelegate &app)
@@ -289,44 +265,38 @@ static void closeOverlayAndScan(AppDelegate &app)
     app.scanIssues();
 }
 
-// A category entry either scans again (before there are results) or opens the category's clean page.
-static bool scansInsteadOfCleaning(AppDelegate &app, const QAbstractButton *label)
+void AppDelegate::cleanFromRecommendation(Category category, void (AppDelegate::*clean)(QObject *))
 {
-    if (ui::text(label) != QLatin1String("Scan"))
-        return false;
-    closeOverlayAndScan(app);
-    return true;
+    if (recommendations_->scansInstead(category))
+        closeOverlayAndScan(*this);
+    else
+        (this->*clean)(nullptr);
 }
 
 void AppDelegate::cleanJunkFromER(QObject * /*sender*/)
 {
     qInfo().noquote() << "ER";
-    if (!scansInsteadOfCleaning(*this, erJunkCleantf))
-        cleanJunkFiles(nullptr);
+    cleanFromRecommendation(JunkFiles, &AppDelegate::cleanJunkFiles);
 }
 
 void AppDelegate::cleanBrowserFromER(QObject * /*sender*/)
 {
-    if (!scansInsteadOfCleaning(*this, erBrowserCleantf))
-        cleanInternetIssuesFiles(nullptr);
+    cleanFromRecommendation(InternetIssues, &AppDelegate::cleanInternetIssuesFiles);
 }
 
 void AppDelegate::cleanSystemHistoryFromER(QObject * /*sender*/)
 {
-    if (!scansInsteadOfCleaning(*this, erSystemHistoryCleantf))
-        cleanSystemHistoryFiles(nullptr);
+    cleanFromRecommendation(SystemHistory, &AppDelegate::cleanSystemHistoryFiles);
 }
 
 void AppDelegate::cleanTrashFromER(QObject * /*sender*/)
 {
-    if (!scansInsteadOfCleaning(*this, erTrashCleantf))
-        cleanTrashFiles(nullptr);
+    cleanFromRecommendation(TrashFiles, &AppDelegate::cleanTrashFiles);
 }
 
 void AppDelegate::cleanAppJunkFromER(QObject * /*sender*/)
 {
-    if (!scansInsteadOfCleaning(*this, erAppJunkCleantf))
-        cleanAppJunkFiles(nullptr);
+    cleanFromRecommendation(ApplicationJunk, &AppDelegate::cleanAppJunkFiles);
 }
 
 void AppDelegate::cleanBinaryCutterFromER(QObject * /*sender*/)

@@ -414,7 +414,7 @@ void AppDelegate::refreshHomeTexts()
         // What the home page shows is from an earlier run: the maintenance starts with a scan.
         ui::setText(scanAgaintf, QT_TR_NOOP("One Click Maintenance"));
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
-    } else if (allValuesZeroOrSkippedWithCB || allValuesZeroOrSkipped) {
+    } else if (session.allValuesZeroOrSkippedWithCB || session.allValuesZeroOrSkipped) {
         ui::setText(scanAgaintf, QT_TR_NOOP("Scan Again"));
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
     } else {

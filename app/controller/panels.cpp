@@ -31,7 +31,7 @@ bool guardHolds(const AppDelegate &d, Category category, Phase phase)
         cleaning::stockText(d.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
         cleaning::stockText(d.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
         return false;
-    return phase == Phase::Before || !d.cancelFixIssues;
+    return phase == Phase::Before || !d.session.fixIssuesCancelled;
 }
 
 // Before a clean: the category's one-click status reads "Cleaning", its skip field offers the skip link.

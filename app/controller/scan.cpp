@@ -221,7 +221,7 @@ void AppDelegate::selectNextTab()
     isNothingSelected();
     checkValuesOfAllItems();
     selectPage(MainPage::Home);
-    if (!((NothingIsSelected || allValuesZeroOrSkipped) && session.doTAVIOnCloud))
+    if (!((session.nothingSelected || session.allValuesZeroOrSkipped) && session.doTAVIOnCloud))
         return;
     // An online run that found nothing to fix is over.
     storeTransactionalValue(contract::files::keys::ocs, QStringLiteral("2"));
@@ -484,7 +484,7 @@ void AppDelegate::presentScanResults(Presentation kind)
     if (session.applySender) {
         checkValuesOfAllItems();
         checkBoxSelection();
-        if (allValuesZeroOrSkippedWithCB) {
+        if (session.allValuesZeroOrSkippedWithCB) {
             // Nothing ticked needs cleaning: the automatic run ends here, and an online one is reported
             // here once (the home page that follows must not report it again).
             if (session.doTAVIOnCloud) {
@@ -497,7 +497,7 @@ void AppDelegate::presentScanResults(Presentation kind)
             }
             session.popUpAuto = false; // else the next run, even a manual one, shows the scheduled pop-up
             ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
-        } else if (allValuesZeroOrSkipped) {
+        } else if (session.allValuesZeroOrSkipped) {
             scanIssues();
             ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         } else {
@@ -514,7 +514,7 @@ quint64 AppDelegate::getTotalIssues()
 {
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (allValuesZeroOrSkippedWithCB)
+    if (session.allValuesZeroOrSkippedWithCB)
         return 0;
     auto value = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
     auto stored = [this](const QString &key) {

@@ -8,6 +8,7 @@
 #include "Interface.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
+#include "maintenance/Selection.h"
 
 #include "ui_SettingsPage.h"
 
@@ -23,22 +24,22 @@
 
 using ui::isChecked;
 using ui::setChecked;
-using ui::setHidden;
 
-namespace {
-
-logic::SelectionView selectionView(const AppDelegate &d)
+void AppDelegate::setUpSelection()
 {
-    logic::SelectionView v;
+    Selection::Controls controls;
     for (const CategoryInfo &c : categories()) {
-        v.results[c.index] = ui::text(d.*c.resultField);
-        v.ticked[c.index] = isChecked(d.*c.checkBox);
+        controls.boxes[c.index] = this->*c.checkBox;
+        controls.statuses[c.index] = this->*c.statusLabel;
+        controls.tickImages[c.index] = this->*c.tickImage;
+        controls.results[c.index] = this->*c.resultField;
     }
-    v.recApps = ui::text(d.recappscounttf);
-    v.recDocs = ui::text(d.recdocscounttf);
-    return v;
+    controls.recentApps = recappscounttf;
+    controls.recentDocs = recdocscounttf;
+    controls.counts = {internetissuescountDoTAVItf, binarycuttercountDoTAVItf, extensionissuescountDoTAVItf,
+                       syshistorycountDoTAVItf,     trashcountDoTAVItf,        appjunkfilescountDoTAVItf};
+    selection_ = std::make_unique<Selection>(controls, session);
 }
-} // namespace
 
 bool AppDelegate::addOneClickSettings()
 {
@@ -76,19 +77,7 @@ bool AppDelegate::addOneClickSettings()
 
 void AppDelegate::showSelectionStatus()
 {
-    for (const CategoryInfo &c : categories()) {
-        const bool on = isChecked(this->*c.checkBox);
-        QLabel *status = this->*c.statusLabel;
-        if (c.cleanPage) {
-            ui::setText(status, on ? QT_TR_NOOP("To Be Cleaned") : QT_TR_NOOP("Not Selected"));
-            ui::setTextColor(status, ui::issueRed());
-            continue;
-        }
-        // Binary cutter and extension issues have nothing the engine cleans.
-        ui::setText(status, on ? QT_TR_NOOP("No Items To Clean") : QT_TR_NOOP("Not Selected"));
-        if (!on && c.index == BinaryCutter)
-            ui::setTextColor(status, ui::issueRed());
-    }
+    selection_->showStatus();
 }
 
 void AppDelegate::saveStates()
@@ -119,35 +108,27 @@ int AppDelegate::trashAgeRuleDays() const
 
 void AppDelegate::checkValuesOfAllItems()
 {
-    allValuesZeroOrSkipped = logic::allValuesZeroOrSkipped(selectionView(*this));
+    selection_->checkValues();
 }
 
 void AppDelegate::checkBoxSelection()
 {
-    allValuesZeroOrSkippedWithCB = logic::allValuesZeroOrSkippedWithCB(selectionView(*this));
+    selection_->checkTicked();
 }
 
 bool AppDelegate::isNothingSelected()
 {
-    // Recomputed every time: a stale yes would end an online run that is still fixing.
-    NothingIsSelected = logic::nothingSelected(selectionView(*this).ticked);
-    return NothingIsSelected;
+    return selection_->nothingSelected();
 }
 
 void AppDelegate::resetOneClickTFs()
 {
-    for (QLabel *label :
-         {internetissuescountDoTAVItf, binarycuttercountDoTAVItf, extensionissuescountDoTAVItf,
-          syshistorycountDoTAVItf, trashcountDoTAVItf, appjunkfilescountDoTAVItf}) {
-        ui::setTextColor(label, ui::issueRed());
-        ui::setText(label, QT_TR_NOOP("To Be Cleaned"));
-    }
+    selection_->resetCounts();
 }
 
 void AppDelegate::setAllImagesHidden()
 {
-    for (const CategoryInfo &c : categories())
-        setHidden(this->*c.tickImage, true);
+    selection_->hideTickImages();
 }
 
 void AppDelegate::oneClickSettings(QObject * /*sender*/)

@@ -7,6 +7,7 @@
 #include "Categories.h"
 #include "Interface.h"
 #include "Widgets.h"
+#include "maintenance/FixIssuesRun.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -307,7 +308,7 @@ void AppDelegate::connectActions()
 
     QAbstractButton *stop = interface().overlayForm().canceldoTavicleantf;
     connect(stop, &QAbstractButton::clicked, this, [this, stop] {
-        const bool running = ui::text(stop) != QLatin1String("Cancel"); // the source, not its translation
+        const bool running = !fixIssuesRun_->stopped();
         doTAVIMaintenanceCancel(stop);
         if (running)
             doTAVIMaintenanceCancel2(stop);

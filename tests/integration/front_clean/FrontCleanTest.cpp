@@ -294,10 +294,10 @@ TEST_F(FrontClean, DoTaviWithInternetIssuesUntickedCleansOnlyTheTickedCategories
     const auto before = files();
 
     app->doTAVIMaintenance(nullptr);
-    ASSERT_EQ(app->fixIssuesCount, 4);
+    ASSERT_EQ(app->session.fixIssuesAwaited, 4);
     ASSERT_TRUE(pumpUntil(
-        &scheduler, [&] { return app->fixIssuesCount == 0 && !overlayShown(); }, 60000))
-        << "the run never ended; outstanding weight " << app->fixIssuesCount;
+        &scheduler, [&] { return app->session.fixIssuesAwaited == 0 && !overlayShown(); }, 60000))
+        << "the run never ended; outstanding weight " << app->session.fixIssuesAwaited;
 
     const auto after = files();
     const QStringList gone = removed(before, after);

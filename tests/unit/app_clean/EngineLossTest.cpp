@@ -57,7 +57,7 @@ const Flow kFlows[] = {
      },
      [](AppDelegate &) { return false; }}, // its page closes as the requests go out
     {"fix issues", "Fix Issues", "Plugin Notification", [](AppDelegate &a) { a.doTAVIMaintenance(nullptr); },
-     [](AppDelegate &a) { return a.fixIssuesCount > 0 || a.testView->isVisible(); }},
+     [](AppDelegate &a) { return a.session.fixIssuesAwaited > 0 || a.testView->isVisible(); }},
 };
 
 platform::Dictionary somethingEverywhere()
@@ -139,7 +139,7 @@ TEST_F(CleanFixture, AnAutomaticRunWhoseEngineGoesAwayReportsInItsPopUp)
     EXPECT_TRUE(app().popUpAutoScheduleCompleted->isVisible());
     EXPECT_EQ(text(app().tottalIssuesFixAuto), "Issues Not Fixed");
     EXPECT_FALSE(app().session.popUpAuto);
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
 }
 
 // A start control whose answer never comes is released by a new scan, and by closing its page.

@@ -83,7 +83,7 @@ TEST_P(FixIssuesWeights, ObserveTheTickedGroupsAfterTheRequest)
     EXPECT_TRUE(request.deliverImmediately);
     EXPECT_EQ(request.notification.userInfo,
               (QVariantMap{{"name", "John Doe"}, {"phone", "22222222222"}, {"address", "Dummy address"}}));
-    EXPECT_EQ(app().fixIssuesCount, c.weight);
+    EXPECT_EQ(app().session.fixIssuesAwaited, c.weight);
     for (const char *g : {kSystem, kBrowser, kRecents}) {
         const bool expected = std::find(c.groups.begin(), c.groups.end(), g) != c.groups.end();
         EXPECT_EQ(observingGroup(g), expected) << g;
@@ -141,13 +141,13 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
 {
     startRun(
         {"junkFilesCheck", "InternetIssuesCheck", "SystemHistoryCheck", "TrashFilesCheck", "AppsJunkCheck"});
-    ASSERT_EQ(app().fixIssuesCount, 5);
+    ASSERT_EQ(app().session.fixIssuesAwaited, 5);
     EXPECT_EQ(text(app().junkfilessizeDoTAVItf), "2.50 MB");
     EXPECT_EQ(text(app().appjunkfilessizeDoTAVItf), "6");
 
     const int idle = f.scheduler.pendingCount();
     group(kSystem);
-    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 2);
     EXPECT_FALSE(observingGroup(kSystem));
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaned");
     EXPECT_EQ(text(app().trashcountDoTAVItf), "Cleaned");
@@ -156,14 +156,14 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
     EXPECT_EQ(color(app().internetissuescountDoTAVItf), ui::cleanGreen());
 
     group(kBrowser);
-    EXPECT_EQ(app().fixIssuesCount, 1);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 1);
     EXPECT_FALSE(observingGroup(kBrowser));
     EXPECT_EQ(text(app().internetissuescountDoTAVItf), "Cleaned");
     EXPECT_EQ(text(app().appjunkfilescountDoTAVItf), "Cleaning");
     EXPECT_EQ(f.scheduler.pendingCount(), idle);
 
     group(kRecents);
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
     EXPECT_FALSE(observingGroup(kRecents));
     // The closing, once: the engine's name is watched through the bus, not by a timer.
     EXPECT_EQ(f.scheduler.pendingCount(), idle + 1);
@@ -187,11 +187,11 @@ TEST_F(FixIssues, CountTailClosesOnceOneSecondAfterTheLastGroup)
 TEST_F(FixIssues, SystemCompletionBelowItsWeightChangesNothing)
 {
     startRun({"junkFilesCheck", "InternetIssuesCheck"});
-    ASSERT_EQ(app().fixIssuesCount, 4);
-    app().fixIssuesCount = 2;
+    ASSERT_EQ(app().session.fixIssuesAwaited, 4);
+    app().session.fixIssuesAwaited = 2;
     const int idle = f.scheduler.pendingCount();
     group(kSystem);
-    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 2);
     EXPECT_EQ(f.scheduler.pendingCount(), idle);
     EXPECT_TRUE(overlayShown());
 }
@@ -205,7 +205,7 @@ TEST_F(FixIssues, TheLastObservedGroupEndsTheRunAndReportsAnAutomaticRun)
     app().session.popUpAuto = true;
     app().session.doTAVIOnCloud = true;
     group(kSystem);
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_FALSE(app().canceldoTavicleantf->isEnabled());
     f.advance(1);
@@ -238,7 +238,7 @@ TEST_F(FixIssues, ARunNoGroupWillAnswerEndsWithNothingCleaned)
     app().doTAVIMaintenance(nullptr);
 
     ASSERT_EQ(posted(), QStringList{"Plugin Notification"});
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
     EXPECT_TRUE(app().popUpOnlineCompleted->isVisible());
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "0 Issues Fixed");
@@ -323,7 +323,7 @@ TEST_F(FixIssues, NothingTickedAtAllStartsAScan)
     app().doTAVIMaintenance(nullptr);
     EXPECT_EQ(app().tabview->currentIndex(), 0);
     EXPECT_FALSE(posted().contains("Plugin Notification"));
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
 }
 
 TEST_F(FixIssues, CancelBeforeARunWhileTheControlReadsCancelDoesNothing)
@@ -332,7 +332,7 @@ TEST_F(FixIssues, CancelBeforeARunWhileTheControlReadsCancelDoesNothing)
     ui::setText(app().canceldoTavicleantf, QStringLiteral("Cancel"));
     const QString status = text(app().scanTF);
     app().doTAVIMaintenanceCancel(nullptr);
-    EXPECT_FALSE(app().cancelFixIssues);
+    EXPECT_FALSE(app().session.fixIssuesCancelled);
     EXPECT_EQ(text(app().scanTF), status);
     EXPECT_EQ(f.store()->string("doTAVICancelled"), "NO");
 }
@@ -348,7 +348,7 @@ TEST_F(FixIssues, CancelDuringARunKeepsLaterStoreKeysAndLateCompletionsOnlyCount
     f.writeStore(stored);
 
     app().doTAVIMaintenanceCancel(nullptr);
-    EXPECT_TRUE(app().cancelFixIssues);
+    EXPECT_TRUE(app().session.fixIssuesCancelled);
     EXPECT_EQ(text(app().scanTF), "Tavi Maintenance Aborted");
     EXPECT_EQ(text(app().canceldoTavicleantf), "Cancel");
     EXPECT_FALSE(overlayShown());
@@ -365,14 +365,14 @@ TEST_F(FixIssues, CancelDuringARunKeepsLaterStoreKeysAndLateCompletionsOnlyCount
     EXPECT_EQ(text(app().scanTF), "x");
 
     group(kSystem);
-    EXPECT_EQ(app().fixIssuesCount, 2);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 2);
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaning");
     EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());
     EXPECT_EQ(text(app().skipJunkFilestf), app().attrString);
     EXPECT_EQ(text(app().JunkFilestf), "2.50 MB");
     group(kBrowser);
     group(kRecents);
-    EXPECT_EQ(app().fixIssuesCount, 0);
+    EXPECT_EQ(app().session.fixIssuesAwaited, 0);
     EXPECT_EQ(text(app().ApplicationJunkFilestf), "6");
     EXPECT_EQ(text(app().canceldoTavicleantf), "Close");
 }
@@ -391,14 +391,14 @@ TEST_F(FixIssues, EveryRunCanBeStoppedAgain)
     EXPECT_TRUE(app().canceldoTavicleantf->isEnabled());
     EXPECT_EQ(text(app().canceldoTavicleantf), caption);
     app().doTAVIMaintenanceCancel(nullptr);
-    EXPECT_TRUE(app().cancelFixIssues);
+    EXPECT_TRUE(app().session.fixIssuesCancelled);
     EXPECT_EQ(text(app().scanTF), "Tavi Maintenance Aborted");
 
     // After a cancel whose run never reported, the next run is stoppable too.
     app().doTAVIMaintenance(nullptr);
-    EXPECT_FALSE(app().cancelFixIssues);
+    EXPECT_FALSE(app().session.fixIssuesCancelled);
     app().doTAVIMaintenanceCancel(nullptr);
-    EXPECT_TRUE(app().cancelFixIssues);
+    EXPECT_TRUE(app().session.fixIssuesCancelled);
 }
 
 TEST_F(FixIssues, CancelRequestTellsTheEngine)
@@ -411,7 +411,7 @@ TEST_F(FixIssues, CancelRequestTellsTheEngine)
     EXPECT_EQ(post.notification.object, "DoTAVIFixingCancelled");
     EXPECT_TRUE(post.deliverImmediately);
     EXPECT_EQ(post.notification.userInfo.size(), 3);
-    EXPECT_FALSE(app().cancelFixIssues);
+    EXPECT_FALSE(app().session.fixIssuesCancelled);
 }
 
 TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)

@@ -20,7 +20,7 @@ protected:
     }
     void prime()
     {
-        app().cancelFixIssues = false;
+        app().session.fixIssuesCancelled = false;
         app().savedStock = results({{"RecApps Count", "4"}, {"RecDocs Count", "0"}});
         for (QAbstractButton *box : {app().setJunkCB, app().setSysHistoryCB, app().setTrashCB,
                                      app().setInternetCB, app().setAppJunkCB})
@@ -48,7 +48,7 @@ TEST_F(Panels, Guards)
         {"box clear", [](AppDelegate &a) { a.setJunkCB->setChecked(false); }, false, false},
         {"result 0", [](AppDelegate &a) { ui::setText(a.JunkFilestf, "0"); }, false, false},
         {"junk 0.00 KB", [](AppDelegate &a) { ui::setText(a.JunkFilestf, "0.00 KB"); }, false, false},
-        {"cancelled", [](AppDelegate &a) { a.cancelFixIssues = true; }, true, false},
+        {"cancelled", [](AppDelegate &a) { a.session.fixIssuesCancelled = true; }, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +133,7 @@ TEST_F(Panels, SystemHistoryRemainingItems)
 TEST_F(Panels, CancelledRunLeavesCleaning)
 {
     app().setChangesBeforeJunkClean();
-    app().cancelFixIssues = true;
+    app().session.fixIssuesCancelled = true;
     app().setChangesAfterJunkClean();
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaning");
     EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());

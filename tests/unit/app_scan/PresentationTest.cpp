@@ -248,7 +248,7 @@ TEST_F(Presentation, NothingSelectedIsRecomputed)
     EXPECT_TRUE(app().isNothingSelected());
     app().setExtensionCB->setChecked(true);
     EXPECT_FALSE(app().isNothingSelected());
-    EXPECT_FALSE(app().NothingIsSelected);
+    EXPECT_FALSE(app().session.nothingSelected);
 }
 
 TEST_F(Presentation, ScanStartResetsTheDoTAVIPage)

@@ -359,7 +359,7 @@ TEST_F(ScanSequence, AnOnlineRunEndingWithOnlyUntickedWorkIsOver)
     for (const bool staleNothingSelected : {false, true}) {
         SCOPED_TRACE(staleNothingSelected ? "stale nothing-selected flag" : "fresh flag");
         // What an earlier home-page step left behind must not decide this run.
-        app().NothingIsSelected = staleNothingSelected;
+        app().session.nothingSelected = staleNothingSelected;
         app().session.applySender = true;
         app().session.doTAVIOnCloud = true;
         app().scanIssues();

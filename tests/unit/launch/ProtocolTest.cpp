@@ -35,19 +35,19 @@ TEST(Protocol, EachObservationIsHeldOnceAndFiltersOnItsObject)
     int delivered = 0;
     const protocol::Observation probe{"Junk Clean Notification", "JunkCleanCompleted", "probe",
                                       [](AppDelegate &a, const platform::Notification &) {
-                                          ++a.fixIssuesCount; // any visible effect will do
+                                          ++a.session.fixIssuesAwaited; // any visible effect will do
                                       }};
     f.app->observe(probe);
     f.app->observe(probe);
     f.bus.post("Junk Clean Notification", "com.test.net", {}, true); // a request, not a completion
     f.bus.post("Junk Clean Notification", "JunkCleanCompleted", {}, true);
     f.advance(0);
-    delivered = f.app->fixIssuesCount;
+    delivered = f.app->session.fixIssuesAwaited;
     EXPECT_EQ(delivered, 1);
     f.app->stopObserving(probe);
     f.bus.post("Junk Clean Notification", "JunkCleanCompleted", {}, true);
     f.advance(0);
-    EXPECT_EQ(f.app->fixIssuesCount, 1);
+    EXPECT_EQ(f.app->session.fixIssuesAwaited, 1);
 
     QSet<QString> keys;
     for (const protocol::Observation *o : protocol::observations())
