@@ -38,6 +38,7 @@ class QScrollBar;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
+class CleanProgressFeature;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
@@ -660,7 +661,7 @@ private:
     // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
     std::optional<platform::files::FileStamp> cleanDetailsSeen;
 
-    // --- controller/progress.cpp ---
+    // --- controller/progress.cpp: forwards to clean/CleanProgressFeature ---
     void setUpProgress(); // from connectActions
     // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
     // names them, in its order), each measured against the count of the last scan.
@@ -670,7 +671,7 @@ private:
     void finishProgress(CleanProgressView *view); // the clean answered: every item is done
     void clearProgress();                         // the pages closed
     void dropProgress(CleanProgressView *view);   // its clean ended without an answer
-    QHash<CleanProgressView *, logic::progress::Run> progressRuns;
+    std::unique_ptr<CleanProgressFeature> cleanProgress;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.
