@@ -53,10 +53,12 @@ QString cancelFilePath(const QString &resultsStorePath)
     return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
 }
 
-// The start control of a clean page: while its clean runs it cannot post the request again and says so.
-// The page's clean/cancel label keeps its own text beside it.
-void showCleanRunning(QAbstractButton *control, bool running)
+// The start control of a clean page: while its clean runs it cannot post the request again and says so;
+// `flag`, when given, records it. The page's clean/cancel label keeps its own text beside it.
+void showCleanRunning(QAbstractButton *control, bool running, bool *flag = nullptr)
 {
+    if (flag)
+        *flag = running;
     setEnabled(control, !running);
     ui::setText(control, running ? QT_TRANSLATE_NOOP("AppDelegate", "Cleaning...")
                                  : QT_TRANSLATE_NOOP("AppDelegate", "Clean"));
@@ -75,6 +77,7 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
     {
         EngineWait wait;
         QAbstractButton *start; // none: the application junk control is also its cancel label
+        bool *running;          // what records that its clean runs; none where nothing reads it
         QLabel *image;
         const char *picture;
         QLabel *progress;
@@ -85,15 +88,16 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
     };
     const Ui::OverlayWindow &o = interface().overlayForm();
     const Page pages[] = {
-        {EngineWait::JunkClean, junkCleanButton, junkCleanImageView, "Junk Files_60x60", junkCleanProgresstf,
-         QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf, o.junkCleanProgressView},
-        {EngineWait::TrashClean, trashCleanButton, trashCleanImageView, "Trash Files_60x60.png",
-         trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf, canceltrashcleantf,
-         o.trashCleanProgressView},
-        {EngineWait::InternetClean, internetIssuesCleanButton, internetCleanImageView,
+        {EngineWait::JunkClean, junkCleanButton, &session.junkCleanRunning, junkCleanImageView,
+         "Junk Files_60x60", junkCleanProgresstf, QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf,
+         o.junkCleanProgressView},
+        {EngineWait::TrashClean, trashCleanButton, &session.trashCleanRunning, trashCleanImageView,
+         "Trash Files_60x60.png", trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf,
+         canceltrashcleantf, o.trashCleanProgressView},
+        {EngineWait::InternetClean, internetIssuesCleanButton, nullptr, internetCleanImageView,
          "Internet Issues_90x90.png", internetCleanProgresstf, QT_TR_NOOP("Select & Clean"),
          internetCleaningtf, cancelinternetcleantf, o.internetCleanProgressView},
-        {EngineWait::AppJunkClean, nullptr, appJunkCleanImageView, "Program_60x60.png",
+        {EngineWait::AppJunkClean, nullptr, nullptr, appJunkCleanImageView, "Program_60x60.png",
          appJunkCleanProgresstf, QT_TR_NOOP("Clean Now"), appCleaningtf, cancelappjunkcleantf,
          o.appJunkCleanProgressView},
     };
@@ -106,7 +110,7 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
         if (page.wait != wait)
             continue;
         if (page.start)
-            showCleanRunning(page.start, false);
+            showCleanRunning(page.start, false, page.running);
         ui::setAnimates(page.image, false);
         ui::setImage(page.image, QString::fromLatin1(page.picture));
         ui::setText(page.progress, page.idle);
@@ -163,9 +167,9 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
 
 void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 {
-    if (!junkCleanButton->isEnabled())
-        return; // already cleaning
-    showCleanRunning(junkCleanButton, true);
+    if (session.junkCleanRunning)
+        return;
+    showCleanRunning(junkCleanButton, true, &session.junkCleanRunning);
     ui::setText(junkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
     ui::setText(junkCleaningtf, QT_TR_NOOP("Cleaning..."));
     ui::setText(canceljunkcleantf, QT_TR_NOOP("Cancel"));
@@ -179,9 +183,9 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
 {
-    if (!trashCleanButton->isEnabled())
-        return; // already cleaning
-    showCleanRunning(trashCleanButton, true);
+    if (session.trashCleanRunning)
+        return;
+    showCleanRunning(trashCleanButton, true, &session.trashCleanRunning);
     ui::setText(trashCleanProgresstf, QT_TR_NOOP("Please Wait..."));
     ui::setText(trashCleaningtf, QT_TR_NOOP("Cleaning..."));
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
@@ -250,7 +254,7 @@ void AppDelegate::cancelAppJunkClean()
 void AppDelegate::changejunkcleanattr()
 {
     endEngineWait(EngineWait::JunkClean);
-    showCleanRunning(junkCleanButton, false);
+    showCleanRunning(junkCleanButton, false, &session.junkCleanRunning);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QT_TR_NOOP("Cleaned"));
     ui::setText(junkCleanProgresstf, QT_TR_NOOP("Cleaned"));
@@ -268,7 +272,7 @@ void AppDelegate::changejunkcleanattr()
 void AppDelegate::changetrashcleanattr()
 {
     endEngineWait(EngineWait::TrashClean);
-    showCleanRunning(trashCleanButton, false);
+    showCleanRunning(trashCleanButton, false, &session.trashCleanRunning);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QT_TR_NOOP("Cleaned"));
     ui::setText(trashCleanProgresstf, QT_TR_NOOP("Cleaned"));
