@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "Widgets.h"
 #include "clean/CleanProgressFeature.h"
+#include "clean/HistoryItemsFeature.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -39,6 +40,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
+    setUpCleans();
     // Labels show what the results store and other files hold: as text, never as markup.
 #define OUTLET(Class, name, form)
 #define OUTLET_WINDOW(Class, name, window)                                                                   \

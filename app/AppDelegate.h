@@ -39,6 +39,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
 class CleanProgressFeature;
+class HistoryItemsFeature;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
@@ -225,6 +226,8 @@ public:
     void recPlacesCheckButtonPressed(QObject *sender);
     void recServerListCheckButtonPressed(QObject *sender);
     void deselectAllSystemHistoryCleanCheckButtons(QObject *sender);
+    // 1 while the next press of the system history page's select-all control deselects.
+    int deselectsyshisclickcount() const;
 
     // --- Clean panels before and after (controller/panels.cpp) ---
     void setChangesBeforeJunkClean();
@@ -439,7 +442,6 @@ public:
     int internethisclickcount = 0;
     int downloadsclickcount = 0;
     int deselectclickcount = 1;
-    int deselectsyshisclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
     int sysMemoryUsedPercent = 0;
@@ -567,6 +569,7 @@ private:
     platform::Timer nextTabTimer;      // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp ---
+    void setUpCleans(); // binds the clean features, right after the outlets
     // Opens the overlay page of a category's clean.
     void showCleanPage(Category category);
     // A clean page's start control usable again, its clean's wait over; those of the junk, trash and
@@ -577,7 +580,7 @@ private:
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
-    void systemHistoryCheckButtonToggled();
+    std::unique_ptr<HistoryItemsFeature> historyItems; // the system history page's ticks (clean/)
 
     // --- controller/maintenance.cpp ---
     // Names each recommendation's button for assistive tools by what it does to its category; their labels

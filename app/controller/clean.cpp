@@ -5,6 +5,8 @@
 #include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
+#include "clean/HistoryItemsFeature.h"
+#include "clean/ItemRule.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -22,29 +24,6 @@
 using namespace cleaning;
 
 namespace {
-
-// An item count reading "0" or "Cleaned" has nothing left: its box is cleared (and a "Cleaned" count
-// goes back to "0"). Returns whether the item still has something to clean.
-bool itemHasSomethingToClean(QLabel *countField, QAbstractButton *checkButton)
-{
-    const QString t = ui::text(countField);
-    if (t == QLatin1String("0") || t == QLatin1String("Cleaned")) {
-        setChecked(checkButton, false);
-        if (t == QLatin1String("Cleaned"))
-            ui::setText(countField, QStringLiteral("0"));
-        return false;
-    }
-    return true;
-}
-
-// Item rule of the internet issues page and of the main system history items.
-void applyItemRule(QLabel *countField, QAbstractButton *checkButton)
-{
-    const bool something = itemHasSomethingToClean(countField, checkButton);
-    if (something)
-        setChecked(checkButton, true);
-    setEnabled(checkButton, something);
-}
 
 // The cancel file lives beside the results store; its existence stops a running application-junk clean.
 QString cancelFilePath(const QString &resultsStorePath)
@@ -65,6 +44,19 @@ void showCleanRunning(QAbstractButton *control, bool running, bool *flag = nullp
 }
 
 } // namespace
+
+void AppDelegate::setUpCleans()
+{
+    historyItems = std::make_unique<HistoryItemsFeature>(HistoryItemsFeature::Controls{
+        recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton,
+        recappscounttf, recdocscounttf, recplacescounttf, recserverlistcounttf, deselectTabForSystemHistory,
+        deselectSysHistf, systemHistoryCleanButton});
+}
+
+int AppDelegate::deselectsyshisclickcount() const
+{
+    return historyItems->deselectClicks();
+}
 
 void AppDelegate::showCleanPage(Category category)
 {
@@ -594,55 +586,27 @@ void AppDelegate::recServerListCleanCompletedNotification(const platform::Notifi
     systemHistoryItemCleaned(recserverlistcounttf);
 }
 
-void AppDelegate::systemHistoryCheckButtonToggled()
-{
-    const bool anyOn = isChecked(recAppsCheckButton) || isChecked(recDocsCheckButton) ||
-                       isChecked(recPlacesCheckButton) || isChecked(recServerListCheckButton);
-    ui::selectPage(deselectTabForSystemHistory, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
-    deselectsyshisclickcount = anyOn ? 1 : 0;
-}
-
 void AppDelegate::recAppsCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recDocsCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recPlacesCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recServerListCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
 {
-    if (!sender)
-        deselectsyshisclickcount = 0;
-    if (deselectsyshisclickcount == 1) {
-        ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Select);
-        for (QAbstractButton *b :
-             {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
-            setChecked(b, false);
-        deselectsyshisclickcount = 0;
-        ui::setText(deselectSysHistf, QT_TR_NOOP("Select All"));
-        setEnabled(systemHistoryCleanButton, false);
-        return;
-    }
-    ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Deselect);
-    applyItemRule(recappscounttf, recAppsCheckButton);
-    applyItemRule(recdocscounttf, recDocsCheckButton);
-    // Places and servers are never ticked for the user: only cleared when there is nothing left.
-    itemHasSomethingToClean(recplacescounttf, recPlacesCheckButton);
-    itemHasSomethingToClean(recserverlistcounttf, recServerListCheckButton);
-    deselectsyshisclickcount = 1;
-    ui::setText(deselectSysHistf, QT_TR_NOOP("Deselect All"));
-    setEnabled(systemHistoryCleanButton, true);
+    historyItems->selectOrDeselectAll(sender != nullptr);
 }
