@@ -11,6 +11,8 @@
 #include "Protocol.h"
 #include "Theme.h"
 #include "Widgets.h"
+#include "clean/CleanProgressFeature.h"
+#include "clean/HistoryItemsFeature.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -42,6 +44,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
 {
     bindOutlets();
     setUpAutomation();
+    setUpCleans();
     // Labels show what the results store and other files hold: as text, never as markup.
 #define OUTLET(Class, name, form)
 #define OUTLET_WINDOW(Class, name, window)                                                                   \

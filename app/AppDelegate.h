@@ -38,6 +38,8 @@ class QScrollBar;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
+class CleanProgressFeature;
+class HistoryItemsFeature;
 class CleanProgressView;
 class DetailsView;
 class KeepListPage;
@@ -235,6 +237,8 @@ public:
     void recPlacesCheckButtonPressed(QObject *sender);
     void recServerListCheckButtonPressed(QObject *sender);
     void deselectAllSystemHistoryCleanCheckButtons(QObject *sender);
+    // 1 while the next press of the system history page's select-all control deselects.
+    int deselectsyshisclickcount() const;
 
     // --- Clean panels before and after (controller/panels.cpp) ---
     void setChangesBeforeJunkClean();
@@ -441,7 +445,6 @@ public:
     int internethisclickcount = 0;
     int downloadsclickcount = 0;
     int deselectclickcount = 1;
-    int deselectsyshisclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
     int sysMemoryUsedPercent = 0;
@@ -567,6 +570,7 @@ private:
     platform::Timer nextTabTimer;      // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp ---
+    void setUpCleans(); // binds the clean features, right after the outlets
     // Opens the overlay page of a category's clean.
     void showCleanPage(Category category);
     // A clean page's start control usable again, its clean's wait over; those of the junk, trash and
@@ -577,7 +581,7 @@ private:
     void internetItemCleaned(QLabel *countField);
     void internetCheckButtonToggled();
     void systemHistoryItemCleaned(QLabel *countField);
-    void systemHistoryCheckButtonToggled();
+    std::unique_ptr<HistoryItemsFeature> historyItems; // the system history page's ticks (clean/)
 
     // --- controller/maintenance.cpp ---
     void setUpRecommendations(); // from the constructor, before the actions are connected
@@ -665,7 +669,7 @@ private:
     // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
     std::optional<platform::files::FileStamp> cleanDetailsSeen;
 
-    // --- controller/progress.cpp ---
+    // --- controller/progress.cpp: forwards to clean/CleanProgressFeature ---
     void setUpProgress(); // from connectActions
     // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
     // names them, in its order), each measured against the count of the last scan.
@@ -675,7 +679,7 @@ private:
     void finishProgress(CleanProgressView *view); // the clean answered: every item is done
     void clearProgress();                         // the pages closed
     void dropProgress(CleanProgressView *view);   // its clean ended without an answer
-    QHash<CleanProgressView *, logic::progress::Run> progressRuns;
+    std::unique_ptr<CleanProgressFeature> cleanProgress;
 
     // --- controller/wiring.cpp ---
     // Connects every control to the action it calls.

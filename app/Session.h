@@ -25,4 +25,8 @@ struct Session
     // --- the scan and its counts ---
 
     // --- cleans ---
+    // A junk or trash clean was posted from its page and is neither answered nor released: its start
+    // control cannot post it again.
+    bool junkCleanRunning = false;
+    bool trashCleanRunning = false;
 };

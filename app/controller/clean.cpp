@@ -5,6 +5,8 @@
 #include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
+#include "clean/HistoryItemsFeature.h"
+#include "clean/ItemRule.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -23,29 +25,6 @@ using namespace cleaning;
 
 namespace {
 
-// An item count reading "0" or "Cleaned" has nothing left: its box is cleared (and a "Cleaned" count
-// goes back to "0"). Returns whether the item still has something to clean.
-bool itemHasSomethingToClean(QLabel *countField, QAbstractButton *checkButton)
-{
-    const QString t = ui::text(countField);
-    if (t == QLatin1String("0") || t == QLatin1String("Cleaned")) {
-        setChecked(checkButton, false);
-        if (t == QLatin1String("Cleaned"))
-            ui::setText(countField, QStringLiteral("0"));
-        return false;
-    }
-    return true;
-}
-
-// Item rule of the internet issues page and of the main system history items.
-void applyItemRule(QLabel *countField, QAbstractButton *checkButton)
-{
-    const bool something = itemHasSomethingToClean(countField, checkButton);
-    if (something)
-        setChecked(checkButton, true);
-    setEnabled(checkButton, something);
-}
-
 // The cancel file lives beside the results store; its existence stops a running application-junk clean.
 QString cancelFilePath(const QString &resultsStorePath)
 {
@@ -53,16 +32,31 @@ QString cancelFilePath(const QString &resultsStorePath)
     return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
 }
 
-// The start control of a clean page: while its clean runs it cannot post the request again and says so.
-// The page's clean/cancel label keeps its own text beside it.
-void showCleanRunning(QAbstractButton *control, bool running)
+// The start control of a clean page: while its clean runs it cannot post the request again and says so;
+// `flag`, when given, records it. The page's clean/cancel label keeps its own text beside it.
+void showCleanRunning(QAbstractButton *control, bool running, bool *flag = nullptr)
 {
+    if (flag)
+        *flag = running;
     setEnabled(control, !running);
     ui::setText(control, running ? QT_TRANSLATE_NOOP("AppDelegate", "Cleaning...")
                                  : QT_TRANSLATE_NOOP("AppDelegate", "Clean"));
 }
 
 } // namespace
+
+void AppDelegate::setUpCleans()
+{
+    historyItems = std::make_unique<HistoryItemsFeature>(HistoryItemsFeature::Controls{
+        recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton,
+        recappscounttf, recdocscounttf, recplacescounttf, recserverlistcounttf, deselectTabForSystemHistory,
+        deselectSysHistf, systemHistoryCleanButton});
+}
+
+int AppDelegate::deselectsyshisclickcount() const
+{
+    return historyItems->deselectClicks();
+}
 
 void AppDelegate::showCleanPage(Category category)
 {
@@ -75,6 +69,7 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
     {
         EngineWait wait;
         QAbstractButton *start; // none: the application junk control is also its cancel label
+        bool *running;          // what records that its clean runs; none where nothing reads it
         QLabel *image;
         const char *picture;
         QLabel *progress;
@@ -85,15 +80,16 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
     };
     const Ui::OverlayWindow &o = interface().overlayForm();
     const Page pages[] = {
-        {EngineWait::JunkClean, junkCleanButton, junkCleanImageView, "Junk Files_60x60", junkCleanProgresstf,
-         QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf, o.junkCleanProgressView},
-        {EngineWait::TrashClean, trashCleanButton, trashCleanImageView, "Trash Files_60x60.png",
-         trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf, canceltrashcleantf,
-         o.trashCleanProgressView},
-        {EngineWait::InternetClean, internetIssuesCleanButton, internetCleanImageView,
+        {EngineWait::JunkClean, junkCleanButton, &session.junkCleanRunning, junkCleanImageView,
+         "Junk Files_60x60", junkCleanProgresstf, QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf,
+         o.junkCleanProgressView},
+        {EngineWait::TrashClean, trashCleanButton, &session.trashCleanRunning, trashCleanImageView,
+         "Trash Files_60x60.png", trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf,
+         canceltrashcleantf, o.trashCleanProgressView},
+        {EngineWait::InternetClean, internetIssuesCleanButton, nullptr, internetCleanImageView,
          "Internet Issues_90x90.png", internetCleanProgresstf, QT_TR_NOOP("Select & Clean"),
          internetCleaningtf, cancelinternetcleantf, o.internetCleanProgressView},
-        {EngineWait::AppJunkClean, nullptr, appJunkCleanImageView, "Program_60x60.png",
+        {EngineWait::AppJunkClean, nullptr, nullptr, appJunkCleanImageView, "Program_60x60.png",
          appJunkCleanProgresstf, QT_TR_NOOP("Clean Now"), appCleaningtf, cancelappjunkcleantf,
          o.appJunkCleanProgressView},
     };
@@ -106,7 +102,7 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
         if (page.wait != wait)
             continue;
         if (page.start)
-            showCleanRunning(page.start, false);
+            showCleanRunning(page.start, false, page.running);
         ui::setAnimates(page.image, false);
         ui::setImage(page.image, QString::fromLatin1(page.picture));
         ui::setText(page.progress, page.idle);
@@ -163,9 +159,9 @@ void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
 
 void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 {
-    if (!junkCleanButton->isEnabled())
-        return; // already cleaning
-    showCleanRunning(junkCleanButton, true);
+    if (session.junkCleanRunning)
+        return;
+    showCleanRunning(junkCleanButton, true, &session.junkCleanRunning);
     ui::setText(junkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
     ui::setText(junkCleaningtf, QT_TR_NOOP("Cleaning..."));
     ui::setText(canceljunkcleantf, QT_TR_NOOP("Cancel"));
@@ -179,9 +175,9 @@ void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
 {
-    if (!trashCleanButton->isEnabled())
-        return; // already cleaning
-    showCleanRunning(trashCleanButton, true);
+    if (session.trashCleanRunning)
+        return;
+    showCleanRunning(trashCleanButton, true, &session.trashCleanRunning);
     ui::setText(trashCleanProgresstf, QT_TR_NOOP("Please Wait..."));
     ui::setText(trashCleaningtf, QT_TR_NOOP("Cleaning..."));
     ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
@@ -250,7 +246,7 @@ void AppDelegate::cancelAppJunkClean()
 void AppDelegate::changejunkcleanattr()
 {
     endEngineWait(EngineWait::JunkClean);
-    showCleanRunning(junkCleanButton, false);
+    showCleanRunning(junkCleanButton, false, &session.junkCleanRunning);
     ui::setTextColor(junkfilescounttf, ui::cleanGreen());
     ui::setText(junkfilescounttf, QT_TR_NOOP("Cleaned"));
     ui::setText(junkCleanProgresstf, QT_TR_NOOP("Cleaned"));
@@ -268,7 +264,7 @@ void AppDelegate::changejunkcleanattr()
 void AppDelegate::changetrashcleanattr()
 {
     endEngineWait(EngineWait::TrashClean);
-    showCleanRunning(trashCleanButton, false);
+    showCleanRunning(trashCleanButton, false, &session.trashCleanRunning);
     ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
     ui::setText(trashfiles2counttf, QT_TR_NOOP("Cleaned"));
     ui::setText(trashCleanProgresstf, QT_TR_NOOP("Cleaned"));
@@ -590,55 +586,27 @@ void AppDelegate::recServerListCleanCompletedNotification(const platform::Notifi
     systemHistoryItemCleaned(recserverlistcounttf);
 }
 
-void AppDelegate::systemHistoryCheckButtonToggled()
-{
-    const bool anyOn = isChecked(recAppsCheckButton) || isChecked(recDocsCheckButton) ||
-                       isChecked(recPlacesCheckButton) || isChecked(recServerListCheckButton);
-    ui::selectPage(deselectTabForSystemHistory, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
-    deselectsyshisclickcount = anyOn ? 1 : 0;
-}
-
 void AppDelegate::recAppsCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recDocsCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recPlacesCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::recServerListCheckButtonPressed(QObject * /*sender*/)
 {
-    systemHistoryCheckButtonToggled();
+    historyItems->itemToggled();
 }
 
 void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
 {
-    if (!sender)
-        deselectsyshisclickcount = 0;
-    if (deselectsyshisclickcount == 1) {
-        ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Select);
-        for (QAbstractButton *b :
-             {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton})
-            setChecked(b, false);
-        deselectsyshisclickcount = 0;
-        ui::setText(deselectSysHistf, QT_TR_NOOP("Select All"));
-        setEnabled(systemHistoryCleanButton, false);
-        return;
-    }
-    ui::selectPage(deselectTabForSystemHistory, SelectAllTab::Deselect);
-    applyItemRule(recappscounttf, recAppsCheckButton);
-    applyItemRule(recdocscounttf, recDocsCheckButton);
-    // Places and servers are never ticked for the user: only cleared when there is nothing left.
-    itemHasSomethingToClean(recplacescounttf, recPlacesCheckButton);
-    itemHasSomethingToClean(recserverlistcounttf, recServerListCheckButton);
-    deselectsyshisclickcount = 1;
-    ui::setText(deselectSysHistf, QT_TR_NOOP("Deselect All"));
-    setEnabled(systemHistoryCleanButton, true);
+    historyItems->selectOrDeselectAll(sender != nullptr);
 }

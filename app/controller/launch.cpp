@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
+#include "clean/HistoryItemsFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -99,7 +100,7 @@ void AppDelegate::initBOOLValues()
     session.fixIssuesAwaited = 0;
     cacheclickcount = cookiesclickcount = internethisclickcount = downloadsclickcount = 0;
     deselectclickcount = 1;
-    deselectsyshisclickcount = 1;
+    historyItems->resetSelectAll();
     appjunkcleanclickcount = 0;
     sysMemoryUsedPercent = 0;
     selectPage(OverlayPage::DoTavi);

@@ -277,7 +277,7 @@ TEST_F(SystemHistoryClean, SelectControlAlternates)
     app().recAppsCheckButton->setChecked(false);
     app().recAppsCheckButtonPressed(app().recAppsCheckButton);
     EXPECT_EQ(app().deselectTabForSystemHistory->currentIndex(), 1);
-    EXPECT_EQ(app().deselectsyshisclickcount, 0);
+    EXPECT_EQ(app().deselectsyshisclickcount(), 0);
     EXPECT_EQ(text(app().deselectSysHistf), "Deselect All");
     EXPECT_TRUE(app().systemHistoryCleanButton->isEnabled());
 }
