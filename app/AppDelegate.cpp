@@ -8,6 +8,7 @@
 #include "Protocol.h"
 #include "Theme.h"
 #include "Widgets.h"
+#include "details/DetailsFeature.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"

@@ -31,6 +31,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QFrame;
 class QLabel;
+class QListView;
 class QMainWindow;
 class QMenu;
 class QScrollArea;
@@ -39,6 +40,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
 class CleanProgressView;
+class DetailsFeature;
 class DetailsView;
 class KeepListPage;
 class PieChart;
@@ -452,33 +454,21 @@ public:
     platform::Timer timerForOnline;
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
-    // --- Details of the last scan and clean, the never-clean list (controller/details.cpp) ---
-    DetailsView *junkDetailsView = nullptr, *internetDetailsView = nullptr, *historyDetailsView = nullptr,
-                *trashDetailsView = nullptr, *appJunkDetailsView = nullptr, *doTaviDetailsView = nullptr;
-    QLabel *junkUnitLabel = nullptr, *internetUnitLabel = nullptr, *historyUnitLabel = nullptr,
-           *trashUnitLabel = nullptr, *appJunkUnitLabel = nullptr, *binaryUnitLabel = nullptr,
-           *extensionUnitLabel = nullptr;
-    QLabel *homeFreedLabel = nullptr, *autoFreedLabel = nullptr, *onlineFreedLabel = nullptr;
-    KeepListPage *keepListPage = nullptr;
-    // Binds the widgets above and restores each list's open state (from connectActions).
+    // --- Details of the last scan and clean, the never-clean list (details/) ---
+    DetailsFeature &details()
+    {
+        return *details_;
+    }
+    const DetailsFeature &details() const
+    {
+        return *details_;
+    }
+    // Hands the feature its widgets and restores each list's open state (from connectActions).
     void setUpDetails();
-    // Each home row's unit in the number its count field shows ("1 item", "3 items").
     void updateUnitLabels();
-    // At the presentation of scan results: the lists from "scanDetails.json", unless it is older than the
-    // results store; the freed line of an earlier clean goes.
     void presentDetails();
-    // After a clean: adds what "cleanDetails.json" says it freed to the home page's line.
     void reportFreed();
-    // "Freed 163.80 MB, 2,412 items" since the results were presented; empty when nothing was reported.
     QString freedText() const;
-    // What the last clean kept on purpose, for the completed pop-ups ("Kept 2 items trashed less than 7 days
-    // ago and the sign-ins of github.com."); empty when it kept nothing.
-    static QString keptText(const logic::details::KeptSummary &kept);
-    QLabel *autoKeptLabel = nullptr, *onlineKeptLabel = nullptr;
-    // The scan the pages show, as its details say: when it began (empty when unknown) and the trash's age
-    // rule it applied.
-    QString shownScanStarted;
-    int shownScanOlderThanDays = 0;
     void neverCleanSettings(QObject *sender);
     void addNeverCleanFolder(QObject *sender);
     void addNeverCleanFile(QObject *sender);
@@ -654,11 +644,8 @@ private:
     MainPage dataWipeOpenedFrom = MainPage::Enhance;
     void openDataWipe(MainPage from);
 
-    // --- controller/details.cpp ---
-    logic::details::Freed freedSinceScan;
-    bool freedReported = false;
-    // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
-    std::optional<platform::files::FileStamp> cleanDetailsSeen;
+    // --- details/ ---
+    std::unique_ptr<DetailsFeature> details_;
 
     // --- controller/progress.cpp ---
     void setUpProgress(); // from connectActions
