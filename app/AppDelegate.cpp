@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "Widgets.h"
 #include "details/DetailsFeature.h"
+#include "status/StatusFeature.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"

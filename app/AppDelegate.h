@@ -41,6 +41,7 @@ class QSystemTrayIcon;
 class QWidget;
 class CleanProgressView;
 class DetailsFeature;
+class StatusFeature;
 class DetailsView;
 class KeepListPage;
 class PieChart;
@@ -52,7 +53,6 @@ struct Observation;
 } // namespace protocol
 
 namespace platform {
-struct MemoryStatistics;
 class Alert;
 class LoginItems;
 class UserDefaults;
@@ -339,7 +339,12 @@ public:
     QList<QAction *> nextRunActions; // the separator below the summary, then its lines
     platform::Timer nextRunTimer;    // the summary once the next run is due
 
-    // --- Memory and drive (controller/status.cpp) ---
+    // --- Memory and drive (status/) ---
+    StatusFeature &status()
+    {
+        return *status_;
+    }
+    void setUpStatus(); // from connectActions
     void getSystemMemory();
     void getSystemMemoryPercentage();
     void setSystemMemoryPercentage();
@@ -443,7 +448,6 @@ public:
     int deselectsyshisclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
-    int sysMemoryUsedPercent = 0;
     QString Manimimage; // image name
     QString attrString;
     QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
@@ -614,11 +618,9 @@ private:
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
-    // --- controller/status.cpp ---
-    void showMemory(const platform::MemoryStatistics &stats);
-    void startPageRefresh(OverlayPage page, void (AppDelegate::*measure)());
+    // --- status/ ---
     void stopPageRefresh();
-    platform::Timer pageRefreshTimer; // the 2 s refresh of the memory or drive page
+    std::unique_ptr<StatusFeature> status_;
 
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
+#include "status/StatusFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -101,7 +102,7 @@ void AppDelegate::initBOOLValues()
     deselectclickcount = 1;
     deselectsyshisclickcount = 1;
     appjunkcleanclickcount = 0;
-    sysMemoryUsedPercent = 0;
+    status().resetMemoryUsedPercent();
     selectPage(OverlayPage::DoTavi);
 }
 

@@ -346,6 +346,7 @@ void AppDelegate::connectActions()
 
     nameRecommendationButtons();
     setUpDetails();
+    setUpStatus();
     setUpProgress();
     setUpNextRun();
 }
