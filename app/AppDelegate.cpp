@@ -13,6 +13,8 @@
 #include "Widgets.h"
 #include "clean/CleanProgressFeature.h"
 #include "clean/HistoryItemsFeature.h"
+#include "details/DetailsFeature.h"
+#include "status/StatusFeature.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"

@@ -31,6 +31,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QFrame;
 class QLabel;
+class QListView;
 class QMainWindow;
 class QMenu;
 class QScrollArea;
@@ -41,6 +42,8 @@ class QWidget;
 class CleanProgressFeature;
 class HistoryItemsFeature;
 class CleanProgressView;
+class DetailsFeature;
+class StatusFeature;
 class DetailsView;
 class KeepListPage;
 class PopUps;
@@ -58,7 +61,6 @@ struct Observation;
 } // namespace protocol
 
 namespace platform {
-struct MemoryStatistics;
 class Alert;
 class LoginItems;
 class UserDefaults;
@@ -354,7 +356,12 @@ public:
     QList<QAction *> nextRunActions; // the separator below the summary, then its lines
     platform::Timer nextRunTimer;    // the summary once the next run is due
 
-    // --- Memory and drive (controller/status.cpp) ---
+    // --- Memory and drive (status/) ---
+    StatusFeature &status()
+    {
+        return *status_;
+    }
+    void setUpStatus(); // from connectActions
     void getSystemMemory();
     void getSystemMemoryPercentage();
     void setSystemMemoryPercentage();
@@ -447,7 +454,6 @@ public:
     int deselectclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
-    int sysMemoryUsedPercent = 0;
     QString Manimimage; // image name
     QString attrString;
     QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
@@ -458,33 +464,21 @@ public:
     platform::Timer timerForOnline;
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
-    // --- Details of the last scan and clean, the never-clean list (controller/details.cpp) ---
-    DetailsView *junkDetailsView = nullptr, *internetDetailsView = nullptr, *historyDetailsView = nullptr,
-                *trashDetailsView = nullptr, *appJunkDetailsView = nullptr, *doTaviDetailsView = nullptr;
-    QLabel *junkUnitLabel = nullptr, *internetUnitLabel = nullptr, *historyUnitLabel = nullptr,
-           *trashUnitLabel = nullptr, *appJunkUnitLabel = nullptr, *binaryUnitLabel = nullptr,
-           *extensionUnitLabel = nullptr;
-    QLabel *homeFreedLabel = nullptr, *autoFreedLabel = nullptr, *onlineFreedLabel = nullptr;
-    KeepListPage *keepListPage = nullptr;
-    // Binds the widgets above and restores each list's open state (from connectActions).
+    // --- Details of the last scan and clean, the never-clean list (details/) ---
+    DetailsFeature &details()
+    {
+        return *details_;
+    }
+    const DetailsFeature &details() const
+    {
+        return *details_;
+    }
+    // Hands the feature its widgets and restores each list's open state (from connectActions).
     void setUpDetails();
-    // Each home row's unit in the number its count field shows ("1 item", "3 items").
     void updateUnitLabels();
-    // At the presentation of scan results: the lists from "scanDetails.json", unless it is older than the
-    // results store; the freed line of an earlier clean goes.
     void presentDetails();
-    // After a clean: adds what "cleanDetails.json" says it freed to the home page's line.
     void reportFreed();
-    // "Freed 163.80 MB, 2,412 items" since the results were presented; empty when nothing was reported.
     QString freedText() const;
-    // What the last clean kept on purpose, for the completed pop-ups ("Kept 2 items trashed less than 7 days
-    // ago and the sign-ins of github.com."); empty when it kept nothing.
-    static QString keptText(const logic::details::KeptSummary &kept);
-    QLabel *autoKeptLabel = nullptr, *onlineKeptLabel = nullptr;
-    // The scan the pages show, as its details say: when it began (empty when unknown) and the trash's age
-    // rule it applied.
-    QString shownScanStarted;
-    int shownScanOlderThanDays = 0;
     void neverCleanSettings(QObject *sender);
     void addNeverCleanFolder(QObject *sender);
     void addNeverCleanFile(QObject *sender);
@@ -633,11 +627,9 @@ private:
     platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
     bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
-    // --- controller/status.cpp ---
-    void showMemory(const platform::MemoryStatistics &stats);
-    void startPageRefresh(OverlayPage page, void (AppDelegate::*measure)());
+    // --- status/ ---
     void stopPageRefresh();
-    platform::Timer pageRefreshTimer; // the 2 s refresh of the memory or drive page
+    std::unique_ptr<StatusFeature> status_;
 
     // --- controller/navigation.cpp ---
     // Recomputes the selection predicates and sets the home page's two status texts from them.
@@ -663,11 +655,8 @@ private:
     MainPage dataWipeOpenedFrom = MainPage::Enhance;
     void openDataWipe(MainPage from);
 
-    // --- controller/details.cpp ---
-    logic::details::Freed freedSinceScan;
-    bool freedReported = false;
-    // The last clean details counted: the engine replaces one file, so a new clean is a new stamp.
-    std::optional<platform::files::FileStamp> cleanDetailsSeen;
+    // --- details/ ---
+    std::unique_ptr<DetailsFeature> details_;
 
     // --- controller/progress.cpp: forwards to clean/CleanProgressFeature ---
     void setUpProgress(); // from connectActions

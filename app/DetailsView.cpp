@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DetailsView.h"
 
-#include "DetailsModel.h"
+#include "details/DetailsModel.h"
 
 #include <QHeaderView>
 #include <QToolButton>

@@ -8,6 +8,7 @@
 #include "Widgets.h"
 #include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
+#include "details/DetailsFeature.h"
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
 
@@ -59,14 +60,14 @@ QVariantMap AppDelegate::requestKeys(const protocol::Request &request) const
     if ((scan || &request == &protocol::plugin) && inAutomaticRun()) {
         more.insert(keys::automatic, QString(contract::store::yes));
         more.insert(keys::olderThanDays, QString::number(trashAgeRuleDays()));
-    } else if (clean && shownScanOlderThanDays > 0 &&
+    } else if (clean && details().shownScanOlderThanDays() > 0 &&
                (&request == &protocol::plugin || &request == &protocol::trashClean)) {
         // The pages show an automatic run's count of the trash: a clean the user starts from it removes no
         // more than it counted. A scan of the user's own counts the whole trash again.
-        more.insert(keys::olderThanDays, QString::number(shownScanOlderThanDays));
+        more.insert(keys::olderThanDays, QString::number(details().shownScanOlderThanDays()));
     }
-    if (clean && !shownScanStarted.isEmpty())
-        more.insert(keys::scanStarted, shownScanStarted);
+    if (clean && !details().shownScanStarted().isEmpty())
+        more.insert(keys::scanStarted, details().shownScanStarted());
     return more;
 }
 

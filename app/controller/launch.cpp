@@ -2,6 +2,7 @@
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
 #include "clean/HistoryItemsFeature.h"
+#include "status/StatusFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
@@ -102,7 +103,7 @@ void AppDelegate::initBOOLValues()
     deselectclickcount = 1;
     historyItems->resetSelectAll();
     appjunkcleanclickcount = 0;
-    sysMemoryUsedPercent = 0;
+    status().resetMemoryUsedPercent();
     selectPage(OverlayPage::DoTavi);
 }
 

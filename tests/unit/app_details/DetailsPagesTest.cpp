@@ -3,9 +3,10 @@
 
 #include "unit/app_clean/CleanTestSupport.h"
 
-#include "DetailsModel.h"
 #include "DetailsView.h"
 #include "Interface.h"
+#include "details/DetailsFeature.h"
+#include "details/DetailsModel.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -323,5 +324,5 @@ TEST(KeptText, SaysWhatARunKeptInAFewWords)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     for (const auto &c : cases)
-        EXPECT_EQ(AppDelegate::keptText(c.kept), c.said) << c.said.toStdString();
+        EXPECT_EQ(DetailsFeature::keptText(c.kept), c.said) << c.said.toStdString();
 }

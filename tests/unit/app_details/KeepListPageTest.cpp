@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/AppFixture.h"
 
-#include "KeepListPage.h"
 #include "Widgets.h"
+#include "details/DetailsFeature.h"
+#include "details/KeepListPage.h"
 
 #include "Interface.h"
 #include "platform/KeepList.h"
@@ -73,7 +74,7 @@ protected:
     QList<bool> askedForFolder;
     void fakeDialog()
     {
-        f.app->keepListPage->setChooser([this](QWidget *, bool folder) {
+        f.app->details().keepListPage()->setChooser([this](QWidget *, bool folder) {
             askedForFolder << folder;
             return chosen;
         });
@@ -248,7 +249,7 @@ protected:
     QStringList toldKept;
     void fakeSiteDialog()
     {
-        f.app->keepListPage->setSiteChooser([this](QWidget *, const QStringList &kept) {
+        f.app->details().keepListPage()->setSiteChooser([this](QWidget *, const QStringList &kept) {
             toldKept = kept;
             return typed;
         });

@@ -3,8 +3,8 @@
 // the browsers hold cookies of, read from a stand-in engine here.
 #include "support/AppFixture.h"
 
-#include "CookieSiteReader.h"
-#include "KeepSiteDialog.h"
+#include "details/CookieSiteReader.h"
+#include "details/KeepSiteDialog.h"
 #include "Widgets.h"
 #include "logic/CookieSites.h"
 

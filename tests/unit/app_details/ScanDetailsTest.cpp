@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DetailsFixtures.h"
 
-#include "DetailsModel.h"
+#include "details/DetailsModel.h"
 #include "logic/Numbers.h"
 #include "logic/ScanDetails.h"
 

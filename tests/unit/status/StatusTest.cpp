@@ -4,6 +4,7 @@
 #include "PieChart.h"
 #include "Widgets.h"
 #include "logic/StatusLogic.h"
+#include "status/StatusFeature.h"
 
 #include "platform/HostStatistics.h"
 #include "platform/SizeText.h"
@@ -60,15 +61,15 @@ TEST(Status, PagesShowTheMachinesFiguresAndRefreshEveryTwoSeconds)
     f.launch();
     EXPECT_FALSE(ui::text(f.app->freeSpacetf).isEmpty()); // measured once at launch
     // So is the memory: the home page never shows the layout's placeholder as a measurement.
-    EXPECT_GT(f.app->sysMemoryUsedPercent, 0);
-    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->sysMemoryUsedPercent));
+    EXPECT_GT(f.app->status().memoryUsedPercent(), 0);
+    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->status().memoryUsedPercent()));
     ui::setText(f.app->freeMemtf, "stale");
     f.advance(4.9);
     EXPECT_EQ(ui::text(f.app->freeMemtf), "stale");
     f.advance(0.1); // the launch timer
     EXPECT_TRUE(ui::text(f.app->freeMemtf).endsWith(" B") || ui::text(f.app->freeMemtf).endsWith("B"));
-    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->sysMemoryUsedPercent));
-    EXPECT_GT(f.app->sysMemoryUsedPercent, 0);
+    EXPECT_EQ(ui::text(f.app->wartf1), QString::number(f.app->status().memoryUsedPercent()));
+    EXPECT_GT(f.app->status().memoryUsedPercent(), 0);
 
     f.app->systemMemory(nullptr);
     EXPECT_EQ(f.app->cleantabview->currentWidget()->objectName(), "SystemMemory");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DetailsModel.h"
+#include "details/DetailsModel.h"
 
 #include "Theme.h"
 

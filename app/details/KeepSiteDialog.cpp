@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KeepSiteDialog.h"
+#include "details/KeepSiteDialog.h"
 
-#include "CookieSiteReader.h"
 #include "Theme.h"
+#include "details/CookieSiteReader.h"
 
 #include "platform/KeepList.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KeepListPage.h"
+#include "details/KeepListPage.h"
 
 #include "Theme.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CookieSiteReader.h"
+#include "details/CookieSiteReader.h"
 
 #include <QDebug>
 #include <QLocale>
