@@ -373,7 +373,6 @@ public:
 
     // --- Tools, links and navigation (controller/navigation.cpp) ---
     void loadURLs();
-    void openURL(QObject *sender);
     void FAQ(QObject *sender);
     void support(QObject *sender);
     void Help(QObject *sender);

@@ -121,13 +121,6 @@ QString AppDelegate::helpPage() const
     return platform::bundle::mainBundlePath() + QStringLiteral("/Contents/Resources/Help/index.html");
 }
 
-void AppDelegate::openURL(QObject *sender)
-{
-    // A control may carry its own address in the "url" property.
-    if (sender)
-        openAddress(services().workspace, sender->property("url").toString());
-}
-
 void AppDelegate::FAQ(QObject * /*sender*/)
 {
     openAddress(services().workspace, FAQstring);
