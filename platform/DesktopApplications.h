@@ -21,7 +21,7 @@ struct DesktopApplication
     QString workingDirectory; // Path=, or empty
 };
 
-// The desktop's installed applications, found as the Desktop Entry specification finds them: the
+// The desktop's installed applications, found where desktop entries are looked up: the
 // "applications" folders of $XDG_DATA_HOME and then of each $XDG_DATA_DIRS, the first entry of an id
 // winning. Only applications that can start here count: Type=Application, not Hidden, shown on this
 // desktop (OnlyShowIn, NotShowIn against $XDG_CURRENT_DESKTOP), not run in a terminal, with a TryExec and an

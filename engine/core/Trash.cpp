@@ -247,7 +247,7 @@ ItemState itemState(int filesFd, const std::string &name, const QString &path, c
     return seen.newer > 0 ? ItemState::HoldsNewer : ItemState::Whole;
 }
 
-// The DeletionDate of a .trashinfo (local time, as the specification has it, unless it names a zone), in
+// The DeletionDate of a .trashinfo (local time, as the trash format writes it, unless it names a zone), in
 // seconds since the epoch.
 std::optional<qint64> deletionDate(const QByteArray &info)
 {

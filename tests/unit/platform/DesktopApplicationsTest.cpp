@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Installed desktop applications, found in fixture folders ($XDG_DATA_HOME and $XDG_DATA_DIRS of the test's
-// own) as the Desktop Entry specification finds them, and started as their Exec line says, never through a
+// own) where desktop entries are looked up, and started as their Exec line says, never through a
 // shell.
 #include "support/TempHome.h"
 
