@@ -13,8 +13,8 @@
 #include "navigation/ToolsFeature.h"
 #include "platform/Bundle.h"
 #include "platform/Workspace.h"
-#include "ui_MainWindow.h"
 
+#include <QAbstractButton>
 #include <QDebug>
 #include <QLabel>
 #include <QMainWindow>
@@ -39,37 +39,36 @@ void AppDelegate::setUpNavigation()
         updateUnitLabels();
     };
     reports.overlayClosed = [this] { resetIndividualCleanTextValueAndColor(); };
-    navigation_ = std::make_unique<NavigationFeature>(
-        NavigationFeature::Controls{window,
-                                    tabview,
-                                    testView,
-                                    cleantabview,
-                                    interface().mainForm().dataWipeBackButton,
-                                    Mscancomplete,
-                                    Oscancomplete,
-                                    Rscancomplete,
-                                    Escancomplete,
-                                    SCANNING,
-                                    allToolsButton,
-                                    settingsButton,
-                                    scanAgaintf,
-                                    scanTF,
-                                    JunkFilesHdtf,
-                                    TrashFilesHdtf,
-                                    SystemHistoryFilesHdtf,
-                                    ApplicationJunkFilesHdtf,
-                                    InternetIssuesHdtf,
-                                    BinaryCutterFilesHdtf,
-                                    ExtensionIssuesHdtf,
-                                    SystemMemoryWarHdtf,
-                                    SystemMemoryInfHdtf,
-                                    LastDefragWarHdtf,
-                                    LastDefragInfHdtf,
-                                    DriveUtilizationHdtf,
-                                    ProcessorTempWarHdtf,
-                                    ProcessorTempInfHdtf,
-                                    ProcessorUsageHdtf},
-        session, std::move(reports));
+    navigation_ = std::make_unique<NavigationFeature>(NavigationFeature::Controls{window,
+                                                                                  tabview,
+                                                                                  testView,
+                                                                                  cleantabview,
+                                                                                  dataWipeBackButton,
+                                                                                  Mscancomplete,
+                                                                                  Oscancomplete,
+                                                                                  Rscancomplete,
+                                                                                  Escancomplete,
+                                                                                  SCANNING,
+                                                                                  allToolsButton,
+                                                                                  settingsButton,
+                                                                                  scanAgaintf,
+                                                                                  scanTF,
+                                                                                  JunkFilesHdtf,
+                                                                                  TrashFilesHdtf,
+                                                                                  SystemHistoryFilesHdtf,
+                                                                                  ApplicationJunkFilesHdtf,
+                                                                                  InternetIssuesHdtf,
+                                                                                  BinaryCutterFilesHdtf,
+                                                                                  ExtensionIssuesHdtf,
+                                                                                  SystemMemoryWarHdtf,
+                                                                                  SystemMemoryInfHdtf,
+                                                                                  LastDefragWarHdtf,
+                                                                                  LastDefragInfHdtf,
+                                                                                  DriveUtilizationHdtf,
+                                                                                  ProcessorTempWarHdtf,
+                                                                                  ProcessorTempInfHdtf,
+                                                                                  ProcessorUsageHdtf},
+                                                      session, std::move(reports));
 
     const auto calling = [this](void (AppDelegate::*action)(QObject *)) {
         return wiring::controlsCalling(interface(), action);
