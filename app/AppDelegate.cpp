@@ -14,6 +14,9 @@
 #include "clean/CleanProgressFeature.h"
 #include "clean/HistoryItemsFeature.h"
 #include "details/DetailsFeature.h"
+#include "navigation/LinksFeature.h"
+#include "navigation/NavigationFeature.h"
+#include "navigation/ToolsFeature.h"
 #include "status/StatusFeature.h"
 
 #include "ui_MainWindow.h"
@@ -67,11 +70,11 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     connectActions();
     // The skip link's blue is shown as the colour scheme shows it, also on the marks already set.
     connect(&theme::notifier(), &theme::Notifier::changed, this, [this] {
-        const QString before = attrString;
+        const QString before = session.attrString;
         setAttributedStringIntextField();
         for (const CategoryInfo &c : categories())
             if (c.skipField && ui::text(this->*c.skipField) == before && !before.isEmpty())
-                ui::setText(this->*c.skipField, attrString);
+                ui::setText(this->*c.skipField, session.attrString);
     });
 }
 

@@ -55,6 +55,9 @@ class Interface;
 class FixIssuesRun;
 class RecommendationsPage;
 class Selection;
+class NavigationFeature;
+class LinksFeature;
+class ToolsFeature;
 namespace protocol {
 struct Request;
 struct Observation;
@@ -371,12 +374,12 @@ public:
     void driveUtilization(QObject *sender);
     void optimizeSystemMemory(QObject *sender);
 
-    // --- Tools, links and navigation (controller/navigation.cpp) ---
-    void loadURLs();
+    // --- Tools, links and navigation (controller/navigation.cpp, forwarded to navigation/) ---
+    void loadURLs(); // reads the link file's addresses and shows the controls of those that lead somewhere
     void FAQ(QObject *sender);
     void support(QObject *sender);
     void Help(QObject *sender);
-    void cloudControl(QObject *sender);
+    void cloudControl(QObject *sender); // opens the account page
     void openFacebookPage(QObject *sender);
     void openGooglePlusPage(QObject *sender);
     void openTwitterPage(QObject *sender);
@@ -406,19 +409,20 @@ public:
     void dataWipeBack(QObject *sender); // to the page Data Wipe was opened from
     void fileManager(QObject *sender);
     void fileManagerMain(QObject *sender);
-    void reapirFiles(QObject *sender);
+    void reapirFiles(QObject *sender); // the Repair Files page
     void settings(QObject *sender);
     void allTools(QObject *sender);
-    void positionHUDWindow();
-    void closeTab(QObject *sender);
-    void resetAnimations();
+    void positionHUDWindow();       // shows the overlay window on the main window's lower-left corner
+    void closeTab(QObject *sender); // closes the overlay window
+    void resetAnimations();         // the scanning page's area marks grey, its animation playing
+    // Each area's tick on the scanning page; Optimize's also ends the animation.
     void setManageVariables();
     void setOptimizeVariables();
     void setRecoverVariables();
     void setEnhanceVariables();
-    void setAttributedStringIntextField();
-    void setToolTips();
-    void gradbuttonaction(QObject *sender);
+    void setAttributedStringIntextField();  // the skip marks' text (session.attrString)
+    void setToolTips();                     // the home page headers' tool tips
+    void gradbuttonaction(QObject *sender); // logs its press only
 
     // --- Workflow state (launch values set by initBOOLValues) ---
     QString path;
@@ -426,7 +430,6 @@ public:
     QString PrivacyCleanerPath;
     QSystemTrayIcon *statusItem = nullptr;
     bool setbuttonToggleLoginItem = false;
-    bool windowisclosed = false;
     qint64 timeDifference = 0;
     QString scheduleType;
     bool scanSkipped = false;
@@ -453,10 +456,6 @@ public:
     int deselectclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
-    QString Manimimage; // image name
-    QString attrString;
-    QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
-        Supportstring;
     std::optional<platform::Dictionary> dictionaryForSchedulePlist;
     QString scheduleplistpath;
     QDateTime runOnceDate;
@@ -630,29 +629,22 @@ private:
     void stopPageRefresh();
     std::unique_ptr<StatusFeature> status_;
 
-    // --- controller/navigation.cpp ---
+    // --- controller/navigation.cpp: forwards to navigation/ ---
+    void setUpNavigation(); // from connectActions
     // Recomputes the selection predicates and sets the home page's two status texts from them.
     void refreshHomeTexts();
-    // Starts one of the suite's tools from <suite>/Kalu TAVI.app/Contents/MacOS, or, when it is not
-    // installed, the desktop's own program for its job (Tools.h).
+    // Starts one of the suite's tools, or the desktop's own program for its job (ToolsFeature).
     void launchTool(const QString &bundleName, int options);
-    // Each tool's tiles: enabled when the tool or a program in its place is installed, and otherwise
-    // disabled with the reason as their tool tip and accessible description.
-    void showTools();
+    void showTools(); // each tool's tiles, as what is installed allows
     // A bundle of the suite by name, in <bundlePath>/Kalu TAVI.app/Contents/MacOS.
     QString suiteBundlePath(const QString &name) const;
     // The account address with the identifiers of "infoMaster.plist" as its query.
     QString accountLink(const QString &address) const;
-    // Shows the controls of the links that lead somewhere and hides the others (placeholders, closed
-    // networks), as the link files say.
-    void showLinks();
-    // The suite's own help page, in the front end's bundle.
-    QString helpPage() const;
     void selectPage(MainPage page);
     void selectPage(OverlayPage page);
-    QObject *overlayFollower = nullptr; // keeps the overlay window on the main window's origin
-    MainPage dataWipeOpenedFrom = MainPage::Enhance;
-    void openDataWipe(MainPage from);
+    std::unique_ptr<NavigationFeature> navigation_;
+    std::unique_ptr<LinksFeature> links_;
+    std::unique_ptr<ToolsFeature> tools_;
 
     // --- details/ ---
     std::unique_ptr<DetailsFeature> details_;

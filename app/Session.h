@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 // The few facts several of the window's features read: owned by the controller, handed to each feature by
 // reference. A fact only one feature needs stays in that feature.
 struct Session
@@ -29,4 +31,14 @@ struct Session
     // control cannot post it again.
     bool junkCleanRunning = false;
     bool trashCleanRunning = false;
+
+    // --- the window and its navigation ---
+    // The window was closed, or a launch of the schedule helper left it unshown: runs report only through
+    // the status item and the pop-ups.
+    bool windowisclosed = false;
+    // The link file's addresses (URL.dat): the links open them, the pop-ups' like control the first.
+    QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
+        Supportstring;
+    // The one-click page's skip mark: an underlined "skip" in the colour scheme's blue, as markup.
+    QString attrString;
 };

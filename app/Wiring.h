@@ -25,5 +25,7 @@ QList<Wire> table(const Interface &ui);
 QString escapeShortcut();
 // Every button and menu item that calls the action.
 QList<QObject *> controlsCalling(const Interface &ui, void (AppDelegate::*action)(QObject *));
+// The same by the action's name, as the table writes it: "zipApp:".
+QList<QObject *> controlsCalling(const Interface &ui, const QString &action);
 
 } // namespace wiring

@@ -406,7 +406,7 @@ void AppDelegate::startScheduledRun()
     // A trigger joins the call of `test` that another one left pending.
     if (!automaticRunTimer.isPending())
         automaticRunTimer = scheduler().after(2.0, [this] { test(); });
-    if (windowisclosed)
+    if (session.windowisclosed)
         return;
     presentPopUp(popUpAutoScheduleStarted);
 }
@@ -512,8 +512,8 @@ void AppDelegate::MBoxNormal()
 
 void AppDelegate::faceBookLikeOnPopUp(QObject * /*sender*/)
 {
-    if (!Facebookstring.isEmpty())
-        services_.workspace.openUrl(QUrl(Facebookstring, QUrl::StrictMode));
+    if (!session.Facebookstring.isEmpty())
+        services_.workspace.openUrl(QUrl(session.Facebookstring, QUrl::StrictMode));
 }
 
 void AppDelegate::cloudLoginOnPopUp(QObject * /*sender*/)

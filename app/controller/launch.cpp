@@ -2,6 +2,7 @@
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
 #include "clean/HistoryItemsFeature.h"
+#include "navigation/NavigationFeature.h"
 #include "status/StatusFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
@@ -81,7 +82,7 @@ void AppDelegate::removeTemporariesOfInterruptedWrites()
 
 void AppDelegate::initBOOLValues()
 {
-    windowisclosed = false;
+    session.windowisclosed = false;
     session.applySender = false;
     session.popUpAuto = false;
     session.doTAVIOnCloud = false;
@@ -154,11 +155,11 @@ void AppDelegate::applicationDidFinishLaunching()
         stored->set(contract::store::launchType, QStringLiteral("NotFromHelper"));
         stored->remove(contract::store::fromHelper);
         plist::writeAtomically(store, *stored);
-        windowisclosed = true;
+        session.windowisclosed = true;
     }
 
     // Otherwise the window comes to the front without becoming key.
-    if (!windowisclosed) {
+    if (!session.windowisclosed) {
         if (services_.activate)
             services_.activate();
         window->show();
@@ -222,7 +223,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                 QString(), [this](const Notification &n) { checkFileSize(n); });
 
     // The tick image, the first-launch default, the skip control's colour and the skip link text.
-    Manimimage = QStringLiteral("check53.png");
+    navigation_->setMarkImage(QStringLiteral("check53.png"));
     services_.defaults.registerDefault(QStringLiteral("firstLaunch"), true);
     services_.defaults.remove(QStringLiteral("firstLaunch"));
     cancelbutton->setStyleSheet(QStringLiteral("background-color: rgb(0, 153, 1);"));
@@ -251,7 +252,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The results store exists from here on, and the engine runs.
     createPlistFile();
     launchSuiteProgram(PrivacyCleanerPath, LaunchWithoutActivation);
-    if (services_.activate && !windowisclosed)
+    if (services_.activate && !session.windowisclosed)
         services_.activate();
 
     // The online agent runs (started unless it runs already) and has its launch agent.
@@ -263,7 +264,7 @@ void AppDelegate::applicationDidFinishLaunching()
     timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
     scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
     enableStartUpLaunch();
-    if (!windowisclosed)
+    if (!session.windowisclosed)
         noteMissingStatusArea();
 }
 
@@ -304,7 +305,7 @@ bool AppDelegate::hasStatusArea() const
 
 void AppDelegate::windowWillClose()
 {
-    windowisclosed = true;
+    session.windowisclosed = true;
     // Where there is no status bar to reach it from, the way back is another start.
     services_.alert.runModal(
         tr("Kalu TAVI will be running"),
@@ -321,7 +322,7 @@ void AppDelegate::launchApplication(QObject * /*sender*/)
         services_.activate();
     window->raise();
     window->activateWindow();
-    windowisclosed = false;
+    session.windowisclosed = false;
 }
 
 bool AppDelegate::launchSuiteProgram(const QString &bundlePath, int options)

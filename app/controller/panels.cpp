@@ -42,7 +42,7 @@ void markCleaning(AppDelegate &d, Category category)
     const CategoryInfo &c = categories()[category];
     ui::setTextColor(d.*c.statusLabel, ui::cleanGreen());
     ui::setText(d.*c.statusLabel, QT_TRANSLATE_NOOP("AppDelegate", "Cleaning"));
-    ui::setText(d.*c.skipField, d.attrString);
+    ui::setText(d.*c.skipField, d.session.attrString);
 }
 
 } // namespace

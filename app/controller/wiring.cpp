@@ -274,17 +274,28 @@ QString escapeShortcut()
     return QStringLiteral("(shortcut)");
 }
 
-QList<QObject *> controlsCalling(const Interface &ui, Action action)
+template <typename Calls> static QList<QObject *> controlsWhere(const Interface &ui, Calls calls)
 {
     QList<QObject *> controls;
     const Bindings b = bindings(ui);
     for (const auto &binding : b.buttons)
-        if (binding.action == action)
+        if (calls(binding))
             controls << binding.control;
     for (const auto &binding : b.menuItems)
-        if (binding.action == action)
+        if (calls(binding))
             controls << binding.control;
     return controls;
+}
+
+QList<QObject *> controlsCalling(const Interface &ui, Action action)
+{
+    return controlsWhere(ui, [action](const auto &binding) { return binding.action == action; });
+}
+
+QList<QObject *> controlsCalling(const Interface &ui, const QString &action)
+{
+    return controlsWhere(ui,
+                         [&action](const auto &binding) { return QLatin1String(binding.name) == action; });
 }
 
 } // namespace wiring
@@ -345,6 +356,7 @@ void AppDelegate::connectActions()
         connect(this->*c.checkBox, &QAbstractButton::toggled, tick, &QAbstractButton::setChecked);
     }
 
+    setUpNavigation();
     nameRecommendationButtons();
     setUpDetails();
     setUpStatus();

@@ -368,7 +368,7 @@ TEST_F(FixIssues, CancelDuringARunKeepsLaterStoreKeysAndLateCompletionsOnlyCount
     EXPECT_EQ(app().session.fixIssuesAwaited, 2);
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaning");
     EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());
-    EXPECT_EQ(text(app().skipJunkFilestf), app().attrString);
+    EXPECT_EQ(text(app().skipJunkFilestf), app().session.attrString);
     EXPECT_EQ(text(app().JunkFilestf), "2.50 MB");
     group(kBrowser);
     group(kRecents);

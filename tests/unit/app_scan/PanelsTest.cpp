@@ -67,7 +67,7 @@ TEST_F(Panels, JunkAndTrashAfterClean)
     app().junkFilesImage->hide();
     app().setChangesBeforeJunkClean();
     EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());
-    EXPECT_EQ(text(app().skipJunkFilestf), app().attrString);
+    EXPECT_EQ(text(app().skipJunkFilestf), app().session.attrString);
     ui::setText(app().junkfilessizeDoTAVItf, "3.00 MB");
     app().setChangesAfterJunkClean();
     EXPECT_EQ(text(app().skipJunkFilestf), " ");
@@ -137,14 +137,14 @@ TEST_F(Panels, CancelledRunLeavesCleaning)
     app().setChangesAfterJunkClean();
     EXPECT_EQ(text(app().junkfilescountDoTAVItf), "Cleaning");
     EXPECT_EQ(color(app().junkfilescountDoTAVItf), ui::cleanGreen());
-    EXPECT_EQ(text(app().skipJunkFilestf), app().attrString);
+    EXPECT_EQ(text(app().skipJunkFilestf), app().session.attrString);
     EXPECT_EQ(text(app().JunkFilestf), "3.00 MB");
 }
 
 TEST_F(Panels, SkipTextIsFourBlueUnderlinedLetters)
 {
     QTextDocument doc;
-    doc.setHtml(app().attrString);
+    doc.setHtml(app().session.attrString);
     EXPECT_EQ(doc.toPlainText(), "skip");
     const QTextCharFormat format = doc.begin().begin().fragment().charFormat();
     EXPECT_EQ(format.foreground().color(), QColor(0, 0, 255));
@@ -225,7 +225,7 @@ TEST_F(Panels, ToolsAndLinks)
     app().folderManagerApp(nullptr);
     EXPECT_FALSE(app().testView->isVisible());
 
-    app().CloudControlstring = "https://account.example";
+    app().session.CloudControlstring = "https://account.example";
     platform::Dictionary master;
     master.set("UID", "u1");
     master.set("DID", "d1");
@@ -245,13 +245,13 @@ TEST_F(Panels, ToolsAndLinks)
     links.set("G+", "https://plus.example/kalu");
     platform::plist::writeAtomically(f.mainBundle() + "/Contents/MacOS/URL.dat", links);
     app().loadURLs();
-    EXPECT_EQ(app().Googleplusstring, "https://plus.example/kalu");
-    EXPECT_TRUE(app().FAQstring.isEmpty());
+    EXPECT_EQ(app().session.Googleplusstring, "https://plus.example/kalu");
+    EXPECT_TRUE(app().session.FAQstring.isEmpty());
     app().openTwitterPage(nullptr);
     EXPECT_EQ(f.workspace.opened.last().toString(), "https://twitter.example/kalu");
 
     const int opened = int(f.workspace.opened.size());
-    app().Twitterstring.clear();
+    app().session.Twitterstring.clear();
     app().openTwitterPage(nullptr);
     EXPECT_EQ(f.workspace.opened.size(), opened);
 }

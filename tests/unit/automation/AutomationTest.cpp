@@ -57,7 +57,7 @@ void writeDictionary(const QString &path, const Dictionary &d)
 
 TEST_F(Automation, ScheduledFlagWithTheWindowClosedStartsAScanWithoutPopUp)
 {
-    f.app->windowisclosed = true;
+    f.app->session.windowisclosed = true;
     f.home.write(flag("autoSchedule.dat"), "anything");
     f.advance(1.0);
     EXPECT_FALSE(QFileInfo::exists(flag("autoSchedule.dat")));
@@ -449,10 +449,10 @@ TEST_F(Automation, AccountControlEncodesTheIdentifiersAndNeedsAnAddress)
     Dictionary master;
     master.set("UID", QStringLiteral("a&b=c"));
     writeDictionary(flag("infoMaster.plist"), master);
-    f.app->CloudControlstring = QString();
+    f.app->session.CloudControlstring = QString();
     f.app->cloudControl(nullptr);
     EXPECT_TRUE(f.workspace.opened.isEmpty());
-    f.app->CloudControlstring = "https://account.example.org";
+    f.app->session.CloudControlstring = "https://account.example.org";
     f.app->cloudControl(nullptr);
     ASSERT_EQ(f.workspace.opened.size(), 1);
     EXPECT_EQ(f.workspace.opened[0].toString(QUrl::FullyEncoded),

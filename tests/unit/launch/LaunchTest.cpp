@@ -208,7 +208,7 @@ TEST(Launch, ScheduleHelperMarkCountsOnce)
     store.set("Junk Files Count", QStringLiteral("3"));
     f.writeStore(store);
     f.launch();
-    EXPECT_TRUE(f.app->windowisclosed);
+    EXPECT_TRUE(f.app->session.windowisclosed);
     EXPECT_FALSE(f.app->window->isVisible());
     auto after = f.store();
     ASSERT_TRUE(after);
@@ -221,7 +221,7 @@ TEST(Launch, ScheduleHelperMarkCountsOnce)
     plain.set("LaunchType", QStringLiteral("FromHelper"));
     again.writeStore(plain);
     again.launch();
-    EXPECT_FALSE(again.app->windowisclosed);
+    EXPECT_FALSE(again.app->session.windowisclosed);
     EXPECT_EQ(again.store()->string("LaunchType"), "FromHelper");
 }
 
@@ -264,11 +264,11 @@ TEST(Lifecycle, ClosingTheWindowWarnsAndKeepsRunning)
     f.launch();
     for (int i = 0; i < 2; ++i) {
         f.app->window->close();
-        EXPECT_TRUE(f.app->windowisclosed);
+        EXPECT_TRUE(f.app->session.windowisclosed);
         EXPECT_FALSE(f.app->window->isVisible());
         f.app->launchApplication(nullptr);
         EXPECT_TRUE(f.app->window->isVisible());
-        EXPECT_FALSE(f.app->windowisclosed);
+        EXPECT_FALSE(f.app->session.windowisclosed);
     }
     ASSERT_EQ(f.alert.shown.size(), 2);
     EXPECT_EQ(f.alert.shown.first().title, "Kalu TAVI will be running");

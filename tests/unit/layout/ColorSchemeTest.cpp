@@ -232,10 +232,10 @@ TEST_F(ColorSchemeTest, MarksImagesAndChartsFollowTheScheme)
 {
     // A skip mark set before the change shows the new scheme's blue; the program's own text keeps blue.
     fx.app->setChangesBeforeJunkClean();
-    ASSERT_EQ(ui::text(fx.app->skipJunkFilestf), fx.app->attrString);
+    ASSERT_EQ(ui::text(fx.app->skipJunkFilestf), fx.app->session.attrString);
     fx.interface->setScheme(Scheme::Dark);
-    EXPECT_TRUE(fx.app->attrString.contains(QLatin1String("#8ab4ff")));
-    EXPECT_EQ(ui::text(fx.app->skipJunkFilestf), fx.app->attrString);
+    EXPECT_TRUE(fx.app->session.attrString.contains(QLatin1String("#8ab4ff")));
+    EXPECT_EQ(ui::text(fx.app->skipJunkFilestf), fx.app->session.attrString);
 
     // The spinner drawn on white has a dark twin under the same name.
     ui::setImage(fx.app->junkCleanImageView, QStringLiteral("Animation.gif"));
@@ -246,7 +246,7 @@ TEST_F(ColorSchemeTest, MarksImagesAndChartsFollowTheScheme)
     fx.interface->setScheme(Scheme::Light);
     EXPECT_EQ(ui::imageName(fx.app->junkCleanImageView), QStringLiteral("Animation.gif"));
     EXPECT_GT(theme::luminance(fx.app->junkCleanImageView->movie()->currentImage().pixelColor(1, 1)), 0.9);
-    EXPECT_TRUE(fx.app->attrString.contains(QLatin1String("#0000ff")));
+    EXPECT_TRUE(fx.app->session.attrString.contains(QLatin1String("#0000ff")));
 
     // The memory chart's outline, the first thing drawn below the card's ground at the top of the chart:
     // darker than a light card, lighter than a dark one.

@@ -2,7 +2,7 @@
 // The tool tiles: a tool of the suite that is installed starts as it always did, one that is not opens the
 // desktop's own program for its job where one is installed (fixture desktop entries), and otherwise its
 // tiles are disabled and say why.
-#include "Tools.h"
+#include "navigation/Tools.h"
 #include "Interface.h"
 #include "Wiring.h"
 #include "support/AppFixture.h"

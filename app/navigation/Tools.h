@@ -13,12 +13,9 @@
 #include <optional>
 #include <vector>
 
-class AppDelegate;
-class QObject;
-
 struct ToolInfo
 {
-    void (AppDelegate::*action)(QObject *);
+    QString action;  // the operation its tiles call, as the wiring names it: "folderManagerApp:"
     QString name;    // as its tiles read: "Folder Manager" (the English source)
     QString bundle;  // in the front end's Contents/MacOS: "Kalu Folder Desk.app"
     QString job;     // what a desktop program in its place does: "disk usage analyser" (the English source)

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Tools.h"
-
-#include "AppDelegate.h"
+#include "navigation/Tools.h"
 
 #include "platform/Bundle.h"
 
@@ -21,36 +19,36 @@ QStringList desktopIds(std::initializer_list<const char *> names)
 
 const std::vector<ToolInfo> &tools()
 {
-    using A = AppDelegate;
     static const QStringList monitors =
         desktopIds({"org.gnome.SystemMonitor", "gnome-system-monitor", "org.kde.plasma-systemmonitor",
                     "org.kde.ksysguard", "mate-system-monitor", "xfce4-taskmanager", "lxtask", "qps"});
     static const QList<QStringList> monitorCategories{{QStringLiteral("System"), QStringLiteral("Monitor")}};
     static const std::vector<ToolInfo> table{
-        {&A::folderManagerApp,
+        {QStringLiteral("folderManagerApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Folder Manager")),
          QStringLiteral("Kalu Folder Desk.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "disk usage analyser")),
          desktopIds({"org.gnome.baobab", "baobab", "org.kde.filelight", "mate-disk-usage-analyzer",
                      "org.kde.k4dirstat", "k4dirstat", "qdirstat"}),
          {}},
-        {&A::removeDuplicatesApp,
+        {QStringLiteral("removeDuplicatesApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Remove Duplicates")),
          QStringLiteral("Kalu Twin Finder.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "duplicate file finder")),
          desktopIds({"com.github.qarmin.czkawka", "dupeguru", "shredder", "fslint"}),
          {}},
-        {&A::zipApp,
+        {QStringLiteral("zipApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Zip Archiver")),
          QStringLiteral("Kalu Packer.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "archive manager")),
          desktopIds(
              {"org.gnome.FileRoller", "org.kde.ark", "engrampa", "xarchiver", "org.gnome.ArchiveManager"}),
          {{QStringLiteral("Archiving")}, {QStringLiteral("Compression")}}},
-        {&A::memoryOptimizerApp, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Memory Optimizer")),
+        {QStringLiteral("memoryOptimizerApp:"),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Memory Optimizer")),
          QStringLiteral("Kalu RAM Booster.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "system monitor")), monitors, monitorCategories},
-        {&A::powerManagerApp,
+        {QStringLiteral("powerManagerApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Power Manager")),
          QStringLiteral("Kalu Energy Panel.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "power settings program")),
@@ -58,35 +56,37 @@ const std::vector<ToolInfo> &tools()
                      "kcm_powerdevilprofilesconfig", "xfce4-power-manager-settings", "mate-power-preferences",
                      "lxqt-config-powermanagement"}),
          {}},
-        {&A::systemStatisticsApp, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "System Statistics")),
+        {QStringLiteral("systemStatisticsApp:"),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "System Statistics")),
          QStringLiteral("Kalu Mac Facts.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "system monitor")), monitors, monitorCategories},
-        {&A::recoverFilesApp,
+        {QStringLiteral("recoverFilesApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Recover Files")),
          QStringLiteral("Kalu Undelete.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "file recovery program")),
          desktopIds({"qphotorec"}),
          {}},
-        {&A::privacyCleanerApp,
+        {QStringLiteral("privacyCleanerApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Privacy Cleaner")),
          QStringLiteral("Kalu Trace Wiper.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "privacy cleaner")),
          desktopIds({"org.bleachbit.BleachBit", "bleachbit"}),
          {}},
-        {&A::fileProtectorApp,
+        {QStringLiteral("fileProtectorApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "File Protector")),
          QStringLiteral("Kalu Vault Lock.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "file encryption program")),
          desktopIds({"io.github.mpobaschnig.Vaults", "io.github.mhogomchungu.sirikali", "sirikali",
                      "zulucrypt-gui", "veracrypt", "org.kde.kleopatra"}),
          {}},
-        {&A::fileEraserApp,
+        {QStringLiteral("fileEraserApp:"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "File Eraser")),
          QStringLiteral("Kalu Shredder.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "file shredder")),
          desktopIds({"com.github.ADBeveridge.Raider"}),
          {}},
-        {&A::optimizeSystemMemory, QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Optimize Memory")),
+        {QStringLiteral("optimizeSystemMemory:"),
+         QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "Optimize Memory")),
          QStringLiteral("Kalu RAM Booster2.app"),
          QStringLiteral(QT_TRANSLATE_NOOP("AppDelegate", "system monitor")), monitors, monitorCategories},
     };
