@@ -261,18 +261,22 @@ public:
     // A category with nothing left on the one-click page: "No Items To Clean" in clean green.
     void showNothingToClean(Category category);
 
-    // --- Fix-issues run and recommendations (controller/maintenance.cpp) ---
-    void doTAVIMaintenance(QObject *sender);
-    void fixIssues();
-    void doTAVIMaintenanceCancel(QObject *sender);
-    void doTAVIMaintenanceCancel2(QObject *sender);
-    void oneClickMaintenance(QObject *sender);
-    void oneClickFromAllTools(QObject *sender);
+    // --- Fix-issues run and recommendations (controller/maintenance.cpp; the work is maintenance/'s) ---
+    FixIssuesRun &fixIssuesRun()
+    {
+        return *fixIssuesRun_;
+    }
+    void doTAVIMaintenance(QObject *sender);        // the home page's action: a scan first, or the run
+    void fixIssues();                               // the run of the ticked categories
+    void doTAVIMaintenanceCancel(QObject *sender);  // the stop's press, the window's part
+    void doTAVIMaintenanceCancel2(QObject *sender); // the stop's press, the engine's part
+    void oneClickMaintenance(QObject *sender);      // a new scan
+    void oneClickFromAllTools(QObject *sender);     // the overlay closed, a new scan
     void systemCleanCompletedNotification(const platform::Notification &notification);
     void browserCleanCompletedNotification(const platform::Notification &notification);
     void recentsCleanCompletedNotification(const platform::Notification &notification);
-    void enhancementReccommendations(QObject *sender);
-    void hideORUnhideERBoxes();
+    void enhancementReccommendations(QObject *sender); // opens the recommendations page
+    void hideORUnhideERBoxes();                        // its boxes as the home page shows the results
     void cleanJunkFromER(QObject *sender);
     void cleanBrowserFromER(QObject *sender);
     void cleanSystemHistoryFromER(QObject *sender);
@@ -283,17 +287,17 @@ public:
     void manageFromER(QObject *sender);
     void optimizeSystemMemoryFromER(QObject *sender);
 
-    // --- One-click selection and saved states (controller/selection.cpp) ---
+    // --- One-click selection and saved states (controller/selection.cpp; the work is maintenance/'s) ---
     bool addOneClickSettings(); // false when the results store could not be changed
     // The one-click page's status labels for the selection: "To Be Cleaned" or "Not Selected".
     void showSelectionStatus();
     void saveStates(); // restores the one-click selection and the settings from the results store
-    void checkValuesOfAllItems();
-    void checkBoxSelection();
-    bool isNothingSelected();
-    void resetOneClickTFs();
-    void setAllImagesHidden();
-    void oneClickSettings(QObject *sender);
+    void checkValuesOfAllItems();           // Session::allValuesZeroOrSkipped anew
+    void checkBoxSelection();               // Session::allValuesZeroOrSkippedWithCB anew
+    bool isNothingSelected();               // Session::nothingSelected anew
+    void resetOneClickTFs();                // the one-click page's counts read "To Be Cleaned"
+    void setAllImagesHidden();              // the one-click page's done marks hidden
+    void oneClickSettings(QObject *sender); // the settings page's one-click tab
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
 
@@ -460,7 +464,6 @@ public:
     QString scheduleplistpath;
     QDateTime runOnceDate;
     platform::Timer timerForOnline;
-    int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
     // --- Details of the last scan and clean, the never-clean list (details/) ---
     DetailsFeature &details()
@@ -576,23 +579,16 @@ private:
     std::unique_ptr<HistoryItemsFeature> historyItems; // the system history page's ticks (clean/)
 
     // --- controller/maintenance.cpp ---
-    void setUpRecommendations(); // from the constructor, before the actions are connected
+    void setUpFixIssuesRun();    // from the constructor, before the actions are connected
+    void setUpRecommendations(); // the same
     void nameRecommendationButtons();
-    // A recommendation's entry: a new scan before there are results, the category's clean after.
-    void cleanFromRecommendation(Category category, void (AppDelegate::*clean)(QObject *));
+    std::unique_ptr<FixIssuesRun> fixIssuesRun_;
     std::unique_ptr<RecommendationsPage> recommendations_;
 
     // --- controller/selection.cpp ---
-    void setUpSelection(); // from the constructor, before the actions are connected
-    std::unique_ptr<Selection> selection_;
+    void setUpSelection();         // from the constructor, before the actions are connected
     bool storeOneClickSelection(); // false when the results store could not be changed
-    // The issues of the ticked categories a run cleans, for its "N Issues Fixed".
-    quint64 issuesInRun() const;
-    void fixIssuesGroupReported(int weight, bool onlyWhenCovered);
-    // Finishes the one-click page and reports an automatic run; once per run.
-    void fixIssuesRunEnded();
-    void setUpFixIssuesRun(); // from the constructor, before the actions are connected
-    std::unique_ptr<FixIssuesRun> fixIssuesRun_;
+    std::unique_ptr<Selection> selection_;
 
     // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
     // Builds the automation features from the outlets (from the constructor).

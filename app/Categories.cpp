@@ -5,8 +5,6 @@
 
 #include "contract/ResultsStore.h"
 
-#include <algorithm>
-
 const std::array<CategoryInfo, CategoryCount> &categories()
 {
     using A = AppDelegate;
@@ -54,11 +52,4 @@ const std::array<CategoryInfo, CategoryCount> &categories()
          &A::erExtionFilesCleantf, QLatin1String(), std::nullopt, nullptr, nullptr, none},
     }};
     return table;
-}
-
-int groupWeight(const protocol::Observation &group)
-{
-    const auto &table = categories();
-    return int(
-        std::count_if(table.begin(), table.end(), [&](const CategoryInfo &c) { return c.group == &group; }));
 }

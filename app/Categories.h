@@ -40,5 +40,3 @@ struct CategoryInfo
 };
 
 const std::array<CategoryInfo, CategoryCount> &categories();
-// A fix-issues group counts one for each of its categories (the system group three).
-int groupWeight(const protocol::Observation &group);

@@ -1,155 +1,118 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The one-click run and the recommendations page: bound to their features, every operation a forward.
 #include "AppDelegate.h"
 #include "Categories.h"
 #include "CleanSupport.h"
 #include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
-#include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
-#include "logic/ScanLogic.h"
 #include "maintenance/FixIssuesRun.h"
 #include "maintenance/RecommendationsPage.h"
-
-#include "platform/Alert.h"
-#include "platform/Files.h"
+#include "maintenance/Selection.h"
 
 #include "ui_OverlayWindow.h"
 
 #include <QAbstractButton>
 #include <QDebug>
-#include <QFrame>
 #include <QLabel>
-#include <QStackedWidget>
-#include <QWidget>
-
-#include <algorithm>
-
-using namespace cleaning;
 
 // --- Fix-issues run ---
 
-void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
+void AppDelegate::setUpFixIssuesRun()
 {
-    session.fixIssuesCancelled = false;
-    MCount = OCount = RCount = ECount = 0;
-    scanSkipped = false;
-    session.applySender = false;
-    checkValuesOfAllItems();
-    checkBoxSelection();
-    // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
-    if (!scanPerformed || session.allValuesZeroOrSkippedWithCB || session.allValuesZeroOrSkipped) {
-        scanIssues();
-        ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
-        return;
+    FixIssuesRun::Controls controls;
+    controls.stop = canceldoTavicleantf;
+    controls.status = scanTF;
+    controls.groups = {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
+                       &protocol::recentsCleanCompleted};
+    for (const CategoryInfo &c : categories()) {
+        if (c.group)
+            controls.skipMarks.append(this->*c.skipField);
+        controls.categories[c.index] = {this->*c.checkBox, this->*c.resultField,
+                                        c.countCopy ? this->*c.countCopy : nullptr, c.group};
     }
-    fixIssues();
-}
-
-// The engine cleans by the check keys of the results store, so they must match the boxes the user sees.
-bool AppDelegate::storeOneClickSelection()
-{
-    return updateResultsStore([this](platform::Dictionary &store) {
-        for (const CategoryInfo &c : categories())
-            store.set(c.checkKey, contract::store::yesNo(isChecked(this->*c.checkBox)));
-    });
-}
-
-quint64 AppDelegate::issuesInRun() const
-{
-    const auto ticked = [this](Category c) { return isChecked(this->*categories()[c].checkBox); };
-    const auto field = [](const QLabel *f) { return qint64(ui::integerValue(ui::text(f))); };
-    const auto stored = [this](const QString &key) {
+    FixIssuesRun::Callbacks callbacks;
+    callbacks.prepare = [this] {
+        scanSkipped = false;
+        checkValuesOfAllItems();
+        checkBoxSelection();
+    };
+    callbacks.scanShown = [this] { return scanPerformed; };
+    callbacks.scan = [this] { scanIssues(); };
+    callbacks.storeSelection = [this] { return storeOneClickSelection(); };
+    callbacks.storePath = [this] { return path; };
+    callbacks.storedCount = [this](const QString &key) {
         return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
     };
-    const bool history = ticked(SystemHistory);
-    return logic::issueTotal(ticked(TrashFiles) ? field(TrashFilestf) : 0,
-                             ticked(ApplicationJunk) ? field(ApplicationJunkFilestf) : 0,
-                             history ? field(SystemHistoryFilestf) : 0,
-                             ticked(InternetIssues) ? field(InternetIssuestf) : 0,
-                             ticked(JunkFiles) ? stored(contract::store::junkFilesCount) : 0,
-                             history ? stored(contract::store::recPlacesCount) : 0,
-                             history ? stored(contract::store::recServerListCount) : 0);
+    callbacks.reportRunEnd = [this](const QString &countText, const QString &failure) {
+        reportAutomaticRunEnd(countText, failure);
+    };
+    callbacks.showPage = [this] {
+        selectPage(OverlayPage::DoTavi);
+        positionHUDWindow();
+    };
+    callbacks.showSelection = [this] { showSelectionStatus(); };
+    callbacks.showNothingLeft = [this](Category category) { showNothingToClean(category); };
+    callbacks.awaitGroup = [this](const protocol::Observation &group) { observe(group); };
+    callbacks.stopAwaiting = [this](const protocol::Observation &group) { stopObserving(group); };
+    callbacks.showProgress = [this] { startOneClickProgress(); };
+    callbacks.sendRequest = [this] { sendToEngine(protocol::plugin, EngineWait::FixIssues); };
+    callbacks.endWait = [this] { endEngineWait(EngineWait::FixIssues); };
+    // The clean panels of the categories each group cleaned.
+    callbacks.showGroupCleaned = [this](const protocol::Observation &group) {
+        if (&group == &protocol::systemCleanCompleted) {
+            setChangesBeforeJunkClean();
+            setChangesAfterJunkClean();
+            setChangesBeforeSystemHistoryClean();
+            setChangesAfterSystemHistoryClean();
+            setChangesBeforeTrashClean();
+            setChangesAfterTrashClean();
+            setChangesBeforeBrowserClean();
+        } else if (&group == &protocol::browserCleanCompleted) {
+            setChangesAfterBrowserClean();
+            setChangesBeforeAppJunkClean();
+        } else if (&group == &protocol::recentsCleanCompleted) {
+            setChangesAfterAppJunkClean();
+        }
+    };
+    callbacks.storeFreed = [this] {
+        reportFreed();
+        storeShownResults();
+    };
+    callbacks.progressDone = [this] { finishProgress(interface().overlayForm().doTaviProgressView); };
+    callbacks.closeOverlay = [this](QObject *sender) { closeTab(sender); };
+    callbacks.storeCancelled = [this] {
+        // A fresh read keeps whatever the engine and the settings stored since the results were shown.
+        if (savedStock)
+            savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
+        updateResultsStore([](platform::Dictionary &store) {
+            store.set(contract::store::doTAVICancelled, contract::store::yes);
+        });
+    };
+    callbacks.tellEngineStopped = [this] { postRequest(protocol::doTAVICancel); };
+    fixIssuesRun_ = std::make_unique<FixIssuesRun>(controls, std::move(callbacks), session, services().alert,
+                                                   scheduler());
+}
+
+void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
+{
+    fixIssuesRun_->request();
 }
 
 void AppDelegate::fixIssues()
 {
-    qInfo().noquote() << "INSIDE FIX ISSUES";
-    // Without the check keys the engine would clean by a stale selection, or not at all.
-    if (!storeOneClickSelection()) {
-        qWarning().noquote() << "Fix issues not started: the selection could not be stored in" << path;
-        const QString why =
-            tr("The selection could not be saved to the results file, so nothing was cleaned. "
-               "Scan again and retry.");
-        // Nobody may be at the desk for an automatic run: it says so in its pop-up, never in a modal alert
-        // that would hold the trigger polls until someone dismisses it.
-        if (session.popUpAuto || session.doTAVIOnCloud)
-            reportAutomaticRunEnd(tr("Issues Not Fixed"), why);
-        else
-            services().alert.runModal(tr("Issues Not Fixed"), why, {tr("OK")});
-        return;
-    }
-    session.fixIssuesCancelled = false;
-    session.fixIssuesAwaited = 0;
-    fixIssuesRun_->begin(issuesInRun());
-    selectPage(OverlayPage::DoTavi);
-    positionHUDWindow();
-    // The one-click page as the run starts: a ticked category that a clean since the scan left with nothing
-    // reads as the presentation shows one that had nothing.
-    showSelectionStatus();
-    for (const CategoryInfo &c : categories()) {
-        if (!c.countCopy)
-            continue;
-        const QString result = ui::text(this->*c.resultField);
-        ui::setText(this->*c.countCopy, result);
-        const bool nothing =
-            c.index == JunkFiles ? logic::isZeroJunkSize(result) : result == QLatin1String("0");
-        if (nothing && isChecked(this->*c.checkBox))
-            showNothingToClean(c.index);
-        else
-            ui::setTextColor(this->*c.countCopy, nothing ? ui::cleanGreen() : ui::issueRed());
-    }
-    // Each group the engine reports is awaited once when one of its categories is ticked; the
-    // observations are held before the request so that a quick answer is not lost.
-    for (const protocol::Observation *group :
-         {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
-          &protocol::recentsCleanCompleted}) {
-        const auto &table = categories();
-        if (std::any_of(table.begin(), table.end(), [&](const CategoryInfo &c) {
-                return c.group == group && isChecked(this->*c.checkBox);
-            })) {
-            session.fixIssuesAwaited += groupWeight(*group);
-            observe(*group);
-        }
-    }
-    startOneClickProgress();
-    sendToEngine(protocol::plugin, EngineWait::FixIssues);
-    // Only binary cutter or extension issues ticked: no group will report, so the run ends now.
-    if (session.fixIssuesAwaited == 0)
-        fixIssuesGroupReported(0, false);
+    fixIssuesRun_->fix();
 }
 
 void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
 {
-    if (fixIssuesRun_->stopped())
-        return;
-    session.fixIssuesCancelled = true;
-    endEngineWait(EngineWait::FixIssues); // stopped by the user: nothing more is awaited
-    // A fresh read keeps whatever the engine and the settings stored since the results were shown.
-    if (savedStock)
-        savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
-    updateResultsStore([](platform::Dictionary &store) {
-        store.set(contract::store::doTAVICancelled, contract::store::yes);
-    });
-    closeTab(sender);
-    fixIssuesRun_->showStopped();
-    ui::setText(scanTF, QT_TR_NOOP("Tavi Maintenance Aborted"));
+    fixIssuesRun_->stop(sender);
 }
 
 void AppDelegate::doTAVIMaintenanceCancel2(QObject * /*sender*/)
 {
-    qInfo().noquote() << "Do TAVI Cancelled";
-    postRequest(protocol::doTAVICancel);
+    fixIssuesRun_->tellEngine();
 }
 
 void AppDelegate::oneClickMaintenance(QObject * /*sender*/)
@@ -163,90 +126,63 @@ void AppDelegate::oneClickFromAllTools(QObject *sender)
     scanIssues();
 }
 
-// --- Fix-issues completion ---
-
-// Counts a group's weight off the run; the overlay closes one second after the last group reported, and
-// the run ends then, whichever group that was.
-void AppDelegate::fixIssuesGroupReported(int weight, bool onlyWhenCovered)
-{
-    if (!onlyWhenCovered || session.fixIssuesAwaited >= weight)
-        session.fixIssuesAwaited -= weight;
-    qInfo().noquote() << "fixIssuesCount" << session.fixIssuesAwaited;
-    if (session.fixIssuesAwaited == 0) {
-        endEngineWait(EngineWait::FixIssues);
-        reportFreed();
-        storeShownResults();
-        scheduler().after(1.0, [this] { closeTab(nullptr); });
-        if (fixIssuesRun_->isOpen())
-            fixIssuesRunEnded();
-    }
-}
-
-void AppDelegate::fixIssuesRunEnded()
-{
-    fixIssuesRun_->close();
-    finishProgress(interface().overlayForm().doTaviProgressView);
-    fixIssuesRun_->showEnded();
-    reportAutomaticRunEnd(fixIssuesRun_->fixedText());
-}
-
 void AppDelegate::systemCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    stopObserving(protocol::systemCleanCompleted);
-    setChangesBeforeJunkClean();
-    setChangesAfterJunkClean();
-    setChangesBeforeSystemHistoryClean();
-    setChangesAfterSystemHistoryClean();
-    setChangesBeforeTrashClean();
-    setChangesAfterTrashClean();
-    setChangesBeforeBrowserClean();
-    fixIssuesGroupReported(groupWeight(protocol::systemCleanCompleted), true);
+    fixIssuesRun_->groupCleaned(protocol::systemCleanCompleted);
 }
 
 void AppDelegate::browserCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    stopObserving(protocol::browserCleanCompleted);
-    setChangesAfterBrowserClean();
-    setChangesBeforeAppJunkClean();
-    fixIssuesGroupReported(groupWeight(protocol::browserCleanCompleted), false);
+    fixIssuesRun_->groupCleaned(protocol::browserCleanCompleted);
 }
 
 void AppDelegate::recentsCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    stopObserving(protocol::recentsCleanCompleted);
-    setChangesAfterAppJunkClean();
-    fixIssuesGroupReported(groupWeight(protocol::recentsCleanCompleted), false);
+    fixIssuesRun_->groupCleaned(protocol::recentsCleanCompleted);
 }
 
 // --- Enhancement recommendations ---
-
-void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
-{
-    hideORUnhideERBoxes();
-    selectPage(OverlayPage::Recommendations);
-    positionHUDWindow();
-}
-
-void AppDelegate::setUpFixIssuesRun()
-{
-    FixIssuesRun::Controls controls;
-    controls.stop = canceldoTavicleantf;
-    for (const CategoryInfo &c : categories())
-        if (c.group)
-            controls.skipMarks.append(this->*c.skipField);
-    fixIssuesRun_ = std::make_unique<FixIssuesRun>(controls);
-}
 
 void AppDelegate::setUpRecommendations()
 {
     RecommendationsPage::Controls controls;
     controls.scanAgain = scanAgaintf;
+    controls.overlay = testView;
     for (const CategoryInfo &c : categories()) {
         controls.boxes[c.index] = this->*c.recommendationBox;
         controls.entries[c.index] = this->*c.recommendationLabel;
         controls.results[c.index] = this->*c.resultField;
     }
-    recommendations_ = std::make_unique<RecommendationsPage>(controls);
+    RecommendationsPage::Callbacks callbacks;
+    callbacks.showPage = [this] {
+        selectPage(OverlayPage::Recommendations);
+        positionHUDWindow();
+    };
+    callbacks.scan = [this] { scanIssues(); };
+    callbacks.clean = [this](Category category) {
+        switch (category) {
+        case JunkFiles:
+            return cleanJunkFiles(nullptr);
+        case InternetIssues:
+            return cleanInternetIssuesFiles(nullptr);
+        case SystemHistory:
+            return cleanSystemHistoryFiles(nullptr);
+        case TrashFiles:
+            return cleanTrashFiles(nullptr);
+        case ApplicationJunk:
+            return cleanAppJunkFiles(nullptr);
+        case BinaryCutter:
+        case ExtensionIssues:
+        case CategoryCount:
+            return; // no clean page: the page scans instead
+        }
+    };
+    recommendations_ = std::make_unique<RecommendationsPage>(controls, std::move(callbacks));
+}
+
+void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
+{
+    recommendations_->open();
 }
 
 void AppDelegate::hideORUnhideERBoxes()
@@ -259,54 +195,40 @@ void AppDelegate::nameRecommendationButtons()
     recommendations_->nameEntries();
 }
 
-static void closeOverlayAndScan(AppDelegate &app)
-{
-    setHidden(app.testView, true);
-    app.scanIssues();
-}
-
-void AppDelegate::cleanFromRecommendation(Category category, void (AppDelegate::*clean)(QObject *))
-{
-    if (recommendations_->scansInstead(category))
-        closeOverlayAndScan(*this);
-    else
-        (this->*clean)(nullptr);
-}
-
 void AppDelegate::cleanJunkFromER(QObject * /*sender*/)
 {
     qInfo().noquote() << "ER";
-    cleanFromRecommendation(JunkFiles, &AppDelegate::cleanJunkFiles);
+    recommendations_->enter(JunkFiles);
 }
 
 void AppDelegate::cleanBrowserFromER(QObject * /*sender*/)
 {
-    cleanFromRecommendation(InternetIssues, &AppDelegate::cleanInternetIssuesFiles);
+    recommendations_->enter(InternetIssues);
 }
 
 void AppDelegate::cleanSystemHistoryFromER(QObject * /*sender*/)
 {
-    cleanFromRecommendation(SystemHistory, &AppDelegate::cleanSystemHistoryFiles);
+    recommendations_->enter(SystemHistory);
 }
 
 void AppDelegate::cleanTrashFromER(QObject * /*sender*/)
 {
-    cleanFromRecommendation(TrashFiles, &AppDelegate::cleanTrashFiles);
+    recommendations_->enter(TrashFiles);
 }
 
 void AppDelegate::cleanAppJunkFromER(QObject * /*sender*/)
 {
-    cleanFromRecommendation(ApplicationJunk, &AppDelegate::cleanAppJunkFiles);
+    recommendations_->enter(ApplicationJunk);
 }
 
 void AppDelegate::cleanBinaryCutterFromER(QObject * /*sender*/)
 {
-    closeOverlayAndScan(*this);
+    recommendations_->enter(BinaryCutter);
 }
 
 void AppDelegate::cleanExtensionsFromER(QObject * /*sender*/)
 {
-    closeOverlayAndScan(*this);
+    recommendations_->enter(ExtensionIssues);
 }
 
 void AppDelegate::manageFromER(QObject * /*sender*/)

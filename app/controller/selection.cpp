@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-click selection: its boxes, their stored copy, the status labels and the two predicates.
+// The one-click selection: bound to its feature, every operation a forward.
 #include "AppDelegate.h"
 #include "contract/ResultsStore.h"
 
@@ -13,23 +13,15 @@
 #include "ui_SettingsPage.h"
 
 #include <QAbstractButton>
-#include <QDebug>
-#include <QFrame>
-#include <QIcon>
 #include <QLabel>
-#include <QSpinBox>
-#include <QStackedWidget>
-
-#include <algorithm>
-
-using ui::isChecked;
-using ui::setChecked;
 
 void AppDelegate::setUpSelection()
 {
     Selection::Controls controls;
     for (const CategoryInfo &c : categories()) {
         controls.boxes[c.index] = this->*c.checkBox;
+        controls.checkKeys[c.index] = c.checkKey;
+        controls.homeTicks[c.index] = this->*c.homeTick;
         controls.statuses[c.index] = this->*c.statusLabel;
         controls.tickImages[c.index] = this->*c.tickImage;
         controls.results[c.index] = this->*c.resultField;
@@ -38,41 +30,35 @@ void AppDelegate::setUpSelection()
     controls.recentDocs = recdocscounttf;
     controls.counts = {internetissuescountDoTAVItf, binarycuttercountDoTAVItf, extensionissuescountDoTAVItf,
                        syshistorycountDoTAVItf,     trashcountDoTAVItf,        appjunkfilescountDoTAVItf};
-    selection_ = std::make_unique<Selection>(controls, session);
+    controls.historyCount = syshistorysizeDoTAVItf;
+    controls.trashCount = trashfilessizeDoTAVItf;
+    controls.appJunkCount = appjunkfilessizeDoTAVItf;
+    controls.trashAgeRule = interface().settingsForm().trashOlderThanDaysSpinBox;
+    controls.settingsTabs = settingsTabView;
+    controls.tabBoxes = {setBox1, setBox2, setBox3};
+    Selection::Callbacks callbacks;
+    callbacks.updateStore = [this](const std::function<void(platform::Dictionary &)> &change) {
+        return updateResultsStore(change);
+    };
+    callbacks.storePath = [this] { return path; };
+    callbacks.storedCount = [this](const QString &key) {
+        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+    };
+    callbacks.takeOffTotal = [this](qint64 count) { totalissues = logic::reducedTotal(totalissues, count); };
+    selection_ = std::make_unique<Selection>(controls, std::move(callbacks), session);
+}
+
+bool AppDelegate::storeOneClickSelection()
+{
+    return selection_->store();
 }
 
 bool AppDelegate::addOneClickSettings()
 {
     using contract::store::yesNo;
-    QList<QPair<QString, QString>> keys{
-        {contract::store::onOff, yesNo(isChecked(onOfButton))},
-        {contract::store::runAtStartUp, yesNo(isChecked(buttonToggleLoginItem))},
-        {contract::store::trashOlderThanDays, QString::number(trashAgeRuleDays())}};
-
-    // What a ticked category takes off the total.
-    const auto stockCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
-    };
-    const auto fieldCount = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
-    const std::pair<Category, qint64> cleanables[] = {
-        {JunkFiles, stockCount(contract::store::junkFilesCount)},
-        {InternetIssues, fieldCount(InternetIssuestf)},
-        {SystemHistory, fieldCount(syshistorysizeDoTAVItf)},
-        {TrashFiles, fieldCount(trashfilessizeDoTAVItf)},
-        {ApplicationJunk, fieldCount(appjunkfilessizeDoTAVItf)},
-    };
-    for (const auto &[index, count] : cleanables) {
-        if (isChecked(this->*categories()[index].checkBox))
-            totalissues = logic::reducedTotal(totalissues, count);
-    }
-    for (const CategoryInfo &c : categories())
-        keys.append({c.checkKey, yesNo(isChecked(this->*c.checkBox))});
-    showSelectionStatus();
-
-    return updateResultsStore([&keys](platform::Dictionary &store) {
-        for (const auto &[key, value] : keys)
-            store.set(key, value);
-    });
+    return selection_->storeWithSettings(
+        {{contract::store::onOff, yesNo(ui::isChecked(onOfButton))},
+         {contract::store::runAtStartUp, yesNo(ui::isChecked(buttonToggleLoginItem))}});
 }
 
 void AppDelegate::showSelectionStatus()
@@ -89,21 +75,14 @@ void AppDelegate::saveStates()
     // The switch looks, reads (to assistive tools) and is stored the same: on exactly when "OnOff" is "YES".
     showAutoMaintenanceSwitch(isYes(key::onOff));
 
-    setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
-    for (const CategoryInfo &c : categories())
-        setChecked(this->*c.checkBox, isYes(c.checkKey));
-    // Not stored yet: the page's own default stays.
-    bool isDays = false;
-    const int days = store ? store->string(key::trashOlderThanDays).trimmed().toInt(&isDays) : 0;
-    QSpinBox *rule = interface().settingsForm().trashOlderThanDaysSpinBox;
-    if (isDays)
-        rule->setValue(std::clamp(days, rule->minimum(), rule->maximum()));
+    ui::setChecked(buttonToggleLoginItem, isYes(key::runAtStartUp));
+    selection_->restore(store);
     showNextRun();
 }
 
 int AppDelegate::trashAgeRuleDays() const
 {
-    return interface_.settingsForm().trashOlderThanDaysSpinBox->value();
+    return selection_->trashAgeDays();
 }
 
 void AppDelegate::checkValuesOfAllItems()
@@ -133,25 +112,11 @@ void AppDelegate::setAllImagesHidden()
 
 void AppDelegate::oneClickSettings(QObject * /*sender*/)
 {
-    const QColor dark = QColor::fromRgbF(0.074509f, 0.3764705f, 0.5607843f);
-    const QColor light = QColor::fromRgbF(0.062745098f, 0.537254901f, 0.83529411f);
-    ui::setFillColor(setBox1, dark);
-    ui::setFillColor(setBox3, dark);
-    ui::setFillColor(setBox2, light);
-    ui::selectPage(settingsTabView, SettingsTab::OneClick);
+    selection_->showSettingsTab();
 }
 
 void AppDelegate::includeInFixIssues(QObject *sender)
 {
-    for (const CategoryInfo &c : categories()) {
-        QAbstractButton *tick = this->*c.homeTick;
-        if (tick != sender)
-            continue;
-        setChecked(this->*c.checkBox, tick->isChecked());
-        // Stored as Apply stores it; a store that holds no results yet gets it with the scan's.
-        if (!storeOneClickSelection())
-            qInfo().noquote() << "One-click selection kept in the window until it can be stored in" << path;
+    if (selection_->followHomeTick(sender))
         refreshHomeTexts();
-        return;
-    }
 }

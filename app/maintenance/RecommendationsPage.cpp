@@ -8,10 +8,30 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QWidget>
 
 #include <utility>
 
-RecommendationsPage::RecommendationsPage(const Controls &controls) : controls_(controls) {}
+RecommendationsPage::RecommendationsPage(const Controls &controls, Callbacks callbacks)
+    : controls_(controls), callbacks_(std::move(callbacks))
+{
+}
+
+void RecommendationsPage::open()
+{
+    showBoxes();
+    callbacks_.showPage();
+}
+
+void RecommendationsPage::enter(Category category)
+{
+    if (category == BinaryCutter || category == ExtensionIssues || scansInstead(category)) {
+        ui::setHidden(controls_.overlay, true);
+        callbacks_.scan();
+    } else {
+        callbacks_.clean(category);
+    }
+}
 
 void RecommendationsPage::showBoxes()
 {

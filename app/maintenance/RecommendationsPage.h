@@ -7,10 +7,12 @@
 #include "logic/Category.h"
 
 #include <array>
+#include <functional>
 
 class QAbstractButton;
 class QFrame;
 class QLabel;
+class QWidget;
 
 class RecommendationsPage
 {
@@ -21,9 +23,22 @@ public:
         std::array<QFrame *, CategoryCount> boxes{};
         std::array<QAbstractButton *, CategoryCount> entries{};
         std::array<QLabel *, CategoryCount> results{}; // the home page's result of each category
+        QWidget *overlay = nullptr;                    // the window the page is shown in
+    };
+    struct Callbacks
+    {
+        std::function<void()> showPage; // the page in the overlay, in place
+        std::function<void()> scan;
+        std::function<void(Category)> clean; // opens the category's clean page
     };
 
-    explicit RecommendationsPage(const Controls &controls);
+    RecommendationsPage(const Controls &controls, Callbacks callbacks);
+
+    // The page opened, its boxes as the home page shows the results.
+    void open();
+    // A box's entry pressed: a new scan (the overlay closed) before there are results, and always for
+    // binary cutter and extension issues, which have no clean of their own; the category's clean after.
+    void enter(Category category);
 
     // Each box shown or hidden, and its entry labelled, by what the home page shows.
     void showBoxes();
@@ -35,4 +50,5 @@ public:
 
 private:
     Controls controls_;
+    Callbacks callbacks_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
 #include "automation/PopUps.h"
+#include "maintenance/FixIssuesRun.h"
 
 #include <QLayout>
 #include <QScreen>
@@ -329,7 +330,7 @@ TEST_F(FixIssues, NothingTickedAtAllStartsAScan)
 TEST_F(FixIssues, CancelBeforeARunWhileTheControlReadsCancelDoesNothing)
 {
     present(everything(), {"junkFilesCheck"});
-    ui::setText(app().canceldoTavicleantf, QStringLiteral("Cancel"));
+    app().fixIssuesRun().showStopped();
     const QString status = text(app().scanTF);
     app().doTAVIMaintenanceCancel(nullptr);
     EXPECT_FALSE(app().session.fixIssuesCancelled);
@@ -399,6 +400,25 @@ TEST_F(FixIssues, EveryRunCanBeStoppedAgain)
     EXPECT_FALSE(app().session.fixIssuesCancelled);
     app().doTAVIMaintenanceCancel(nullptr);
     EXPECT_TRUE(app().session.fixIssuesCancelled);
+}
+
+// What a press of the stop does is the run's own state, not what its control reads: a caption set past the
+// run (as the layout's translation sets it) changes nothing.
+TEST_F(FixIssues, TheStopsPressFollowsTheRunNotItsCaption)
+{
+    startRun({"AppsJunkCheck"});
+    app().canceldoTavicleantf->setText(QStringLiteral("Cancel"));
+    app().canceldoTavicleantf->click();
+    EXPECT_TRUE(app().session.fixIssuesCancelled);
+    EXPECT_EQ(posted(), (QStringList{"Plugin Notification", "Do TAVI Cancel Notification"}));
+
+    // Stopped, under another caption and usable again: a press neither stops nor tells the engine again.
+    app().canceldoTavicleantf->setText(QStringLiteral("Stop"));
+    app().canceldoTavicleantf->setEnabled(true);
+    ui::setText(app().scanTF, QStringLiteral("x"));
+    app().canceldoTavicleantf->click();
+    EXPECT_EQ(text(app().scanTF), "x");
+    EXPECT_EQ(posted().size(), 2);
 }
 
 TEST_F(FixIssues, CancelRequestTellsTheEngine)
