@@ -42,8 +42,9 @@ void reapWhenEnded(pid_t pid)
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
         ::waitpid(pid, nullptr, WNOHANG);
-        notifier->deleteLater();
+        notifier->setEnabled(false); // before the descriptor closes
         ::close(fd);
+        notifier->deleteLater();
     });
 }
 

@@ -94,8 +94,7 @@ TEST(ImagesOnDemandTest, ReadsThePixelsOnlyWhenDrawn)
     const std::unique_ptr<QIconEngine> copy(engine.clone());
     const QImage drawn = engine.pixmap(QSize(40, 20), QIcon::Normal, QIcon::Off).toImage();
     EXPECT_TRUE(engine.decoded());
-    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
-              QImage(path).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(drawn, QPixmap(path).toImage());
     // A copy made before reads the file on its own, to the same pixels.
     EXPECT_FALSE(static_cast<ImagesOnDemandEngine *>(copy.get())->decoded());
     EXPECT_EQ(copy->pixmap(QSize(40, 20), QIcon::Normal, QIcon::Off).toImage(), drawn);

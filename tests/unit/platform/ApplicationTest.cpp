@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,14 @@ TEST(SessionWorkspace, StartsABundleDetachedAndCollectsItWhenItEnds)
     const QString pid = first[0];
     EXPECT_EQ(first[1], pid) << "a session of its own: it leads it";
     EXPECT_EQ(first[2], QFileInfo(folder).canonicalFilePath());
-    EXPECT_EQ(lines[1].simplified(), QStringLiteral("SigIgn: 0000000000000000"));
-    EXPECT_EQ(lines[2].simplified(), QStringLiteral("SigBlk: 0000000000000000"));
+    // The masks by name; the C library's own two signals (32 and 33) are its business, not the program's.
+    QHash<QString, quint64> masks;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        masks.insert(parts.value(0), parts.value(1).toULongLong(nullptr, 16) & ~quint64(0x180000000));
+    }
+    EXPECT_EQ(masks.value(QStringLiteral("SigIgn:"), 1), 0u) << "signals left ignored";
+    EXPECT_EQ(masks.value(QStringLiteral("SigBlk:"), 1), 0u) << "signals left blocked";
 
     // Ended and collected: its entry leaves /proc (a zombie's stays until its parent collects it).
     const QString entry = QStringLiteral("/proc/") + pid;
