@@ -93,7 +93,8 @@ bool SessionWorkspace::launchApplicationAtPath(const QString &bundlePath, int op
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return false; // a missing bundle launches nothing, silently
-    return spawnDetached(program, info.absolutePath());
+    // Absolute: the child changes to its folder before it runs the program.
+    return spawnDetached(info.absoluteFilePath(), info.absolutePath());
 }
 
 QStringList SessionWorkspace::runningApplicationIdentifiers() const

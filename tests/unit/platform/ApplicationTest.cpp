@@ -70,8 +70,9 @@ TEST(SessionWorkspace, AWatchHearsTheApplicationStartAndEnd)
     EXPECT_EQ(heard.size(), 2) << "a dropped watch hears nothing";
 }
 
-// A bundle's program starts in its own folder and session with every signal at its default and none
-// blocked, whatever the starter ignores, and is collected once it ends: it never stays a zombie.
+// A bundle's program, even one named by a relative path, starts in its own folder and session with every
+// signal at its default and none blocked, whatever the starter ignores, and is collected once it ends: it
+// never stays a zombie.
 TEST(SessionWorkspace, StartsABundleDetachedAndCollectsItWhenItEnds)
 {
     const TempHome home;
@@ -91,8 +92,12 @@ TEST(SessionWorkspace, StartsABundleDetachedAndCollectsItWhenItEnds)
     sigaddset(&usr1, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &usr1, &before);
 
+    // Named from the folder it is in: the program is found all the same once the child is in its own.
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(bundle).absolutePath());
     platform::SessionWorkspace workspace;
-    const bool started = workspace.launchApplicationAtPath(bundle, 0);
+    const bool started = workspace.launchApplicationAtPath(QStringLiteral("Probe.app"), 0);
+    QDir::setCurrent(workingFolder);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::signal(SIGPIPE, previous);
     ASSERT_TRUE(started);
