@@ -20,8 +20,12 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtPlugin>
 
 #include <cstdio>
+
+// Icons of PNG files are decoded when first drawn (ImagesOnDemand.h).
+Q_IMPORT_PLUGIN(ImagesOnDemandPlugin)
 
 int runProgram(int argc, char **argv)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Program.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,5 +25,7 @@ int main(int argc, char **argv)
             return 0;
         }
     }
+    // The bus and event threads allocate little: they share the main thread's arena.
+    platform::memory::limitArenas(1);
     return runProgram(argc, argv);
 }

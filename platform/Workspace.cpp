@@ -10,11 +10,78 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace platform {
+
+namespace {
+
+// Waits for a started program to end and collects its exit status, so that it never stays a zombie
+// while the window lives: through a pidfd the event loop watches, or a thread of its own without one.
+void reapWhenEnded(pid_t pid)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+        return;
+    }
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
+        ::waitpid(pid, nullptr, WNOHANG);
+        notifier->setEnabled(false); // before the descriptor closes
+        ::close(fd);
+        notifier->deleteLater();
+    });
+}
+
+// Starts a program in a session of its own, as QProcess::startDetached does, without forking the caller:
+// posix_spawn borrows the caller's memory until the child runs the program, where a fork copies the page
+// tables of the whole window (a few milliseconds for each program the window starts at launch). The
+// child starts with every signal at its default and none blocked.
+bool spawnDetached(const QString &program, const QString &workingDirectory)
+{
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray directory = QFile::encodeName(workingDirectory);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        qWarning().noquote() << "could not start" << program << ":" << strerror(error);
+        return false;
+    }
+    reapWhenEnded(pid);
+    return true;
+}
+
+} // namespace
 
 bool SessionWorkspace::launchApplicationAtPath(const QString &bundlePath, int options)
 {
@@ -26,7 +93,8 @@ bool SessionWorkspace::launchApplicationAtPath(const QString &bundlePath, int op
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return false; // a missing bundle launches nothing, silently
-    return QProcess::startDetached(program, {}, info.absolutePath());
+    // Absolute: the child changes to its folder before it runs the program.
+    return spawnDetached(info.absoluteFilePath(), info.absolutePath());
 }
 
 QStringList SessionWorkspace::runningApplicationIdentifiers() const

@@ -7,12 +7,15 @@
 #include "contract/Identifiers.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
+    // Its only other thread is Qt's bus thread, which allocates little: one arena for both.
+    platform::memory::limitArenas(1);
     QCoreApplication app(argc, argv);
     platform::ApplicationIdentity identity(contract::onlineAgent.identifier);
     if (const auto status = identity.startInSession())

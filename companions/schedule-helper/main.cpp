@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 
 int main(int argc, char **argv)
 {
+    // Its only other thread is Qt's bus thread, which allocates little: one arena for both.
+    platform::memory::limitArenas(1);
     QCoreApplication app(argc, argv);
     platform::ApplicationIdentity identity(contract::scheduleHelper.identifier);
     if (const auto status = identity.startInSession())

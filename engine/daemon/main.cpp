@@ -4,6 +4,7 @@
 
 #include "contract/Identifiers.h"
 #include "platform/Application.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 
@@ -27,5 +28,8 @@ int runDaemon(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The walk's helper threads allocate in bulk during a scan: two arenas keep them from waiting on one
+    // lock without giving each thread (and the bus thread) an arena that stays for the daemon's life.
+    platform::memory::limitArenas(2);
     return argc > 1 ? runCommandLine(argc, argv) : runDaemon(argc, argv);
 }
