@@ -3,6 +3,7 @@
 
 #include "contract/DataFiles.h"
 #include "logic/Numbers.h"
+#include "platform/Files.h"
 #include "platform/SizeText.h"
 
 #include <QCoreApplication>
@@ -113,10 +114,12 @@ std::optional<Details> read(const QString &file, const QString &notOlderThan)
         qWarning().noquote() << "Details file" << file << "is larger than 64 MB; not read";
         return std::nullopt;
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // Read with the same cap, as the file is: a buffer of the cap's size for every read costs 128 MB of
+    // address space at each launch.
+    const std::optional<QByteArray> bytes = platform::files::readBounded(file, maxSize);
+    if (!bytes)
         return std::nullopt;
-    return parse(f.read(maxSize));
+    return parse(*bytes);
 }
 
 QString shownPath(const QString &path, const QString &home)
