@@ -46,9 +46,11 @@ class DetailsFeature;
 class StatusFeature;
 class DetailsView;
 class KeepListPage;
+class AutomaticRuns;
+class NextRunSummary;
 class PopUps;
+class SettingsFeature;
 class StartupEntries;
-class TriggerFlags;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -105,6 +107,19 @@ public:
     const PopUps &automationPopUps() const
     {
         return *popUps;
+    }
+    // The other automation features, for what they hold.
+    SettingsFeature &automationSettings()
+    {
+        return *settingsPage_;
+    }
+    const AutomaticRuns &automaticRuns() const
+    {
+        return *automaticRuns_;
+    }
+    const StartupEntries &startupEntries() const
+    {
+        return *startupEntries_;
     }
 
     // --- The engine channel (AppDelegate.cpp) ---
@@ -294,8 +309,7 @@ public:
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
 
-    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp; pop-ups, trigger flags and
-    // start-up entries in automation/) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp, forwarded to automation/) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
     void autoMaintenanceClickHere(QObject *sender);
@@ -309,7 +323,7 @@ public:
     void setOnScheduleWeekly(QObject *sender);
     void applySettings(QObject *sender);
     void createPlistFileForSchedule();
-    void mergeDateValues(); // the run-once pickers' day and time into runOnceDate
+    void mergeDateValues(); // the run-once pickers' day and time into the schedule's runOnceDate
     QString getToday();     // the daily picker's moment as text, logged beside the clock's
     // Starts the automatic run asked for (scheduled or online): its scan, then the fix-issues run.
     void test();
@@ -343,7 +357,8 @@ public:
     void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
 
-    // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp) ---
+    // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp, forwarded
+    // to automation/NextRunSummary) ---
     void setUpNextRun(); // from connectActions
     // The menu's summary shown anew: when the next scheduled run is due (or that none is) and what it
     // cleans, with the trash's age rule.
@@ -353,8 +368,6 @@ public:
     QStringList nextRunLines(const std::optional<QDateTime> &due) const;
     // A time of day as the locale writes it, to the minute.
     static QString minuteText(const QTime &time);
-    QList<QAction *> nextRunActions; // the separator below the summary, then its lines
-    platform::Timer nextRunTimer;    // the summary once the next run is due
 
     // --- Memory and drive (status/) ---
     StatusFeature &status()
@@ -425,10 +438,7 @@ public:
     QString bundlePath;
     QString PrivacyCleanerPath;
     QSystemTrayIcon *statusItem = nullptr;
-    bool setbuttonToggleLoginItem = false;
     bool windowisclosed = false;
-    qint64 timeDifference = 0;
-    QString scheduleType;
     bool scanSkipped = false;
     bool scanPerformed = false;
     int scanStringCount = 1;
@@ -457,10 +467,6 @@ public:
     QString attrString;
     QString Facebookstring, Googleplusstring, FAQstring, CloudControlstring, Twitterstring, Helpstring,
         Supportstring;
-    std::optional<platform::Dictionary> dictionaryForSchedulePlist;
-    QString scheduleplistpath;
-    QDateTime runOnceDate;
-    platform::Timer timerForOnline;
     int MCount = 0, OCount = 0, RCount = 0, ECount = 0; // page-animation counters, cleared per run
 
     // --- Details of the last scan and clean, the never-clean list (details/) ---
@@ -518,8 +524,7 @@ private:
     // --- controller/launch.cpp ---
     // Launches a program of the suite and remembers it when this window started it.
     bool launchSuiteProgram(const QString &bundlePath, int options);
-    QSet<QString> startedPrograms;       // bundle identifiers
-    bool helperReplacesSessions = false; // the schedule helper Apply restarts replaces the session's
+    QSet<QString> startedPrograms; // bundle identifiers
 
     // --- controller/scan.cpp ---
     // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of
@@ -595,16 +600,17 @@ private:
     void setUpFixIssuesRun(); // from the constructor, before the actions are connected
     std::unique_ptr<FixIssuesRun> fixIssuesRun_;
 
-    // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
+    // --- controller/automation.cpp, controller/agents.cpp, controller/nextrun.cpp (automation/) ---
     // Builds the automation features from the outlets (from the constructor).
     void setUpAutomation();
-    StartupEntries *startupEntries = nullptr; // children of the controller
+    // Children of the controller.
+    StartupEntries *startupEntries_ = nullptr;
     PopUps *popUps = nullptr;
-    TriggerFlags *triggers = nullptr;
+    SettingsFeature *settingsPage_ = nullptr;
+    AutomaticRuns *automaticRuns_ = nullptr;
+    NextRunSummary *nextRun_ = nullptr;
     void trackPopUpPointer();  // from launch: a pointer over a pop-up keeps it shown
     void forgetPopUpPointer(); // at launch values
-    // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
-    void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
     // they fixed, or, with a failure, why they fixed nothing. Clears their flags.
     void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
@@ -614,17 +620,6 @@ private:
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.
     QString cloudLoginBase() const;
-    // Relaunches the schedule helper once its old instance has let go of its bus name; one at a time.
-    void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
-    platform::Timer helperRelaunchTimer;
-    // Acts on a trigger flag unless a run is under way; the flag then waits for the next poll.
-    bool takeTrigger(const QString &flag);
-    void startScheduledRun(); // the scheduled trigger's steps once its flag is taken
-    void startOnlineRun();
-    // A scan, or a fix-issues run, has started and not yet ended.
-    bool automaticRunMustWait() const;
-    platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
-    bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
     // --- status/ ---
     void stopPageRefresh();
