@@ -246,7 +246,7 @@ void SettingsFeature::apply(QObject *sender)
         workspace_.terminateApplication(helperIdentifier);
     }
     const QString storePath = calls_.resultsStorePath();
-    if (!calls_.storeOneClickSelection())
+    if (!calls_.saveOneClickSelection())
         unsaved
             << tr("The one-click selection and the start-up settings: %1").arg(whyNotStored(storePath, true));
     today();
@@ -257,7 +257,7 @@ void SettingsFeature::apply(QObject *sender)
 
     // Stores the schedule in the results store (when it can be read) and in the schedule file.
     const auto store = [&](const QString &type, const QVariant &storeDate, const QVariant &fileDate) {
-        const bool inStore = calls_.updateResultsStore([&](Dictionary &d) {
+        const bool inStore = calls_.changeResultsStore([&](Dictionary &d) {
             d.set(contract::store::scheduleType, type);
             d.set(contract::store::timeDifference,
                   QString::asprintf("%lli", static_cast<long long>(schedule_.timeDifference)));
@@ -277,7 +277,7 @@ void SettingsFeature::apply(QObject *sender)
         // Switched off: the helper finds no schedule and stops asking for runs.
         schedule_.type = QStringLiteral(" ");
         schedule_.timeDifference = 0;
-        if (!calls_.updateResultsStore(
+        if (!calls_.changeResultsStore(
                 [](Dictionary &d) { d.set(contract::store::scheduleType, QStringLiteral(" ")); }))
             unsaved << tr("The schedule in the results store: %1").arg(whyNotStored(storePath, true));
         scheduleFile_->set(contract::store::scheduleType, QStringLiteral(" "));

@@ -44,9 +44,9 @@ public:
     struct Calls
     {
         std::function<bool()> writeScheduleHelperAgent; // its start at login; false when not written
-        std::function<bool()> storeOneClickSelection;   // false when the results store could not be changed
+        std::function<bool()> saveOneClickSelection;    // false when the results store could not be changed
         // Read, change, write back; false when the store held no dictionary or was not written.
-        std::function<bool(const std::function<void(platform::Dictionary &)> &)> updateResultsStore;
+        std::function<bool(const std::function<void(platform::Dictionary &)> &)> changeResultsStore;
         std::function<QString()> resultsStorePath;
         std::function<bool(const QString &identifier)> startedByWindow; // a program of the suite
         std::function<bool(const QString &bundle)> launchHelper;        // started in the background
