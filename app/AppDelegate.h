@@ -312,12 +312,12 @@ public:
     // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp, forwarded to automation/) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
-    void autoMaintenanceClickHere(QObject *sender);
-    void onOffAutoMaintenance(QObject *sender);
+    void autoMaintenanceClickHere(QObject *sender); // the page's "click here": the automatic maintenance tab
+    void onOffAutoMaintenance(QObject *sender);     // the switch turned the other way
     // The automatic-maintenance switch on or off: its look, its checked state and the boxes it shows.
     void showAutoMaintenanceSwitch(bool on);
-    void startAutoMaintenanceWhenIdle(QObject *sender);
-    void onScheduleMaintenance(QObject *sender);
+    void startAutoMaintenanceWhenIdle(QObject *sender); // the mode chosen: when idle
+    void onScheduleMaintenance(QObject *sender);        // the mode chosen: on a schedule
     void setOnScheduleDaily(QObject *sender);
     void setOnScheduleRunOnce(QObject *sender);
     void setOnScheduleWeekly(QObject *sender);
@@ -340,7 +340,7 @@ public:
     void MBoxHover();                          // the home box's pointing-hand cursor
     void MBoxNormal();                         // the home box's frame without a line
     void faceBookLikeOnPopUp(QObject *sender); // opens the like page of the link files
-    void cloudLoginOnPopUp(QObject *sender);
+    void cloudLoginOnPopUp(QObject *sender);   // opens the account page with the identifiers
     void updateCloudEvery(QObject *sender); // stores how often the online agent asks for a run
 
     // --- Companions' launch agents and the login item (controller/agents.cpp, forwarded to automation/) ---
@@ -350,7 +350,7 @@ public:
     // Removes the login item and the companions' autostart entries and launch-agent files (not the data
     // directory) and says what was removed.
     void removeStartUpEntries(QObject *sender);
-    void enableStartUpLaunch();
+    void enableStartUpLaunch(); // the login item follows its switch
     // The login-items list is the session's autostart folder.
     bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
                                                       const QString &bundle);
