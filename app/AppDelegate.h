@@ -46,9 +46,11 @@ class DetailsFeature;
 class StatusFeature;
 class DetailsView;
 class KeepListPage;
+class AutomaticRuns;
+class NextRunSummary;
 class PopUps;
+class SettingsFeature;
 class StartupEntries;
-class TriggerFlags;
 class PieChart;
 class PieChartForDriveUtilization;
 class Interface;
@@ -108,6 +110,19 @@ public:
     const PopUps &automationPopUps() const
     {
         return *popUps;
+    }
+    // The other automation features, for what they hold.
+    SettingsFeature &automationSettings()
+    {
+        return *settingsPage_;
+    }
+    const AutomaticRuns &automaticRuns() const
+    {
+        return *automaticRuns_;
+    }
+    const StartupEntries &startupEntries() const
+    {
+        return *startupEntries_;
     }
 
     // --- The engine channel (AppDelegate.cpp) ---
@@ -301,22 +316,21 @@ public:
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
 
-    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp; pop-ups, trigger flags and
-    // start-up entries in automation/) ---
+    // --- Settings, schedule, triggers and pop-ups (controller/automation.cpp, forwarded to automation/) ---
     void generalSettings(QObject *sender);
     void autoMaintenanceSettings(QObject *sender);
-    void autoMaintenanceClickHere(QObject *sender);
-    void onOffAutoMaintenance(QObject *sender);
+    void autoMaintenanceClickHere(QObject *sender); // the page's "click here": the automatic maintenance tab
+    void onOffAutoMaintenance(QObject *sender);     // the switch turned the other way
     // The automatic-maintenance switch on or off: its look, its checked state and the boxes it shows.
     void showAutoMaintenanceSwitch(bool on);
-    void startAutoMaintenanceWhenIdle(QObject *sender);
-    void onScheduleMaintenance(QObject *sender);
+    void startAutoMaintenanceWhenIdle(QObject *sender); // the mode chosen: when idle
+    void onScheduleMaintenance(QObject *sender);        // the mode chosen: on a schedule
     void setOnScheduleDaily(QObject *sender);
     void setOnScheduleRunOnce(QObject *sender);
     void setOnScheduleWeekly(QObject *sender);
     void applySettings(QObject *sender);
     void createPlistFileForSchedule();
-    void mergeDateValues(); // the run-once pickers' day and time into runOnceDate
+    void mergeDateValues(); // the run-once pickers' day and time into the schedule's runOnceDate
     QString getToday();     // the daily picker's moment as text, logged beside the clock's
     // Starts the automatic run asked for (scheduled or online): its scan, then the fix-issues run.
     void test();
@@ -333,7 +347,7 @@ public:
     void MBoxHover();                          // the home box's pointing-hand cursor
     void MBoxNormal();                         // the home box's frame without a line
     void faceBookLikeOnPopUp(QObject *sender); // opens the like page of the link files
-    void cloudLoginOnPopUp(QObject *sender);
+    void cloudLoginOnPopUp(QObject *sender);   // opens the account page with the identifiers
     void updateCloudEvery(QObject *sender); // stores how often the online agent asks for a run
 
     // --- Companions' launch agents and the login item (controller/agents.cpp, forwarded to automation/) ---
@@ -343,14 +357,15 @@ public:
     // Removes the login item and the companions' autostart entries and launch-agent files (not the data
     // directory) and says what was removed.
     void removeStartUpEntries(QObject *sender);
-    void enableStartUpLaunch();
+    void enableStartUpLaunch(); // the login item follows its switch
     // The login-items list is the session's autostart folder.
     bool loginItemExistsWithLoginItemReferenceForPath(const platform::LoginItems &list,
                                                       const QString &bundle);
     void enableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
     void disableLoginItemWithLoginItemsReferenceForPath(platform::LoginItems &list, const QString &bundle);
 
-    // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp) ---
+    // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp, forwarded
+    // to automation/NextRunSummary) ---
     void setUpNextRun(); // from connectActions
     // The menu's summary shown anew: when the next scheduled run is due (or that none is) and what it
     // cleans, with the trash's age rule.
@@ -360,8 +375,6 @@ public:
     QStringList nextRunLines(const std::optional<QDateTime> &due) const;
     // A time of day as the locale writes it, to the minute.
     static QString minuteText(const QTime &time);
-    QList<QAction *> nextRunActions; // the separator below the summary, then its lines
-    platform::Timer nextRunTimer;    // the summary once the next run is due
 
     // --- Memory and drive (status/) ---
     StatusFeature &status()
@@ -433,9 +446,6 @@ public:
     QString bundlePath;
     QString PrivacyCleanerPath;
     QSystemTrayIcon *statusItem = nullptr;
-    bool setbuttonToggleLoginItem = false;
-    qint64 timeDifference = 0;
-    QString scheduleType;
     bool scanSkipped = false;
     bool scanPerformed = false;
     int scanStringCount = 1;
@@ -460,10 +470,6 @@ public:
     int deselectclickcount = 1;
     int appjunkcleanclickcount = 0;
     int itemstoclean = 0;
-    std::optional<platform::Dictionary> dictionaryForSchedulePlist;
-    QString scheduleplistpath;
-    QDateTime runOnceDate;
-    platform::Timer timerForOnline;
 
     // --- Details of the last scan and clean, the never-clean list (details/) ---
     DetailsFeature &details()
@@ -520,8 +526,7 @@ private:
     // --- controller/launch.cpp ---
     // Launches a program of the suite and remembers it when this window started it.
     bool launchSuiteProgram(const QString &bundlePath, int options);
-    QSet<QString> startedPrograms;       // bundle identifiers
-    bool helperReplacesSessions = false; // the schedule helper Apply restarts replaces the session's
+    QSet<QString> startedPrograms; // bundle identifiers
 
     // --- controller/scan.cpp ---
     // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of
@@ -590,16 +595,17 @@ private:
     bool storeOneClickSelection(); // false when the results store could not be changed
     std::unique_ptr<Selection> selection_;
 
-    // --- controller/automation.cpp, controller/agents.cpp (automation/) ---
+    // --- controller/automation.cpp, controller/agents.cpp, controller/nextrun.cpp (automation/) ---
     // Builds the automation features from the outlets (from the constructor).
     void setUpAutomation();
-    StartupEntries *startupEntries = nullptr; // children of the controller
+    // Children of the controller.
+    StartupEntries *startupEntries_ = nullptr;
     PopUps *popUps = nullptr;
-    TriggerFlags *triggers = nullptr;
+    SettingsFeature *settingsPage_ = nullptr;
+    AutomaticRuns *automaticRuns_ = nullptr;
+    NextRunSummary *nextRun_ = nullptr;
     void trackPopUpPointer();  // from launch: a pointer over a pop-up keeps it shown
     void forgetPopUpPointer(); // at launch values
-    // Shows one pop-up (its count field filled first) in place of the others, with the 7 s hide timer.
-    void presentPopUp(QWidget *popUp, QLabel *countField = nullptr, const QString &countText = QString());
     // The end of the automatic runs under way, in their completed pop-ups ("OCS" for an online run): what
     // they fixed, or, with a failure, why they fixed nothing. Clears their flags.
     void reportAutomaticRunEnd(const QString &countText, const QString &failure = QString());
@@ -609,17 +615,6 @@ private:
     bool storeTransactionalValue(const QString &key, const QString &value);
     // The address in "CloudLoginURL.dat", as the file holds it.
     QString cloudLoginBase() const;
-    // Relaunches the schedule helper once its old instance has let go of its bus name; one at a time.
-    void relaunchScheduleHelper(const QString &helperBundle, int attemptsLeft);
-    platform::Timer helperRelaunchTimer;
-    // Acts on a trigger flag unless a run is under way; the flag then waits for the next poll.
-    bool takeTrigger(const QString &flag);
-    void startScheduledRun(); // the scheduled trigger's steps once its flag is taken
-    void startOnlineRun();
-    // A scan, or a fix-issues run, has started and not yet ended.
-    bool automaticRunMustWait() const;
-    platform::Timer automaticRunTimer;       // the pending call of `test`; a second trigger joins it
-    bool autoMaintenanceSwitchedOff = false; // switched off on the page since the last Apply
 
     // --- status/ ---
     void stopPageRefresh();

@@ -67,7 +67,7 @@ void StartupEntries::removeAll()
         removed += launchagents::remove(label);
     // The switch follows, so the next Apply or start does not write the login item again.
     controls_.loginItemSwitch->setChecked(false);
-    emit loginItemSwitchedOff();
+    loginItemPresent_ = false;
 
     if (removed.isEmpty()) {
         alert_.runModal(tr("No Start-up Entries"), tr("Kalu TAVI has no start-up entries to remove."),
@@ -79,6 +79,12 @@ void StartupEntries::removeAll()
                        "written again the next time Kalu TAVI starts.")
                         .arg(removed.join(QLatin1Char('\n'))),
                     {tr("OK")});
+}
+
+void StartupEntries::findLoginItem()
+{
+    if (auto list = LoginItems::open())
+        loginItemPresent_ = loginItemExists(*list, bundle::mainBundlePath());
 }
 
 void StartupEntries::enableLoginItem(LoginItems &list, const QString &bundle)

@@ -36,16 +36,17 @@ public:
     // directory) and says what was removed.
     void removeAll();
 
+    // Whether the session's login items start this bundle, as found at start; false once removeAll ran.
+    void findLoginItem();
+    bool loginItemPresent() const { return loginItemPresent_; }
+
     static bool loginItemExists(const platform::LoginItems &list, const QString &bundle);
     static void enableLoginItem(platform::LoginItems &list, const QString &bundle);
     static void disableLoginItem(platform::LoginItems &list, const QString &bundle);
-
-signals:
-    // The switch was turned off by removeAll, before the user is told.
-    void loginItemSwitchedOff();
 
 private:
     Controls controls_;
     platform::Alert &alert_;
     SuiteBundlePath suiteBundlePath_;
+    bool loginItemPresent_ = false;
 };

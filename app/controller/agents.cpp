@@ -8,23 +8,23 @@
 
 bool AppDelegate::createLaunchedAgentForScheduleHelper()
 {
-    return startupEntries->createScheduleHelperAgent();
+    return startupEntries_->createScheduleHelperAgent();
 }
 
 void AppDelegate::createLaunchedAgentForOnlineCommunication()
 {
-    startupEntries->createOnlineAgentAgent();
+    startupEntries_->createOnlineAgentAgent();
 }
 
 void AppDelegate::toggleLoginItem(QObject *sender)
 {
     auto *box = qobject_cast<QAbstractButton *>(sender);
-    startupEntries->setLoginItem(box && box->isChecked());
+    startupEntries_->setLoginItem(box && box->isChecked());
 }
 
 void AppDelegate::removeStartUpEntries(QObject * /*sender*/)
 {
-    startupEntries->removeAll();
+    startupEntries_->removeAll();
 }
 
 void AppDelegate::enableStartUpLaunch()

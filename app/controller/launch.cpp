@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
+#include "automation/AutomaticRuns.h"
+#include "automation/SettingsFeature.h"
+#include "automation/StartupEntries.h"
 #include "clean/HistoryItemsFeature.h"
 #include "navigation/NavigationFeature.h"
 #include "status/StatusFeature.h"
@@ -86,7 +89,7 @@ void AppDelegate::initBOOLValues()
     session.applySender = false;
     session.popUpAuto = false;
     session.doTAVIOnCloud = false;
-    timeDifference = 0;
+    settingsPage_->schedule().timeDifference = 0;
     forgetPopUpPointer();
     scanSkipped = false;
     scanPerformed = false;
@@ -115,9 +118,7 @@ void AppDelegate::awakeFromNib()
     selectPage(MainPage::Home);
     setToolTips();
 
-    if (auto list = LoginItems::open())
-        setbuttonToggleLoginItem =
-            loginItemExistsWithLoginItemReferenceForPath(*list, bundle::mainBundlePath());
+    startupEntries_->findLoginItem();
 
     if (services_.createStatusItem && !statusItem) {
         statusItem = new QSystemTrayIcon(this);
@@ -190,18 +191,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // The schedule's picker shows the stored moment.
-    {
-        const auto stored = plist::readDictionary(store);
-        scheduleType = stored ? stored->string(contract::store::scheduleType) : QString();
-        QDateTimeEdit *picker = weeklyDatePickerForDate;
-        if (scheduleType == QLatin1String("Daily"))
-            picker = onScheduleDailyDatePicker;
-        else if (scheduleType == QLatin1String("RunOnce"))
-            picker = runOnceDPForTime;
-        const QVariant date = stored ? stored->value(contract::store::dpValue) : QVariant();
-        if (picker && date.userType() == QMetaType::QDateTime && date.toDateTime().isValid())
-            picker->setDateTime(date.toDateTime().toLocalTime());
-    }
+    settingsPage_->showStoredSchedule(plist::readDictionary(store));
 
     // Where the suite and the results store are.
     const QString mainBundle = bundle::mainBundlePath();
@@ -261,8 +251,7 @@ void AppDelegate::applicationDidFinishLaunching()
     createLaunchedAgentForOnlineCommunication();
 
     // The two trigger polls run for the life of the program; the login item follows the switch.
-    timerForOnline = scheduler().every(5.0, [this] { checkForScanningOnline(); });
-    scheduler().every(1.0, [this] { checkForScheduledHelperPlistValue(); });
+    automaticRuns_->startPolls();
     enableStartUpLaunch();
     if (!session.windowisclosed)
         noteMissingStatusArea();

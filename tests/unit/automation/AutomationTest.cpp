@@ -3,7 +3,9 @@
 #include "support/FakeEngine.h"
 
 #include "Widgets.h"
+#include "automation/AutomaticRuns.h"
 #include "automation/PopUps.h"
+#include "automation/SettingsFeature.h"
 #include "automation/TriggerFlags.h"
 
 #include "platform/Files.h"
@@ -28,10 +30,10 @@ struct AppDelegateTestAccess
 {
     static void relaunchScheduleHelper(AppDelegate &app, const QString &bundle, int attempts)
     {
-        app.relaunchScheduleHelper(bundle, attempts);
+        app.settingsPage_->relaunchScheduleHelper(bundle, attempts);
     }
-    static void presentPopUp(AppDelegate &app, QWidget *popUp) { app.presentPopUp(popUp); }
-    static auto &stuckFlags(AppDelegate &app) { return app.triggers->stuck(); }
+    static void presentPopUp(AppDelegate &app, QWidget *popUp) { app.popUps->present(popUp); }
+    static auto &stuckFlags(AppDelegate &app) { return app.automaticRuns_->triggers().stuck(); }
 };
 
 namespace {
@@ -112,11 +114,11 @@ TEST_F(Automation, TestRunsWhateverTimeOfDayWasLastSaved)
 {
     // A daily time saved after it had passed today left a negative difference; runs go on regardless.
     f.app->session.popUpAuto = true;
-    f.app->timeDifference = -300;
+    f.app->automationSettings().schedule().timeDifference = -300;
     f.app->test();
     EXPECT_TRUE(scanStarted());
     EXPECT_TRUE(f.app->session.applySender);
-    EXPECT_EQ(f.app->timeDifference, -300);
+    EXPECT_EQ(f.app->automationSettings().schedule().timeDifference, -300);
 }
 
 TEST_F(Automation, CloudIntervalIsStoredAtOnceOnlyIntoAnExistingFile)
@@ -248,7 +250,7 @@ TEST_F(Automation, ApplyDailyStoresTheScheduleAndRestartsTheHelper)
     EXPECT_EQ(stored->string("TimeDifference"), "7199");
     EXPECT_EQ(stored->string("LaunchType"), "FromHelper");
     EXPECT_EQ(stored->string("Junk Files Count"), "1");
-    EXPECT_EQ(f.app->scheduleType, "Daily");
+    EXPECT_EQ(f.app->automationSettings().schedule().type, "Daily");
     EXPECT_EQ(f.workspace.terminated, QStringList{"Kalu-Software.KaluTAVIScheduleHelper"});
     f.advance(0.2);
     ASSERT_FALSE(f.workspace.launches.isEmpty());
@@ -297,7 +299,7 @@ TEST_F(Automation, WeeklyStoresTheNextOccurrenceOfItsWeekdayWhateverToday)
         f.app->weeklyCB->setCurrentIndex(c.item);
         f.app->weeklyDatePickerForDate->setDateTime(QDateTime(now.date(), c.time));
         f.app->applySettings(nullptr);
-        EXPECT_EQ(f.app->scheduleType, "Weekly");
+        EXPECT_EQ(f.app->automationSettings().schedule().type, "Weekly");
         const auto file = platform::plist::readDictionary(flag("shedule.plist"));
         EXPECT_EQ(file->string("ScheduleType"), "Weekly");
         EXPECT_EQ(file->value("DPValue").toDateTime(), c.expected);
@@ -322,7 +324,8 @@ TEST_F(Automation, RunOnceMergesDateAndTimeAndLeavesTheStoredDate)
     f.app->runOnceDPForDate->setDate(QDate(2014, 3, 5));
     f.app->runOnceDPForTime->setDateTime(QDateTime(f.scheduler.now().date(), QTime(21, 7, 9)));
     f.app->applySettings(nullptr);
-    EXPECT_EQ(f.app->runOnceDate, QDateTime(QDate(2014, 3, 5), QTime(21, 7, 9)));
+    EXPECT_EQ(f.app->automationSettings().schedule().runOnceDate,
+              QDateTime(QDate(2014, 3, 5), QTime(21, 7, 9)));
     EXPECT_EQ(platform::plist::readDictionary(flag("shedule.plist"))->value("DPValue").toDateTime(),
               QDateTime(QDate(2014, 3, 5), QTime(21, 7, 9)));
     EXPECT_EQ(f.store()->value("DPValue").toDateTime(), earlier);
@@ -338,7 +341,7 @@ TEST_F(Automation, RunOnceDifferenceComesFromItsDateAndTime)
     f.app->runOnceDPForTime->setDateTime(QDateTime(f.scheduler.now().date(), QTime(8, 0)));
     f.app->applySettings(nullptr);
     EXPECT_EQ(f.store()->string("TimeDifference"), "82800");
-    EXPECT_EQ(f.app->timeDifference, 82800);
+    EXPECT_EQ(f.app->automationSettings().schedule().timeDifference, 82800);
 }
 
 TEST_F(Automation, SwitchingOffAndApplyingStopsTheSchedule)

@@ -4,6 +4,9 @@
 #include "unit/app_scan/ScanTestSupport.h"
 
 #include "Widgets.h"
+#include "automation/AutomaticRuns.h"
+#include "automation/SettingsFeature.h"
+#include "automation/StartupEntries.h"
 
 #include "platform/DesktopEntry.h"
 #include "platform/Files.h"
@@ -163,7 +166,7 @@ TEST(Launch, RunningOnlineAgentIsNotLaunchedAgainButStillRegistered)
     EXPECT_EQ(launchedBundles(f), QStringList{"Kalu Sweep Agent.app/512"});
     EXPECT_TRUE(
         QFileInfo::exists(platform::launchagents::plistPath("com.KaluTAVI.kaluTAVIOnlineCommunication")));
-    EXPECT_TRUE(f.app->timerForOnline.isPending());
+    EXPECT_TRUE(f.app->automaticRuns().onlinePoll().isPending());
 }
 
 // A window the schedule helper started never comes to the front: it is not shown, never takes the
@@ -234,7 +237,7 @@ TEST(Launch, StoredScheduleIsShownInItsPicker)
     store.set("DPValue", when.toUTC());
     f.writeStore(store);
     f.launch();
-    EXPECT_EQ(f.app->scheduleType, "Daily");
+    EXPECT_EQ(f.app->automationSettings().schedule().type, "Daily");
     EXPECT_EQ(f.app->onScheduleDailyDatePicker->dateTime(), when);
 }
 
@@ -339,7 +342,7 @@ TEST(LoginItem, StartUpReadsWhetherAnItemExists)
     auto list = platform::LoginItems::open();
     list->insertLast("Kalu TAVI", f.mainBundle() + "/Contents/MacOS/Kalu TAVI");
     f.app->awakeFromNib();
-    EXPECT_TRUE(f.app->setbuttonToggleLoginItem);
+    EXPECT_TRUE(f.app->startupEntries().loginItemPresent());
 }
 
 // A later start shows the last scan's stored figures under the time it ran, writes nothing and scans only
