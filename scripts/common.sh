@@ -66,5 +66,6 @@ install_packages() {
 
 configure_and_build() {
   cmake -S "$TOP" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$BUILD" --parallel "$(nproc)"
+  # TAVI_JOBS bounds the build on a shared machine; by default every processor is used.
+  cmake --build "$BUILD" --parallel "${TAVI_JOBS:-$(nproc)}"
 }
