@@ -14,6 +14,7 @@
 #include "clean/CleanProgressFeature.h"
 #include "clean/HistoryItemsFeature.h"
 #include "details/DetailsFeature.h"
+#include "scan/ScanFeature.h"
 #include "status/StatusFeature.h"
 
 #include "ui_MainWindow.h"

@@ -33,12 +33,12 @@ void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
 {
     session.fixIssuesCancelled = false;
     MCount = OCount = RCount = ECount = 0;
-    scanSkipped = false;
+    session.scanSkipped = false;
     session.applySender = false;
     checkValuesOfAllItems();
     checkBoxSelection();
     // Before a scan of this run the figures shown are an earlier run's: the maintenance scans first.
-    if (!scanPerformed || session.allValuesZeroOrSkippedWithCB || session.allValuesZeroOrSkipped) {
+    if (!session.scanPerformed || session.allValuesZeroOrSkippedWithCB || session.allValuesZeroOrSkipped) {
         scanIssues();
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
         return;
@@ -60,7 +60,7 @@ quint64 AppDelegate::issuesInRun() const
     const auto ticked = [this](Category c) { return isChecked(this->*categories()[c].checkBox); };
     const auto field = [](const QLabel *f) { return qint64(ui::integerValue(ui::text(f))); };
     const auto stored = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
     };
     const bool history = ticked(SystemHistory);
     return logic::issueTotal(ticked(TrashFiles) ? field(TrashFilestf) : 0,
@@ -136,8 +136,8 @@ void AppDelegate::doTAVIMaintenanceCancel(QObject *sender)
     session.fixIssuesCancelled = true;
     endEngineWait(EngineWait::FixIssues); // stopped by the user: nothing more is awaited
     // A fresh read keeps whatever the engine and the settings stored since the results were shown.
-    if (savedStock)
-        savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
+    if (session.savedStock)
+        session.savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
     updateResultsStore([](platform::Dictionary &store) {
         store.set(contract::store::doTAVICancelled, contract::store::yes);
     });

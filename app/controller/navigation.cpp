@@ -403,7 +403,7 @@ void AppDelegate::refreshHomeTexts()
 {
     checkValuesOfAllItems();
     checkBoxSelection();
-    if (!scanPerformed) {
+    if (!session.scanPerformed) {
         // What the home page shows is from an earlier run: the maintenance starts with a scan.
         ui::setText(scanAgaintf, QT_TR_NOOP("One Click Maintenance"));
         ui::setText(scanTF, QT_TR_NOOP("Do TAVI"));
@@ -470,7 +470,7 @@ void AppDelegate::setOptimizeVariables()
 {
     ui::setImage(Oscancomplete, Manimimage);
     ui::setAnimates(SCANNING, false);
-    if (!scanSkipped)
+    if (!session.scanSkipped)
         nextTabTimer = scheduler().after(2.0, [this] { selectNextTab(); });
     setEnabled(allToolsButton, true);
     setEnabled(settingsButton, true);

@@ -51,7 +51,7 @@ bool AppDelegate::addOneClickSettings()
 
     // What a ticked category takes off the total.
     const auto stockCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
     };
     const auto fieldCount = [](QLabel *field) { return qint64(ui::integerValue(ui::text(field))); };
     const std::pair<Category, qint64> cleanables[] = {
@@ -63,7 +63,7 @@ bool AppDelegate::addOneClickSettings()
     };
     for (const auto &[index, count] : cleanables) {
         if (isChecked(this->*categories()[index].checkBox))
-            totalissues = logic::reducedTotal(totalissues, count);
+            session.totalissues = logic::reducedTotal(session.totalissues, count);
     }
     for (const CategoryInfo &c : categories())
         keys.append({c.checkKey, yesNo(isChecked(this->*c.checkBox))});

@@ -347,6 +347,7 @@ void AppDelegate::connectActions()
 
     nameRecommendationButtons();
     setUpDetails();
+    setUpScan();
     setUpStatus();
     setUpProgress();
     setUpNextRun();
