@@ -17,6 +17,7 @@
 #include "navigation/LinksFeature.h"
 #include "navigation/NavigationFeature.h"
 #include "navigation/ToolsFeature.h"
+#include "scan/ScanFeature.h"
 #include "status/StatusFeature.h"
 
 #include "ui_MainWindow.h"

@@ -60,6 +60,7 @@ class Selection;
 class NavigationFeature;
 class LinksFeature;
 class ToolsFeature;
+class ScanFeature;
 namespace protocol {
 struct Request;
 struct Observation;
@@ -188,18 +189,24 @@ public:
     // What atomic writes of the window's files left when they were killed: their old temporary files go.
     void removeTemporariesOfInterruptedWrites();
 
-    // --- Scan (controller/scan.cpp) ---
+    // --- Scan (scan/, forwarded from controller/scan.cpp) ---
+    ScanFeature &scan()
+    {
+        return *scan_;
+    }
+    void setUpScan(); // from connectActions
     void scanIssues();
-    void launchPCInScanningMode();
+    void launchPCInScanningMode(); // the scan's request, one second after its start
     void scanCompletedNotification(const platform::Notification &notification);
     void systemScanCompletedNotification(const platform::Notification &notification);
     void browserScanCompletedNotification(const platform::Notification &notification);
     void recentScanCompletedNotification(const platform::Notification &notification);
-    void skip2(QObject *sender);
-    void skip(QObject *sender);
+    void skip2(QObject *sender); // the scanning page's skip: the store's figures shown as they are
+    void skip(QObject *sender);  // a skip that stores the selection and ends an online run as skipped
     void scanSkipPressed();
-    void invalidateTimers();
-    void selectNextTab();
+    void invalidateTimers(); // no later step or mark of the scan is shown
+    void selectNextTab();    // the home page after the optimize mark
+    // The scanning page's steps 1 to 7, what is scanned and what comes next.
     void changeJunkInternetTxt();
     void changeInternetSysTxt();
     void changeSysTrashtxt();
@@ -207,10 +214,10 @@ public:
     void changeAppJunkBinTxt();
     void changeBinaryExtTxt();
     void FinishTxt();
-    void getBrowserJunkValue();
+    void getBrowserJunkValue(); // presents the results store's figures after the engine's answer
     void setValuesWhenScanSkipped();
     quint64 getTotalIssues();
-    void changeScanTexts();
+    void changeScanTexts(); // starts the seven steps
 
     // --- Single-category cleaning (controller/clean.cpp) ---
     void cleanJunkFiles(QObject *sender);
@@ -446,23 +453,7 @@ public:
     QString bundlePath;
     QString PrivacyCleanerPath;
     QSystemTrayIcon *statusItem = nullptr;
-    bool scanSkipped = false;
-    bool scanPerformed = false;
-    int scanStringCount = 1;
-    QList<QLabel *> scanTextFieldsArray;
-    QString currentScanText;
-    QString nextScanText;
-    platform::Timer changeScanTextstimer1, changeScanTextstimer2, changeScanTextstimer3,
-        changeScanTextstimer4, changeScanTextstimer5, changeScanTextstimer6, changeScanTextstimer7;
-    platform::Timer MAnimtimer, EAnimtimer, RAnimtimer, OAnimtimer;
-    std::optional<platform::Dictionary> savedStock;
-    quint64 totalissues = 0;
-    int currentinternetissuescount = 0;
-    int currentsyshistorycount = 0;
     platform::NotificationCenter *center = nullptr;
-    bool systemScanCompleted = false;
-    bool browserScanCompleted = false;
-    bool recentsScanCompleted = false;
     int cacheclickcount = 0;
     int cookiesclickcount = 0;
     int internethisclickcount = 0;
@@ -528,20 +519,13 @@ private:
     bool launchSuiteProgram(const QString &bundlePath, int options);
     QSet<QString> startedPrograms; // bundle identifiers
 
-    // --- controller/scan.cpp ---
-    // Shared body of getBrowserJunkValue (steps 4 on), setValuesWhenScanSkipped and, at a later start, of
-    // showing the last scan's stored figures (which writes nothing and starts nothing).
-    enum class Presentation { Scan, Skipped, Stored };
-    void presentScanResults(Presentation kind);
+    // --- controller/scan.cpp (scan/) ---
+    // At a later start, the last scan's stored figures (which writes nothing and starts nothing).
     void presentStoredResults();
-    // The engine scanned but the results store holds no results of it (not written, or unreadable): no new
-    // scan is shown, and the user is told why.
-    void scanResultsNotShown(const QString &headline, const QString &why);
-    // The home page's subtitle: when the scan shown ran.
-    void showLastScanTime();
     // After a clean, the figures the pages show go into the results store: a later start shows what is
     // left, not the scan's figures from before the clean.
     void storeShownResults();
+    std::unique_ptr<ScanFeature> scan_;
     // --- controller/engine.cpp ---
     bool engineRunning() const;
     // The bus tells when the engine's name gains or loses its owner; heard as a timer is, so it waits while
@@ -563,11 +547,7 @@ private:
     QList<std::pair<const protocol::Request *, QVariantMap>> unheardRequests; // with their keys
     QSet<EngineWait> engineWaits;
     bool engineSeenDuringWait = false;
-    platform::Timer storeRetryTimer;
-    int storeRetries = 0;
-    platform::Timer presentationTimer; // the results shown 4 s after the engine's answer
-    platform::Timer optimizeTimer;     // the optimize mark of a presentation not skipped
-    platform::Timer nextTabTimer;      // the home page 2 s after the optimize mark
+    platform::Timer nextTabTimer; // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp ---
     void setUpCleans(); // binds the clean features, right after the outlets

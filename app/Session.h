@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/PropertyList.h"
+
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 // The few facts several of the window's features read: owned by the controller, handed to each feature by
 // reference. A fact only one feature needs stays in that feature.
@@ -25,6 +30,15 @@ struct Session
     bool scanUnderWay = false;  // a scan has started and not yet ended: automatic triggers wait
 
     // --- the scan and its counts ---
+    bool scanSkipped = false;   // the scan under way, or the last one, was skipped: its results are not shown
+    bool scanPerformed = false; // a scan ran since the launch: the pages show this run's figures
+    // The results store as the last presentation read it: what the cleans and the run measure against.
+    std::optional<platform::Dictionary> savedStock;
+    // The issues the presentation counted, less what the ticked categories take off.
+    quint64 totalissues = 0;
+    // The home rows' internet and system history counts, which each item's clean lowers.
+    int currentinternetissuescount = 0;
+    int currentsyshistorycount = 0;
 
     // --- cleans ---
     // A junk or trash clean was posted from its page and is neither answered nor released: its start

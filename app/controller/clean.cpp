@@ -382,14 +382,14 @@ void AppDelegate::internetItemCleaned(QLabel *countField)
     const bool awaited = itemstoclean > 0;
     if (awaited)
         --itemstoclean;
-    currentinternetissuescount =
-        logic::saturatedCount(qint64(currentinternetissuescount) - ui::integerValue(ui::text(countField)));
-    ui::setText(InternetIssuestf, QString::number(currentinternetissuescount));
+    session.currentinternetissuescount = logic::saturatedCount(qint64(session.currentinternetissuescount) -
+                                                               ui::integerValue(ui::text(countField)));
+    ui::setText(InternetIssuestf, QString::number(session.currentinternetissuescount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QT_TR_NOOP("Cleaned"));
     reportFreed();
     storeShownResults();
-    if (currentinternetissuescount == 0) {
+    if (session.currentinternetissuescount == 0) {
         setHidden(internetIssuesImage, false);
         setHidden(erBrowserBox, true);
     }
@@ -486,8 +486,8 @@ void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
 
 void AppDelegate::cleanSystemHistoryFiles(QObject * /*sender*/)
 {
-    if (stockText(savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
-        stockText(savedStock, contract::store::recDocsCount) == QLatin1String("0"))
+    if (stockText(session.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
+        stockText(session.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
         setHidden(deselectTabForSystemHistory, true);
     deselectAllSystemHistoryCleanCheckButtons(nullptr);
     if (hasNothingToDo(SystemHistoryFilestf))
@@ -555,14 +555,14 @@ void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
 {
     if (historyItemsAwaited > 0 && --historyItemsAwaited == 0)
         endEngineWait(EngineWait::HistoryClean);
-    currentsyshistorycount =
-        logic::saturatedCount(qint64(currentsyshistorycount) - ui::integerValue(ui::text(countField)));
-    ui::setText(SystemHistoryFilestf, QString::number(currentsyshistorycount));
+    session.currentsyshistorycount = logic::saturatedCount(qint64(session.currentsyshistorycount) -
+                                                           ui::integerValue(ui::text(countField)));
+    ui::setText(SystemHistoryFilestf, QString::number(session.currentsyshistorycount));
     ui::setTextColor(countField, ui::cleanGreen());
     ui::setText(countField, QT_TR_NOOP("Cleaned"));
     reportFreed();
     storeShownResults();
-    if (currentsyshistorycount == 0)
+    if (session.currentsyshistorycount == 0)
         setHidden(systemHistoryImage, false);
 }
 

@@ -11,6 +11,7 @@
 #include "details/DetailsFeature.h"
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
+#include "scan/ScanFeature.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -216,16 +217,7 @@ void AppDelegate::releaseWait(EngineWait wait)
 {
     switch (wait) {
     case EngineWait::Scan:
-        // The scan is over without results: the window is the user's again, and says so.
-        invalidateTimers();
-        presentationTimer.invalidate();
-        session.scanUnderWay = false;
-        session.applySender = false;
-        ui::setAnimates(SCANNING, false);
-        selectPage(MainPage::Home);
-        ui::setEnabled(allToolsButton, true);
-        ui::setEnabled(settingsButton, true);
-        ui::setText(scanTF, QT_TR_NOOP("The scan did not finish: the engine stopped. Scan again."));
+        scan_->engineStopped();
         break;
     case EngineWait::FixIssues:
         for (const protocol::Observation *group :

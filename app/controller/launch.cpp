@@ -6,11 +6,11 @@
 #include "automation/StartupEntries.h"
 #include "clean/HistoryItemsFeature.h"
 #include "navigation/NavigationFeature.h"
+#include "scan/ScanFeature.h"
 #include "status/StatusFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
 
-#include "Categories.h"
 #include "ExitLog.h"
 #include "Interface.h"
 #include "Widgets.h"
@@ -91,15 +91,7 @@ void AppDelegate::initBOOLValues()
     session.doTAVIOnCloud = false;
     settingsPage_->schedule().timeDifference = 0;
     forgetPopUpPointer();
-    scanSkipped = false;
-    scanPerformed = false;
-    scanStringCount = 1;
-    currentScanText = QStringLiteral("Currently Scanning :  ");
-    nextScanText = QStringLiteral("Next To Scan :  ");
-    totalissues = 0;
-    currentinternetissuescount = 0;
-    currentsyshistorycount = 0;
-    systemScanCompleted = browserScanCompleted = recentsScanCompleted = false;
+    scan_->reset();
     session.allValuesZeroOrSkipped = session.allValuesZeroOrSkippedWithCB = session.nothingSelected = false;
     session.fixIssuesCancelled = false;
     session.fixIssuesAwaited = 0;
@@ -137,14 +129,10 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // Launch values, the link addresses, and the home result fields in category order (the scan's
-    // skip marks them by position).
+    // Launch values and the link addresses.
     initBOOLValues();
     removeTemporariesOfInterruptedWrites();
     loadURLs();
-    scanTextFieldsArray.clear();
-    for (const CategoryInfo &c : categories())
-        scanTextFieldsArray << this->*c.resultField;
 
     // A launch the schedule helper marked stays in the background: the window is not shown at all, and
     // its run reports through the status item and the pop-ups. The mark is taken away in the same write,

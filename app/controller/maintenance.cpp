@@ -34,16 +34,16 @@ void AppDelegate::setUpFixIssuesRun()
     }
     FixIssuesRun::Callbacks callbacks;
     callbacks.prepare = [this] {
-        scanSkipped = false;
+        session.scanSkipped = false;
         checkValuesOfAllItems();
         checkBoxSelection();
     };
-    callbacks.scanShown = [this] { return scanPerformed; };
+    callbacks.scanShown = [this] { return session.scanPerformed; };
     callbacks.scan = [this] { scanIssues(); };
     callbacks.storeSelection = [this] { return storeOneClickSelection(); };
     callbacks.storePath = [this] { return path; };
     callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
     };
     callbacks.reportRunEnd = [this](const QString &countText, const QString &failure) {
         reportAutomaticRunEnd(countText, failure);
@@ -84,8 +84,8 @@ void AppDelegate::setUpFixIssuesRun()
     callbacks.closeOverlay = [this](QObject *sender) { closeTab(sender); };
     callbacks.storeCancelled = [this] {
         // A fresh read keeps whatever the engine and the settings stored since the results were shown.
-        if (savedStock)
-            savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
+        if (session.savedStock)
+            session.savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
         updateResultsStore([](platform::Dictionary &store) {
             store.set(contract::store::doTAVICancelled, contract::store::yes);
         });

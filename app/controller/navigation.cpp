@@ -310,7 +310,7 @@ void AppDelegate::refreshHomeTexts()
 {
     checkValuesOfAllItems();
     checkBoxSelection();
-    navigation_->showHomeTexts(scanPerformed);
+    navigation_->showHomeTexts(session.scanPerformed);
 }
 
 void AppDelegate::positionHUDWindow()
@@ -336,7 +336,7 @@ void AppDelegate::setManageVariables()
 void AppDelegate::setOptimizeVariables()
 {
     navigation_->markOptimize();
-    if (!scanSkipped)
+    if (!session.scanSkipped)
         nextTabTimer = scheduler().after(2.0, [this] { selectNextTab(); });
 }
 

@@ -28,8 +28,8 @@ bool guardHolds(const AppDelegate &d, Category category, Phase phase)
     if (shown == QLatin1String("0") || (category == JunkFiles && logic::isZeroJunkSize(shown)))
         return false;
     if (category == SystemHistory &&
-        cleaning::stockText(d.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
-        cleaning::stockText(d.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
+        cleaning::stockText(d.session.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
+        cleaning::stockText(d.session.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
         return false;
     return phase == Phase::Before || !d.session.fixIssuesCancelled;
 }
@@ -106,8 +106,8 @@ void AppDelegate::setChangesAfterSystemHistoryClean()
     ui::setText(skipSystemHistorytf, QStringLiteral(" "));
 
     // A fix-issues run leaves the recent places and the server list; what is left stays counted.
-    if (cleaning::stockText(savedStock, contract::store::recServerListCount) == QLatin1String("0") &&
-        cleaning::stockText(savedStock, contract::store::recPlacesCount) == QLatin1String("0")) {
+    if (cleaning::stockText(session.savedStock, contract::store::recServerListCount) == QLatin1String("0") &&
+        cleaning::stockText(session.savedStock, contract::store::recPlacesCount) == QLatin1String("0")) {
         setHidden(systemHistoryImage, false);
         ui::setText(SystemHistoryFilestf, QStringLiteral("0"));
         setHidden(erSystemHistoryBox, true);

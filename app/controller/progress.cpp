@@ -31,7 +31,7 @@ void AppDelegate::setUpProgress()
             return category;
         },
         [this](const QString &item) -> qint64 {
-            return ui::integerValue(cleaning::stockText(savedStock, logic::progress::countKey(item)));
+            return ui::integerValue(cleaning::stockText(session.savedStock, logic::progress::countKey(item)));
         },
         [this](Category category) { return ui::isChecked(this->*categories()[category].checkBox); },
         [this] {

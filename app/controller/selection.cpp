@@ -42,9 +42,9 @@ void AppDelegate::setUpSelection()
     };
     callbacks.storePath = [this] { return path; };
     callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(savedStock, key)));
+        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
     };
-    callbacks.takeOffTotal = [this](qint64 count) { totalissues = logic::reducedTotal(totalissues, count); };
+    callbacks.takeOffTotal = [this](qint64 count) { session.totalissues = logic::reducedTotal(session.totalissues, count); };
     selection_ = std::make_unique<Selection>(controls, std::move(callbacks), session);
 }
 

@@ -359,6 +359,7 @@ void AppDelegate::connectActions()
     setUpNavigation();
     nameRecommendationButtons();
     setUpDetails();
+    setUpScan();
     setUpStatus();
     setUpProgress();
     setUpNextRun();

@@ -229,7 +229,7 @@ protected:
     {
         app->scanIssues();
         ASSERT_TRUE(pumpUntil(
-            &scheduler, [&] { return app->savedStock.has_value(); }, 60000))
+            &scheduler, [&] { return app->session.savedStock.has_value(); }, 60000))
             << "no scan results were presented";
     }
 
@@ -442,7 +442,7 @@ TEST(FrontCleanEngineLoss, AKilledEngineEndsTheWaitAndTheNextCleanStartsANewOne)
 
     app->scanIssues();
     ASSERT_TRUE(pumpUntil(
-        &scheduler, [&] { return app->savedStock.has_value(); }, 60000));
+        &scheduler, [&] { return app->session.savedStock.has_value(); }, 60000));
     ASSERT_NE(ui::text(app->JunkFilestf), "0");
     const auto junkLeft = [&] {
         return std::count_if(fx.junk.begin(), fx.junk.end(),

@@ -103,12 +103,12 @@ TEST(FrontEngine, ScanPresentsTheFixtureCounts)
         app.applicationDidFinishLaunching(); // a first launch: the scan starts at once
 
         ASSERT_TRUE(pumpUntil(
-            &scheduler, [&] { return app.savedStock.has_value(); }, 60000))
+            &scheduler, [&] { return app.session.savedStock.has_value(); }, 60000))
             << "no scan results were presented";
         ASSERT_TRUE(pumpUntil(
             &scheduler, [&] { return app.tabview->currentIndex() == 1; }, 20000));
 
-        const platform::Dictionary &store = *app.savedStock;
+        const platform::Dictionary &store = *app.session.savedStock;
         // The fixture's counts, as the engine wrote them ...
         const std::pair<const char *, const char *> counts[] = {
             {"Trash Files Count", "3"},    {"Junk Files Count", "2"},      {"RecDocs Count", "2"},

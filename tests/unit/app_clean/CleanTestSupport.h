@@ -46,7 +46,7 @@ protected:
         f.writeStore(stored);
         f.workspace.running << QStringLiteral("Kalu-Software.KaluSweepAgent");
         f.launch();
-        app().scanPerformed = true;
+        app().session.scanPerformed = true;
         app().getBrowserJunkValue();
         f.advance(0.01);
         clearPosts();

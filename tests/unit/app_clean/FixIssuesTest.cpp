@@ -442,7 +442,7 @@ TEST_F(FixIssues, OnlineRunReportsBackAndShowsItsPopUp)
     platform::plist::writeAtomically(f.home.dataDirectory() + "/infoTransactional.plist", status);
     f.home.write(f.home.dataDirectory() + "/doTaviOnOnline.dat");
     app().session.doTAVIOnCloud = true;
-    app().totalissues = 42; // the scan's total counts every category, not only the cleaned ones
+    app().session.totalissues = 42; // the scan's total counts every category, not only the cleaned ones
 
     group(kRecents);
     EXPECT_EQ(text(app().tottalIssuesFixOnline), "6 Issues Fixed");
@@ -471,7 +471,7 @@ TEST_F(FixIssues, ScheduledRunShowsItsPopUpAtTheRightEdgeAndTheHomePage)
 {
     startRun({"AppsJunkCheck"});
     app().session.popUpAuto = true;
-    app().totalissues = 42;
+    app().session.totalissues = 42;
     app().tabview->setCurrentIndex(3);
 
     group(kRecents);

@@ -211,7 +211,7 @@ TEST_F(InternetClean, PartialCleanLeavesTheRestOfTheTotal)
     EXPECT_TRUE(app().internetIssuesImage->isHidden());
     EXPECT_FALSE(app().erBrowserBox->isHidden());
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(app().currentinternetissuescount, 8);
+    EXPECT_EQ(app().session.currentinternetissuescount, 8);
 
     // A repeated completion for a cleaned item subtracts nothing.
     complete("Internet CookiesClean Notification", "CookiesCleanCompleted");

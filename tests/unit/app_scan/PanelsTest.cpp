@@ -21,7 +21,7 @@ protected:
     void prime()
     {
         app().session.fixIssuesCancelled = false;
-        app().savedStock = results({{"RecApps Count", "4"}, {"RecDocs Count", "0"}});
+        app().session.savedStock = results({{"RecApps Count", "4"}, {"RecDocs Count", "0"}});
         for (QAbstractButton *box : {app().setJunkCB, app().setSysHistoryCB, app().setTrashCB,
                                      app().setInternetCB, app().setAppJunkCB})
             box->setChecked(true);
@@ -98,7 +98,7 @@ TEST_F(Panels, BrowserAfterCleanWithoutBefore)
 TEST_F(Panels, SystemHistoryRemainingItems)
 {
     // Two recent places and one server left: they stay counted.
-    app().savedStock =
+    app().session.savedStock =
         results({{"RecApps Count", "4"}, {"RecPlaces Count", "2"}, {"RecServerList Count", "1"}});
     ui::setText(app().recplacescounttf, "2");
     ui::setText(app().recserverlistcounttf, "1");
@@ -114,7 +114,7 @@ TEST_F(Panels, SystemHistoryRemainingItems)
 
     // Nothing left.
     ui::setText(app().SystemHistoryFilestf, "9");
-    app().savedStock = results({{"RecApps Count", "4"}});
+    app().session.savedStock = results({{"RecApps Count", "4"}});
     app().setChangesAfterSystemHistoryClean();
     EXPECT_EQ(text(app().SystemHistoryFilestf), "0");
     EXPECT_FALSE(app().systemHistoryImage->isHidden());
@@ -123,7 +123,7 @@ TEST_F(Panels, SystemHistoryRemainingItems)
     // Recent applications and documents both "0": neither update acts.
     ui::setText(app().SystemHistoryFilestf, "9");
     ui::setText(app().syshistorycountDoTAVItf, "To Be Cleaned");
-    app().savedStock = results({{"RecPlaces Count", "5"}});
+    app().session.savedStock = results({{"RecPlaces Count", "5"}});
     app().setChangesBeforeSystemHistoryClean();
     app().setChangesAfterSystemHistoryClean();
     EXPECT_EQ(text(app().syshistorycountDoTAVItf), "To Be Cleaned");

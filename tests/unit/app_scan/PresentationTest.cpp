@@ -51,7 +51,7 @@ TEST_F(Presentation, ZeroJunkSizeReadsZeroInGreen)
     // Every count "0", the binary cutter "0", all boxes but extension ticked.
     EXPECT_EQ(text(app().scanAgaintf), "Scan Again");
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
-    EXPECT_EQ(app().totalissues, 0u);
+    EXPECT_EQ(app().session.totalissues, 0u);
     for (QFrame *box : {app().erJunkBox, app().erBrowserBox, app().erSystemHistoryBox, app().erTrashBox,
                         app().erAppBox, app().erBinaryBox, app().erExtensionBox})
         EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
@@ -92,9 +92,9 @@ TEST_F(Presentation, IssueTotal)
                                                {"RecServerList Count", "1"},
                                                {"RecApps Count", "5"}});
     present(scan);
-    EXPECT_EQ(app().totalissues, 19u);
-    EXPECT_EQ(app().currentinternetissuescount, 5);
-    EXPECT_EQ(app().currentsyshistorycount, 7);
+    EXPECT_EQ(app().session.totalissues, 19u);
+    EXPECT_EQ(app().session.currentinternetissuescount, 5);
+    EXPECT_EQ(app().session.currentsyshistorycount, 7);
 
     // The same counts, nothing that needs cleaning ticked.
     f.advance(20);
@@ -102,7 +102,7 @@ TEST_F(Presentation, IssueTotal)
                                  app().setTrashCB, app().setAppJunkCB, app().setExtensionCB})
         box->setChecked(false);
     present(scan);
-    EXPECT_EQ(app().totalissues, 0u);
+    EXPECT_EQ(app().session.totalissues, 0u);
     EXPECT_EQ(text(app().scanAgaintf), "Scan Again");
     EXPECT_EQ(text(app().scanTF), "Do TAVI");
 
@@ -133,7 +133,7 @@ TEST_F(Presentation, AnEmptyStoreStaysEmpty)
     app().scanIssues();
     f.advance(20);
     EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0);
-    EXPECT_FALSE(app().savedStock);
+    EXPECT_FALSE(app().session.savedStock);
     EXPECT_EQ(page(), 1);
     app().addOneClickSettings();
     EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0);
@@ -173,8 +173,8 @@ TEST_F(Presentation, SkipFillsFromTheStoreAsItIs)
     EXPECT_EQ(text(app().JunkFilestf), "5.00 MB");
     EXPECT_EQ(text(app().InternetIssuestf), "6"); // the category shown last keeps the store's text
     EXPECT_EQ(text(app().SystemHistoryFilestf), "Skipped");
-    EXPECT_TRUE(app().OAnimtimer.isPending());
-    EXPECT_TRUE(app().scanSkipped);
+    EXPECT_TRUE(app().scan().skippedOptimizeTimer().isPending());
+    EXPECT_TRUE(app().session.scanSkipped);
 }
 
 TEST_F(Presentation, AddOneClickSettingsWithOnlySystemHistory)
@@ -185,9 +185,9 @@ TEST_F(Presentation, AddOneClickSettingsWithOnlySystemHistory)
     app().setSysHistoryCB->setChecked(true);
     ui::setText(app().syshistorysizeDoTAVItf, "12");
     ui::setText(app().InternetIssuestf, "30");
-    app().totalissues = 100;
+    app().session.totalissues = 100;
     app().addOneClickSettings();
-    EXPECT_EQ(app().totalissues, 88u);
+    EXPECT_EQ(app().session.totalissues, 88u);
     const auto stored = f.store();
     ASSERT_TRUE(stored);
     for (const char *key : {"junkFilesCheck", "InternetIssuesCheck", "SystemHistoryCheck", "TrashFilesCheck",
@@ -200,9 +200,9 @@ TEST_F(Presentation, AddOneClickSettingsWithOnlySystemHistory)
     EXPECT_EQ(text(app().extensionissuescountDoTAVItf), "Not Selected");
 
     // A reduction below zero stops at 0.
-    app().totalissues = 5;
+    app().session.totalissues = 5;
     app().addOneClickSettings();
-    EXPECT_EQ(app().totalissues, 0u);
+    EXPECT_EQ(app().session.totalissues, 0u);
 }
 
 TEST_F(Presentation, SaveStatesRestoresTheSwitchesAndBoxes)
@@ -285,6 +285,6 @@ TEST_F(Presentation, TextsFromTheStoreArePlainAndHugeCountsSaturate)
             }
         }
     }
-    EXPECT_EQ(app().currentinternetissuescount, std::numeric_limits<int>::max());
-    EXPECT_EQ(app().currentsyshistorycount, std::numeric_limits<int>::min());
+    EXPECT_EQ(app().session.currentinternetissuescount, std::numeric_limits<int>::max());
+    EXPECT_EQ(app().session.currentsyshistorycount, std::numeric_limits<int>::min());
 }

@@ -56,13 +56,13 @@ TEST_F(ScanSequence, Timeline)
              EXPECT_FALSE(app().allToolsButton->isEnabled());
              EXPECT_FALSE(app().settingsButton->isEnabled());
              EXPECT_EQ(posted("Scan Notification"), 0);
-             EXPECT_TRUE(app().scanPerformed);
+             EXPECT_TRUE(app().session.scanPerformed);
          }},
         {1.5,
          [&] {
              EXPECT_EQ(text(app().currentlyscanningtf), "Currently Scanning : Internet Issues");
              EXPECT_EQ(text(app().nexttoscantf), "Next To Scan : System History");
-             EXPECT_EQ(app().scanStringCount, 2);
+             EXPECT_EQ(app().scan().scanStringCount(), 2);
              ASSERT_EQ(engine.requestCount("Scan Notification", "com.test.net"), 1);
              const auto &post = f.bus.posts().first();
              EXPECT_TRUE(post.deliverImmediately);
@@ -74,7 +74,7 @@ TEST_F(ScanSequence, Timeline)
          [&] {
              EXPECT_EQ(text(app().nexttoscantf), "Next : Finishing Scan");
              EXPECT_EQ(text(app().currentlyscanningtf), "Currently Scanning : Extension Issues");
-             EXPECT_EQ(app().scanStringCount, 7);
+             EXPECT_EQ(app().scan().scanStringCount(), 7);
              EXPECT_EQ(ui::imageName(app().Mscancomplete), "check53.png");
              EXPECT_EQ(ui::imageName(app().Escancomplete), "check53.png");
          }},
@@ -120,14 +120,14 @@ TEST_F(ScanSequence, SkipAtStepOneMarksTheLaterCategories)
 {
     app().scanIssues();
     f.advance(1.21);
-    ASSERT_EQ(app().scanStringCount, 1);
+    ASSERT_EQ(app().scan().scanStringCount(), 1);
     const double before = f.scheduler.elapsed();
     app().skip2(nullptr);
     EXPECT_DOUBLE_EQ(f.scheduler.elapsed() - before, 1.0); // the synchronous pause
     EXPECT_EQ(text(app().JunkFilestf), "3.10 MB");         // what the store holds now
     for (int i = 1; i < 7; ++i) {
-        EXPECT_EQ(text(app().scanTextFieldsArray[i]), "Skipped") << i;
-        EXPECT_EQ(color(app().scanTextFieldsArray[i]), ui::skippedBlue()) << i;
+        EXPECT_EQ(text(app().scan().scanTextFields()[i]), "Skipped") << i;
+        EXPECT_EQ(color(app().scan().scanTextFields()[i]), ui::skippedBlue()) << i;
     }
     EXPECT_EQ(page(), 1);
     EXPECT_TRUE(app().allToolsButton->isEnabled());
@@ -138,13 +138,13 @@ TEST_F(ScanSequence, SkipAtStepOneMarksTheLaterCategories)
     app().goToManage(nullptr);
     app().erExtensionBox->show();
     f.advance(20);
-    EXPECT_EQ(app().scanStringCount, 1);
+    EXPECT_EQ(app().scan().scanStringCount(), 1);
     EXPECT_EQ(text(app().JunkFilestf), "3.10 MB");
     EXPECT_EQ(text(app().InternetIssuestf), "Skipped");
     EXPECT_TRUE(app().erExtensionBox->isHidden());
     EXPECT_EQ(page(), 2);
     EXPECT_EQ(ui::imageName(app().Oscancomplete), "check53.png");
-    EXPECT_TRUE(app().scanSkipped);
+    EXPECT_TRUE(app().session.scanSkipped);
 }
 
 TEST_F(ScanSequence, SkipAfterStepSevenOrEarlyInASecondScanMarksNothing)
@@ -153,9 +153,9 @@ TEST_F(ScanSequence, SkipAfterStepSevenOrEarlyInASecondScanMarksNothing)
         SCOPED_TRACE(round);
         app().scanIssues();
         f.advance(round == 0 ? 3.5 : 1.1); // after step 7; in the second scan before step 1
-        EXPECT_EQ(app().scanStringCount, 7);
+        EXPECT_EQ(app().scan().scanStringCount(), 7);
         app().skip2(nullptr);
-        for (QLabel *field : app().scanTextFieldsArray)
+        for (QLabel *field : app().scan().scanTextFields())
             EXPECT_NE(text(field), "Skipped");
         f.advance(20);
     }
@@ -177,12 +177,12 @@ TEST_F(ScanSequence, SkipOfAnOnlineRunReportsItAndEveryRunDropsTheTrigger)
         EXPECT_FALSE(app().session.doTAVIOnCloud);
         EXPECT_FALSE(QFile::exists(onlineFlag()));
         EXPECT_EQ(page(), 1);
-        EXPECT_TRUE(app().scanSkipped);
+        EXPECT_TRUE(app().session.scanSkipped);
         f.advance(0.01);
         EXPECT_EQ(engine.requestCount("Scan Skipped Notification"), 0);
         // skip: stops no progress step.
         f.advance(2);
-        EXPECT_EQ(app().scanStringCount, 7);
+        EXPECT_EQ(app().scan().scanStringCount(), 7);
         f.advance(20);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(ScanSequence, ANewScanClearsTheSkip)
     EXPECT_NE(text(app().JunkFilestf), "12.50 MB"); // the skipped scan stays unpresented
 
     app().scanIssues(); // not through the Do TAVI button
-    EXPECT_FALSE(app().scanSkipped);
+    EXPECT_FALSE(app().session.scanSkipped);
     f.advance(7.01);
     EXPECT_EQ(text(app().JunkFilestf), "12.50 MB");
     f.advance(7);
@@ -252,15 +252,15 @@ TEST_F(ScanSequence, PartialCompletionsAreRecordedUnlessSkipped)
     engine.answer("Scan Notification", {{"Scan Notification", "SystemScanCompleted", 0.5, std::nullopt}});
     app().scanIssues();
     f.advance(2);
-    EXPECT_TRUE(app().systemScanCompleted);
-    EXPECT_FALSE(app().browserScanCompleted);
+    EXPECT_TRUE(app().scan().systemScanCompleted());
+    EXPECT_FALSE(app().scan().browserScanCompleted());
 
     engine.answer("Scan Notification", {{"Scan Notification", "BrowserScanCompleted", 1.5, std::nullopt}});
     app().scanIssues();
     f.advance(1.2);
     app().skip2(nullptr);
     f.advance(5);
-    EXPECT_FALSE(app().browserScanCompleted);
+    EXPECT_FALSE(app().scan().browserScanCompleted());
 }
 
 TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
@@ -272,7 +272,7 @@ TEST_F(ScanSequence, OnlineRunWithNothingToFixIsReportedAtThePresentation)
     QFile(onlineFlag()).open(QIODevice::WriteOnly);
     app().session.applySender = true;
     app().session.doTAVIOnCloud = true;
-    app().totalissues = 7;
+    app().session.totalissues = 7;
     app().scanIssues();
     f.advance(7.01); // the presentation ends the run and reports it
     EXPECT_EQ(ocs(), "2");

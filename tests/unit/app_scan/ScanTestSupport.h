@@ -5,6 +5,7 @@
 #include "support/FakeEngine.h"
 
 #include "Widgets.h"
+#include "scan/ScanFeature.h"
 
 #include <QAbstractButton>
 #include <QFrame>

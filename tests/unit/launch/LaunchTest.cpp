@@ -67,7 +67,7 @@ TEST(Launch, FirstLaunchPreparesEverythingAndStartsAScan)
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_FALSE(f.app->setInternetCB->isChecked());
     EXPECT_TRUE(f.app->buttonToggleLoginItem->isChecked());
-    EXPECT_TRUE(f.app->scanPerformed || f.app->tabview->currentIndex() == 0);
+    EXPECT_TRUE(f.app->session.scanPerformed || f.app->tabview->currentIndex() == 0);
 
     EXPECT_EQ(launchedBundles(f), (QStringList{"Kalu Sweep Agent.app/512", "OnlineCommunication.app/0"}));
     EXPECT_EQ(f.workspace.launches.first().bundlePath, engineBundle(f));
@@ -127,7 +127,7 @@ TEST(Launch, ZeroByteStoreIsNotAFirstLaunch)
     EXPECT_EQ(ui::text(f.app->scanTF), "Do TAVI");
     EXPECT_EQ(ui::text(f.app->scanAgaintf), "One Click Maintenance");
     EXPECT_EQ(QFileInfo(f.home.resultsStore()).size(), 0); // not replaced
-    EXPECT_FALSE(f.app->scanPerformed);
+    EXPECT_FALSE(f.app->session.scanPerformed);
 }
 
 TEST(Launch, CloudIntervalFromTransactionalFile)
