@@ -11,8 +11,11 @@
 #include "Protocol.h"
 #include "Theme.h"
 #include "Widgets.h"
+#include "clean/CleanPanels.h"
 #include "clean/CleanProgressFeature.h"
-#include "clean/HistoryItemsFeature.h"
+#include "clean/HistoryItemsClean.h"
+#include "clean/InternetIssuesClean.h"
+#include "clean/JunkAndTrashClean.h"
 #include "details/DetailsFeature.h"
 #include "status/StatusFeature.h"
 

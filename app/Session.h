@@ -29,4 +29,11 @@ struct Session
     // control cannot post it again.
     bool junkCleanRunning = false;
     bool trashCleanRunning = false;
+    // The application junk clean was posted from its page and has not ended: the next press of its control
+    // cancels it, and the control says "Cancel". A new scan ends that.
+    bool appJunkCleanCancels = false;
+    // What the home page counts of internet issues and of system history while their items are cleaned one
+    // by one: set when scan results are shown, lowered by each item's answer.
+    int internetIssuesLeft = 0;
+    int systemHistoryLeft = 0;
 };

@@ -5,29 +5,16 @@
 
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
-#include "platform/PropertyList.h"
+#include "logic/StoredResults.h"
 
 #include <QWidget>
 
-#include <optional>
-
 namespace cleaning {
 
+using logic::stockText;
 using ui::isChecked;
 using ui::setChecked;
 using ui::setEnabled;
 using ui::setHidden;
-
-// A result field with nothing to clean: exactly "0" or "skipped".
-inline bool hasNothingToDo(const QWidget *resultField)
-{
-    return logic::hasNothingToDo(ui::text(resultField));
-}
-
-// A text of the results store as last read (savedStock); null when the store or the key is missing.
-inline QString stockText(const std::optional<platform::Dictionary> &stock, const QString &key)
-{
-    return stock ? stock->string(key) : QString();
-}
 
 } // namespace cleaning

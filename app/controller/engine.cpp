@@ -237,7 +237,7 @@ void AppDelegate::releaseWait(EngineWait wait)
         closeTab(nullptr);
         break;
     case EngineWait::HistoryClean:
-        historyItemsAwaited = 0;
+        historyCleanAbandoned();
         break;
     case EngineWait::JunkClean:
     case EngineWait::TrashClean:

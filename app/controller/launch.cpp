@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life without its window, and the end of the application.
 #include "AppDelegate.h"
-#include "clean/HistoryItemsFeature.h"
+#include "clean/HistoryItemsClean.h"
+#include "clean/InternetIssuesClean.h"
 #include "status/StatusFeature.h"
 #include "contract/DataFiles.h"
 #include "contract/ResultsStore.h"
@@ -93,16 +94,15 @@ void AppDelegate::initBOOLValues()
     currentScanText = QStringLiteral("Currently Scanning :  ");
     nextScanText = QStringLiteral("Next To Scan :  ");
     totalissues = 0;
-    currentinternetissuescount = 0;
-    currentsyshistorycount = 0;
+    session.internetIssuesLeft = 0;
+    session.systemHistoryLeft = 0;
     systemScanCompleted = browserScanCompleted = recentsScanCompleted = false;
     session.allValuesZeroOrSkipped = session.allValuesZeroOrSkippedWithCB = session.nothingSelected = false;
     session.fixIssuesCancelled = false;
     session.fixIssuesAwaited = 0;
-    cacheclickcount = cookiesclickcount = internethisclickcount = downloadsclickcount = 0;
-    deselectclickcount = 1;
-    historyItems->resetSelectAll();
-    appjunkcleanclickcount = 0;
+    internetClean_->resetSelectAll();
+    systemHistory_->resetSelectAll();
+    session.appJunkCleanCancels = false;
     status().resetMemoryUsedPercent();
     selectPage(OverlayPage::DoTavi);
 }
