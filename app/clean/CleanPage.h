@@ -29,9 +29,9 @@ struct PageHooks
     std::function<void()> cleaned;
     // How far the clean is, on the page's progress view (the engine's requests and items, in its order).
     std::function<void(CleanProgressView *, const QStringList &requests, const QStringList &items)>
-        startProgress;
-    std::function<void(CleanProgressView *)> finishProgress; // the clean answered
-    std::function<void(CleanProgressView *)> dropProgress;   // it ended without an answer
+        beginProgress;
+    std::function<void(CleanProgressView *)> endProgress;    // the clean answered
+    std::function<void(CleanProgressView *)> forgetProgress; // it ended without an answer
 };
 
 // A result field with nothing to clean: exactly "0" or "skipped".

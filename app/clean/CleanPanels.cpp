@@ -142,7 +142,7 @@ void CleanPanels::resetPages()
     };
     for (const auto &[widget, text] : texts)
         ui::setText(widget, text);
-    hooks_.clearProgress();
+    hooks_.emptyProgress();
 }
 
 void CleanPanels::showNothingToClean(Category category)

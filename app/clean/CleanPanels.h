@@ -48,7 +48,7 @@ public:
     {
         std::function<QString(const QString &key)> stockText; // the results store as last read
         std::function<QString()> skipLink;                    // the underlined "skip" of the one-click page
-        std::function<void()> clearProgress;                  // the clean pages' progress views empty
+        std::function<void()> emptyProgress;                  // the clean pages' progress views empty
     };
 
     CleanPanels(Controls controls, Hooks hooks, const Session &session);

@@ -57,9 +57,9 @@ void HistoryItemsClean::start()
 
 void HistoryItemsClean::post(Item item)
 {
-    hooks_.observe(item);
+    hooks_.holdCompletion(item);
     ++itemsAwaited_;
-    hooks_.send(item);
+    hooks_.post(item);
 }
 
 void HistoryItemsClean::itemCleaned(Item item)

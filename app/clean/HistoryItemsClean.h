@@ -41,9 +41,9 @@ public:
     struct Hooks
     {
         cleaning::PageHooks page;
-        std::function<void(Item)> observe; // holds the observation of the item's completion
-        std::function<void(Item)> send;    // posts its clean; its answer is awaited
-        std::function<void()> endWait;     // the page's answers are no longer awaited
+        std::function<void(Item)> holdCompletion; // holds the observation of the item's completion
+        std::function<void(Item)> post;           // posts its clean; its answer is awaited
+        std::function<void()> endWait;            // the page's answers are no longer awaited
         std::function<QString(const QString &key)> stockText; // the results store as last read
     };
 

@@ -69,7 +69,7 @@ void InternetIssuesClean::start()
                 items << QString::fromLatin1(name);
             }
         }
-        hooks_.page.startProgress(c_.bar, requests, items);
+        hooks_.page.beginProgress(c_.bar, requests, items);
     }
     for (const Item item : kItems) {
         if (ticked(item)) {
@@ -155,5 +155,5 @@ void InternetIssuesClean::release()
     showCleanRunning(c_.start, false);
     showPageAtRest(c_.image, "Internet Issues_90x90.png", c_.progress,
                    QT_TRANSLATE_NOOP("AppDelegate", "Select & Clean"), c_.working, c_.label);
-    hooks_.page.dropProgress(c_.bar);
+    hooks_.page.forgetProgress(c_.bar);
 }

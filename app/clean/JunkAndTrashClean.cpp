@@ -97,9 +97,9 @@ void JunkAndTrashClean::start(Kind kind)
         ui::setText(p.label, QT_TRANSLATE_NOOP("AppDelegate", "Cancel"));
         ui::setImage(p.image, QStringLiteral("Animation.gif"));
         ui::setAnimates(p.image, true);
-        hooks_.observe(kind);
-        hooks_.page.startProgress(p.bar, {contract::requests::junkClean.name}, {QStringLiteral("junk")});
-        hooks_.send(kind);
+        hooks_.holdCompletion(kind);
+        hooks_.page.beginProgress(p.bar, {contract::requests::junkClean.name}, {QStringLiteral("junk")});
+        hooks_.post(kind);
         break;
     case Kind::Trash:
         if (session_.trashCleanRunning)
@@ -110,16 +110,16 @@ void JunkAndTrashClean::start(Kind kind)
         ui::setImage(p.image, QStringLiteral("Animation.gif"));
         ui::setAnimates(p.image, true);
         ui::setText(p.label, QT_TRANSLATE_NOOP("AppDelegate", "Cancel"));
-        hooks_.observe(kind);
-        hooks_.page.startProgress(p.bar, {contract::requests::trashClean.name}, {QStringLiteral("trash")});
-        hooks_.send(kind);
+        hooks_.holdCompletion(kind);
+        hooks_.page.beginProgress(p.bar, {contract::requests::trashClean.name}, {QStringLiteral("trash")});
+        hooks_.post(kind);
         break;
     case Kind::AppJunk:
         if (session_.appJunkCleanCancels) {
             // A second press cancels: the engine watches for the file, nothing is posted.
             session_.appJunkCleanCancels = false;
             hooks_.endWait(kind); // the cancel is the user's: nothing more is awaited
-            hooks_.observeCancelled();
+            hooks_.holdCancelConfirmation();
             const QString cancelFile = cancelFilePath(hooks_.resultsStore());
             platform::files::remove(cancelFile);
             platform::files::createEmptyFile(cancelFile);
@@ -141,14 +141,14 @@ void JunkAndTrashClean::startAppJunk()
     ui::setText(p.label, QT_TRANSLATE_NOOP("AppDelegate", "Cancel"));
     ui::setImage(p.image, QStringLiteral("Animation.gif"));
     ui::setAnimates(p.image, true);
-    hooks_.observe(Kind::AppJunk);
-    hooks_.page.startProgress(p.bar, {contract::requests::appJunkClean.name}, {QStringLiteral("appjunk")});
-    hooks_.send(Kind::AppJunk);
+    hooks_.holdCompletion(Kind::AppJunk);
+    hooks_.page.beginProgress(p.bar, {contract::requests::appJunkClean.name}, {QStringLiteral("appjunk")});
+    hooks_.post(Kind::AppJunk);
 }
 
 void JunkAndTrashClean::completed(Kind kind)
 {
-    hooks_.page.finishProgress(page(kind).bar);
+    hooks_.page.endProgress(page(kind).bar);
     if (kind == Kind::AppJunk)
         showCleaned(kind);
     else
@@ -223,5 +223,5 @@ void JunkAndTrashClean::release(Kind kind)
         break;
     }
     showPageAtRest(p.image, rest->picture, p.progress, rest->idle, p.working, p.label);
-    hooks_.page.dropProgress(p.bar);
+    hooks_.page.forgetProgress(p.bar);
 }

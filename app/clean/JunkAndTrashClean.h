@@ -49,11 +49,12 @@ public:
     struct Hooks
     {
         cleaning::PageHooks page;
-        std::function<void(Kind)> observe;      // holds the observation of its clean's completion
-        std::function<void()> observeCancelled; // and of the engine's word on an application junk cancel
-        std::function<void(Kind)> send;         // posts its clean; its answer is awaited
-        std::function<void(Kind)> endWait;      // its answer is no longer awaited
-        std::function<QString()> resultsStore;  // the results store's path; empty for the default one
+        std::function<void(Kind)> holdCompletion; // holds the observation of its clean's completion
+        std::function<void()>
+            holdCancelConfirmation;            // and of the engine's word on an application junk cancel
+        std::function<void(Kind)> post;        // posts its clean; its answer is awaited
+        std::function<void(Kind)> endWait;     // its answer is no longer awaited
+        std::function<QString()> resultsStore; // the results store's path; empty for the default one
     };
 
     JunkAndTrashClean(Controls controls, Hooks hooks, Session &session, platform::Scheduler &scheduler);
