@@ -25,67 +25,51 @@ using Junk = JunkAndTrashClean::Kind;
 using Internet = InternetIssuesClean::Item;
 using History = HistoryItemsClean::Item;
 
-// What each clean posts and the completion it waits for.
+// What each clean posts and the completion it waits for, in the order of the features' kinds and items.
 struct Exchange
 {
     const protocol::Request &request;
     const protocol::Observation &completion;
 };
+const Exchange kJunkAndTrash[] = {
+    {protocol::junkClean, protocol::junkCleanCompleted},
+    {protocol::trashClean, protocol::trashCleanCompleted},
+    {protocol::appJunkClean, protocol::appJunkCleanCompleted},
+};
+const AppDelegate::EngineWait kJunkAndTrashWaits[] = {AppDelegate::EngineWait::JunkClean,
+                                                      AppDelegate::EngineWait::TrashClean,
+                                                      AppDelegate::EngineWait::AppJunkClean};
+const Exchange kInternet[] = {
+    {protocol::internetCacheClean, protocol::cacheCleanCompleted},
+    {protocol::internetCookiesClean, protocol::cookiesCleanCompleted},
+    {protocol::internetHistoryClean, protocol::historyCleanCompleted},
+    {protocol::internetDownloadsClean, protocol::downloadsCleanCompleted},
+};
+const Exchange kHistory[] = {
+    {protocol::recentAppsClean, protocol::recAppsCleanCompleted},
+    {protocol::recentDocsClean, protocol::recDocsCleanCompleted},
+    {protocol::recentPlacesClean, protocol::recPlacesCleanCompleted},
+    {protocol::recentServerListClean, protocol::recServerListCleanCompleted},
+};
 
-Exchange exchange(Junk kind)
+const Exchange &exchange(Junk kind)
 {
-    switch (kind) {
-    case Junk::Junk:
-        return {protocol::junkClean, protocol::junkCleanCompleted};
-    case Junk::Trash:
-        return {protocol::trashClean, protocol::trashCleanCompleted};
-    case Junk::AppJunk:
-        break;
-    }
-    return {protocol::appJunkClean, protocol::appJunkCleanCompleted};
-}
-
-Exchange exchange(Internet item)
-{
-    switch (item) {
-    case Internet::Cache:
-        return {protocol::internetCacheClean, protocol::cacheCleanCompleted};
-    case Internet::Cookies:
-        return {protocol::internetCookiesClean, protocol::cookiesCleanCompleted};
-    case Internet::History:
-        return {protocol::internetHistoryClean, protocol::historyCleanCompleted};
-    case Internet::Downloads:
-        break;
-    }
-    return {protocol::internetDownloadsClean, protocol::downloadsCleanCompleted};
-}
-
-Exchange exchange(History item)
-{
-    switch (item) {
-    case History::RecentApps:
-        return {protocol::recentAppsClean, protocol::recAppsCleanCompleted};
-    case History::RecentDocs:
-        return {protocol::recentDocsClean, protocol::recDocsCleanCompleted};
-    case History::RecentPlaces:
-        return {protocol::recentPlacesClean, protocol::recPlacesCleanCompleted};
-    case History::RecentServers:
-        break;
-    }
-    return {protocol::recentServerListClean, protocol::recServerListCleanCompleted};
+    return kJunkAndTrash[int(kind)];
 }
 
 AppDelegate::EngineWait waitOf(Junk kind)
 {
-    switch (kind) {
-    case Junk::Junk:
-        return AppDelegate::EngineWait::JunkClean;
-    case Junk::Trash:
-        return AppDelegate::EngineWait::TrashClean;
-    case Junk::AppJunk:
-        break;
-    }
-    return AppDelegate::EngineWait::AppJunkClean;
+    return kJunkAndTrashWaits[int(kind)];
+}
+
+const Exchange &exchange(Internet item)
+{
+    return kInternet[int(item)];
+}
+
+const Exchange &exchange(History item)
+{
+    return kHistory[int(item)];
 }
 
 } // namespace
