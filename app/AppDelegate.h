@@ -41,9 +41,9 @@ class QSystemTrayIcon;
 class QWidget;
 class CleanProgressFeature;
 class CleanPanels;
+class HistoryItemsClean;
 class InternetIssuesClean;
 class JunkAndTrashClean;
-class HistoryItemsClean;
 class CleanProgressView;
 class DetailsFeature;
 class StatusFeature;
@@ -203,7 +203,8 @@ public:
     {
         return *internetClean_;
     }
-    // The session's clean facts under the names the scan and navigation files still use.
+    // The session's clean facts under the names controller/scan.cpp and controller/navigation.cpp still
+    // use; they go when those files move.
     bool &appjunkcleanclickcount = session.appJunkCleanCancels;
     int &currentinternetissuescount = session.internetIssuesLeft;
     int &currentsyshistorycount = session.systemHistoryLeft;
