@@ -40,7 +40,10 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QWidget;
 class CleanProgressFeature;
-class HistoryItemsFeature;
+class CleanPanels;
+class HistoryItemsClean;
+class InternetIssuesClean;
+class JunkAndTrashClean;
 class CleanProgressView;
 class DetailsFeature;
 class StatusFeature;
@@ -219,18 +222,24 @@ public:
     quint64 getTotalIssues();
     void changeScanTexts(); // starts the seven steps
 
-    // --- Single-category cleaning (controller/clean.cpp) ---
+    // --- Single-category cleaning (controller/clean.cpp forwards to clean/) ---
+    // The internet issues page: its answers awaited, its select-all control.
+    const InternetIssuesClean &internetClean() const
+    {
+        return *internetClean_;
+    }
     void cleanJunkFiles(QObject *sender);
     void cleanTrashFiles(QObject *sender);
     void cleanAppJunkFiles(QObject *sender);
     void performJunkFilesClean(QObject *sender);
     void performTrashFilesClean(QObject *sender);
-    void performAppJunkFilesClean(QObject *sender);
-    void performAppJunkFilesClean2(QObject *sender);
+    void performAppJunkFilesClean(QObject *sender);  // a press while its clean runs cancels it
+    void performAppJunkFilesClean2(QObject *sender); // starts the clean whatever the control's state
     void junkCleanCompletedNotification(const platform::Notification &notification);
     void trashCleanCompletedNotification(const platform::Notification &notification);
     void appJunkCleanCompletedNotification(const platform::Notification &notification);
-    void cancelAppJunkClean();
+    void cancelAppJunkClean(); // the engine's word on a cancel: the page was closed when it was made
+    // A clean's answer shown: the page reads "Cleaned" and closes, the home page counts nothing.
     void changejunkcleanattr();
     void changetrashcleanattr();
     void changeAppJunkCleanAttr();
@@ -267,7 +276,8 @@ public:
     // 1 while the next press of the system history page's select-all control deselects.
     int deselectsyshisclickcount() const;
 
-    // --- Clean panels before and after (controller/panels.cpp) ---
+    // --- Clean panels before and after (controller/clean.cpp forwards to clean/CleanPanels) ---
+    // The one-click page's status of a ticked category before and after the fix-issues run cleans it.
     void setChangesBeforeJunkClean();
     void setChangesBeforeBrowserClean();
     void setChangesBeforeSystemHistoryClean();
@@ -278,8 +288,8 @@ public:
     void setChangesAfterSystemHistoryClean();
     void setChangesAfterTrashClean();
     void setChangesAfterAppJunkClean();
-    void changeTextColor();
-    void resetIndividualCleanTextValueAndColor();
+    void changeTextColor();                       // a new scan's counts in red
+    void resetIndividualCleanTextValueAndColor(); // the clean pages' idle texts, their progress empty
     // A category with nothing left on the one-click page: "No Items To Clean" in clean green.
     void showNothingToClean(Category category);
 
@@ -454,13 +464,6 @@ public:
     QString PrivacyCleanerPath;
     QSystemTrayIcon *statusItem = nullptr;
     platform::NotificationCenter *center = nullptr;
-    int cacheclickcount = 0;
-    int cookiesclickcount = 0;
-    int internethisclickcount = 0;
-    int downloadsclickcount = 0;
-    int deselectclickcount = 1;
-    int appjunkcleanclickcount = 0;
-    int itemstoclean = 0;
 
     // --- Details of the last scan and clean, the never-clean list (details/) ---
     DetailsFeature &details()
@@ -549,7 +552,7 @@ private:
     bool engineSeenDuringWait = false;
     platform::Timer nextTabTimer; // the home page 2 s after the optimize mark
 
-    // --- controller/clean.cpp ---
+    // --- controller/clean.cpp (clean/) ---
     void setUpCleans(); // binds the clean features, right after the outlets
     // Opens the overlay page of a category's clean.
     void showCleanPage(Category category);
@@ -557,11 +560,11 @@ private:
     // internet pages when a new scan starts or the overlay closes.
     void releaseCleanControl(EngineWait wait);
     void releaseCleanControls();
-    int historyItemsAwaited = 0; // system history completions still to come
-    void internetItemCleaned(QLabel *countField);
-    void internetCheckButtonToggled();
-    void systemHistoryItemCleaned(QLabel *countField);
-    std::unique_ptr<HistoryItemsFeature> historyItems; // the system history page's ticks (clean/)
+    void historyCleanAbandoned(); // the engine went away: no system history answer is awaited
+    std::unique_ptr<JunkAndTrashClean> junkAndTrash_;
+    std::unique_ptr<InternetIssuesClean> internetClean_;
+    std::unique_ptr<HistoryItemsClean> systemHistory_;
+    std::unique_ptr<CleanPanels> cleanPanels_;
 
     // --- controller/maintenance.cpp ---
     void setUpFixIssuesRun();    // from the constructor, before the actions are connected
@@ -620,7 +623,7 @@ private:
     // --- details/ ---
     std::unique_ptr<DetailsFeature> details_;
 
-    // --- controller/progress.cpp: forwards to clean/CleanProgressFeature ---
+    // --- controller/clean.cpp: forwards to clean/CleanProgressFeature ---
     void setUpProgress(); // from connectActions
     // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
     // names them, in its order), each measured against the count of the last scan.

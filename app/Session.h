@@ -36,9 +36,6 @@ struct Session
     std::optional<platform::Dictionary> savedStock;
     // The issues the presentation counted, less what the ticked categories take off.
     quint64 totalissues = 0;
-    // The home rows' internet and system history counts, which each item's clean lowers.
-    int currentinternetissuescount = 0;
-    int currentsyshistorycount = 0;
 
     // --- cleans ---
     // A junk or trash clean was posted from its page and is neither answered nor released: its start
@@ -55,4 +52,11 @@ struct Session
         Supportstring;
     // The one-click page's skip mark: an underlined "skip" in the colour scheme's blue, as markup.
     QString attrString;
+    // The application junk clean was posted from its page and has not ended: the next press of its control
+    // cancels it, and the control says "Cancel". A new scan ends that.
+    bool appJunkCleanCancels = false;
+    // What the home page counts of internet issues and of system history while their items are cleaned one
+    // by one: set when scan results are shown, lowered by each item's answer.
+    int internetIssuesLeft = 0;
+    int systemHistoryLeft = 0;
 };

@@ -1,61 +1,196 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The cleans of single categories, the panels around a clean and the clean progress: bound to their
+// features (clean/), every operation a forward to one of them.
 #include "AppDelegate.h"
 #include "Categories.h"
-#include "CleanSupport.h"
+#include "logic/StoredResults.h"
 #include "Interface.h"
 #include "Protocol.h"
-#include "Widgets.h"
-#include "clean/HistoryItemsFeature.h"
-#include "clean/ItemRule.h"
-#include "contract/DataFiles.h"
-#include "contract/ResultsStore.h"
-
-#include "platform/Files.h"
+#include "clean/CleanPanels.h"
+#include "clean/CleanProgressFeature.h"
+#include "clean/HistoryItemsClean.h"
+#include "clean/InternetIssuesClean.h"
+#include "clean/JunkAndTrashClean.h"
+#include "contract/Notifications.h"
+#include "logic/CleanProgress.h"
 
 #include "ui_OverlayWindow.h"
 
 #include <QAbstractButton>
-#include <QDebug>
-#include <QFileInfo>
 #include <QLabel>
-#include <QStackedWidget>
-#include <QWidget>
-
-using namespace cleaning;
 
 namespace {
 
-// The cancel file lives beside the results store; its existence stops a running application-junk clean.
-QString cancelFilePath(const QString &resultsStorePath)
+using Junk = JunkAndTrashClean::Kind;
+using Internet = InternetIssuesClean::Item;
+using History = HistoryItemsClean::Item;
+
+// What each clean posts and the completion it waits for, in the order of the features' kinds and items.
+struct Exchange
 {
-    const QString store = resultsStorePath.isEmpty() ? platform::files::resultsStorePath() : resultsStorePath;
-    return QFileInfo(store).absolutePath() + QLatin1Char('/') + contract::files::cancelAppJunk;
+    const protocol::Request &request;
+    const protocol::Observation &completion;
+};
+const Exchange kJunkAndTrash[] = {
+    {protocol::junkClean, protocol::junkCleanCompleted},
+    {protocol::trashClean, protocol::trashCleanCompleted},
+    {protocol::appJunkClean, protocol::appJunkCleanCompleted},
+};
+const AppDelegate::EngineWait kJunkAndTrashWaits[] = {AppDelegate::EngineWait::JunkClean,
+                                                      AppDelegate::EngineWait::TrashClean,
+                                                      AppDelegate::EngineWait::AppJunkClean};
+const Exchange kInternet[] = {
+    {protocol::internetCacheClean, protocol::cacheCleanCompleted},
+    {protocol::internetCookiesClean, protocol::cookiesCleanCompleted},
+    {protocol::internetHistoryClean, protocol::historyCleanCompleted},
+    {protocol::internetDownloadsClean, protocol::downloadsCleanCompleted},
+};
+const Exchange kHistory[] = {
+    {protocol::recentAppsClean, protocol::recAppsCleanCompleted},
+    {protocol::recentDocsClean, protocol::recDocsCleanCompleted},
+    {protocol::recentPlacesClean, protocol::recPlacesCleanCompleted},
+    {protocol::recentServerListClean, protocol::recServerListCleanCompleted},
+};
+
+const Exchange &exchange(Junk kind)
+{
+    return kJunkAndTrash[int(kind)];
 }
 
-// The start control of a clean page: while its clean runs it cannot post the request again and says so;
-// `flag`, when given, records it. The page's clean/cancel label keeps its own text beside it.
-void showCleanRunning(QAbstractButton *control, bool running, bool *flag = nullptr)
+AppDelegate::EngineWait waitOf(Junk kind)
 {
-    if (flag)
-        *flag = running;
-    setEnabled(control, !running);
-    ui::setText(control, running ? QT_TRANSLATE_NOOP("AppDelegate", "Cleaning...")
-                                 : QT_TRANSLATE_NOOP("AppDelegate", "Clean"));
+    return kJunkAndTrashWaits[int(kind)];
+}
+
+const Exchange &exchange(Internet item)
+{
+    return kInternet[int(item)];
+}
+
+const Exchange &exchange(History item)
+{
+    return kHistory[int(item)];
 }
 
 } // namespace
 
 void AppDelegate::setUpCleans()
 {
-    historyItems = std::make_unique<HistoryItemsFeature>(HistoryItemsFeature::Controls{
-        recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton,
-        recappscounttf, recdocscounttf, recplacescounttf, recserverlistcounttf, deselectTabForSystemHistory,
-        deselectSysHistf, systemHistoryCleanButton});
-}
+    const Ui::OverlayWindow &o = interface().overlayForm();
+    const cleaning::PageHooks page{
+        [this](Category category) { showCleanPage(category); },
+        [this] { positionHUDWindow(); },
+        [this] { closeTab(nullptr); },
+        [this] {
+            reportFreed();
+            storeShownResults();
+        },
+        [this](CleanProgressView *view, const QStringList &requests, const QStringList &items) {
+            startProgress(view, requests, items);
+        },
+        [this](CleanProgressView *view) { finishProgress(view); },
+        [this](CleanProgressView *view) { dropProgress(view); },
+    };
+    const auto stockText = [this](const QString &key) { return logic::stockText(session.savedStock, key); };
 
-int AppDelegate::deselectsyshisclickcount() const
-{
-    return historyItems->deselectClicks();
+    JunkAndTrashClean::Controls junk;
+    junk.overlay = testView;
+    junk.junk = {JunkFilestf,         junkFilesImage,         erJunkBox,         junkCleanImageView,
+                 junkCleanProgresstf, junkCleaningtf,         canceljunkcleantf, junkfilescounttf,
+                 junkCleanButton,     o.junkCleanProgressView};
+    junk.trash = {TrashFilestf,         trashFilesImage,         erTrashBox,         trashCleanImageView,
+                  trashCleanProgresstf, trashCleaningtf,         canceltrashcleantf, trashfiles2counttf,
+                  trashCleanButton,     o.trashCleanProgressView};
+    junk.appJunk = {ApplicationJunkFilestf,    applicationJunkImage,   erAppBox,
+                    appJunkCleanImageView,     appJunkCleanProgresstf, appCleaningtf,
+                    cancelappjunkcleantf,      appjunkfilescounttf,    nullptr,
+                    o.appJunkCleanProgressView};
+    junk.junkSize = junkfilessizetf;
+    JunkAndTrashClean::Hooks junkHooks{
+        page,
+        [this](Junk kind) { observe(exchange(kind).completion); },
+        [this] { observe(protocol::appJunkCleanCancelled); },
+        [this](Junk kind) { sendToEngine(exchange(kind).request, waitOf(kind)); },
+        [this](Junk kind) { endEngineWait(waitOf(kind)); },
+        [this] { return path; },
+    };
+    junkAndTrash_ = std::make_unique<JunkAndTrashClean>(junk, std::move(junkHooks), session, scheduler());
+
+    InternetIssuesClean::Controls internet;
+    internet.result = InternetIssuestf;
+    internet.homeImage = internetIssuesImage;
+    internet.recommendation = erBrowserBox;
+    internet.image = internetCleanImageView;
+    internet.progress = internetCleanProgresstf;
+    internet.working = internetCleaningtf;
+    internet.label = cancelinternetcleantf;
+    internet.start = internetIssuesCleanButton;
+    internet.bar = o.internetCleanProgressView;
+    internet.ticks = {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton,
+                      downloadshistorycacheCheckButton};
+    internet.counts = {cachecounttf, cookiescounttf, historycounttf, dwnldcounttf};
+    internet.others = {formsAndPswdsCheckButton, sitePreferencesCheckButton, lastTabsCheckButton,
+                       siteIconsAndSignonsCheckButton, sessionsCheckButton};
+    internet.selectAllTab = deselectTabForBrowserjunk;
+    InternetIssuesClean::Hooks internetHooks{
+        page,
+        [this](Internet item) {
+            observe(exchange(item).completion);
+            sendToEngine(exchange(item).request, EngineWait::InternetClean);
+        },
+        [this] { endEngineWait(EngineWait::InternetClean); },
+    };
+    internetClean_ = std::make_unique<InternetIssuesClean>(internet, std::move(internetHooks), session);
+
+    HistoryItemsClean::Controls history;
+    history.result = SystemHistoryFilestf;
+    history.homeImage = systemHistoryImage;
+    history.image = systemHistoryCleanImageView;
+    history.progress = systemHistoryCleanProgresstf;
+    history.working = sysHistoryCleaningtf;
+    history.label = cancelsystemhistorycleantf;
+    history.ticks = {recAppsCheckButton, recDocsCheckButton, recPlacesCheckButton, recServerListCheckButton};
+    history.counts = {recappscounttf, recdocscounttf, recplacescounttf, recserverlistcounttf};
+    history.selectAllTab = deselectTabForSystemHistory;
+    history.selectAllCaption = deselectSysHistf;
+    history.clean = systemHistoryCleanButton;
+    HistoryItemsClean::Hooks historyHooks{
+        page,
+        [this](History item) { observe(exchange(item).completion); },
+        [this](History item) { sendToEngine(exchange(item).request, EngineWait::HistoryClean); },
+        [this] { endEngineWait(EngineWait::HistoryClean); },
+        stockText,
+    };
+    systemHistory_ = std::make_unique<HistoryItemsClean>(history, std::move(historyHooks), session);
+
+    CleanPanels::Controls panels{};
+    for (const CategoryInfo &c : categories())
+        panels.rows[c.index] = {this->*c.checkBox,          this->*c.resultField,
+                                this->*c.statusLabel,       c.countCopy ? this->*c.countCopy : nullptr,
+                                this->*c.skipField,         this->*c.tickImage,
+                                this->*c.recommendationBox, c.cleanPage.has_value()};
+    panels.junkSize = junkfilessizetf;
+    panels.recApps = recappscounttf;
+    panels.recDocs = recdocscounttf;
+    panels.recPlaces = recplacescounttf;
+    panels.recServers = recserverlistcounttf;
+    panels.cache = cachecounttf;
+    panels.cookies = cookiescounttf;
+    panels.history = historycounttf;
+    panels.downloads = dwnldcounttf;
+    panels.junkLabel = canceljunkcleantf;
+    panels.junkWorking = junkCleaningtf;
+    panels.junkProgress = junkCleanProgresstf;
+    panels.trashWorking = trashCleaningtf;
+    panels.trashProgress = trashCleanProgresstf;
+    panels.appJunkWorking = appCleaningtf;
+    panels.appJunkProgress = appJunkCleanProgresstf;
+    panels.historyWorking = sysHistoryCleaningtf;
+    panels.historyProgress = systemHistoryCleanProgresstf;
+    panels.internetWorking = internetCleaningtf;
+    panels.internetProgress = internetCleanProgresstf;
+    CleanPanels::Hooks panelHooks{stockText, [this] { return session.attrString; }, [this] { clearProgress(); }};
+    cleanPanels_ = std::make_unique<CleanPanels>(panels, std::move(panelHooks), session);
 }
 
 void AppDelegate::showCleanPage(Category category)
@@ -65,50 +200,24 @@ void AppDelegate::showCleanPage(Category category)
 
 void AppDelegate::releaseCleanControl(EngineWait wait)
 {
-    struct Page
-    {
-        EngineWait wait;
-        QAbstractButton *start; // none: the application junk control is also its cancel label
-        bool *running;          // what records that its clean runs; none where nothing reads it
-        QLabel *image;
-        const char *picture;
-        QLabel *progress;
-        const char *idle;
-        QLabel *working;
-        QWidget *label;
-        CleanProgressView *bar;
-    };
-    const Ui::OverlayWindow &o = interface().overlayForm();
-    const Page pages[] = {
-        {EngineWait::JunkClean, junkCleanButton, &session.junkCleanRunning, junkCleanImageView,
-         "Junk Files_60x60", junkCleanProgresstf, QT_TR_NOOP("Clean Now"), junkCleaningtf, canceljunkcleantf,
-         o.junkCleanProgressView},
-        {EngineWait::TrashClean, trashCleanButton, &session.trashCleanRunning, trashCleanImageView,
-         "Trash Files_60x60.png", trashCleanProgresstf, QT_TR_NOOP("Clean Now"), trashCleaningtf,
-         canceltrashcleantf, o.trashCleanProgressView},
-        {EngineWait::InternetClean, internetIssuesCleanButton, nullptr, internetCleanImageView,
-         "Internet Issues_90x90.png", internetCleanProgresstf, QT_TR_NOOP("Select & Clean"),
-         internetCleaningtf, cancelinternetcleantf, o.internetCleanProgressView},
-        {EngineWait::AppJunkClean, nullptr, nullptr, appJunkCleanImageView, "Program_60x60.png",
-         appJunkCleanProgresstf, QT_TR_NOOP("Clean Now"), appCleaningtf, cancelappjunkcleantf,
-         o.appJunkCleanProgressView},
-    };
-    endEngineWait(wait);
-    if (wait == EngineWait::InternetClean)
-        itemstoclean = 0;
-    if (wait == EngineWait::AppJunkClean)
-        appjunkcleanclickcount = 0;
-    for (const Page &page : pages) {
-        if (page.wait != wait)
-            continue;
-        if (page.start)
-            showCleanRunning(page.start, false, page.running);
-        ui::setAnimates(page.image, false);
-        ui::setImage(page.image, QString::fromLatin1(page.picture));
-        ui::setText(page.progress, page.idle);
-        ui::setText(page.working, QStringLiteral(" "));
-        ui::setText(page.label, QT_TR_NOOP("Clean"));
-        dropProgress(page.bar);
+    switch (wait) {
+    case EngineWait::JunkClean:
+        junkAndTrash_->release(Junk::Junk);
+        break;
+    case EngineWait::TrashClean:
+        junkAndTrash_->release(Junk::Trash);
+        break;
+    case EngineWait::AppJunkClean:
+        junkAndTrash_->release(Junk::AppJunk);
+        break;
+    case EngineWait::InternetClean:
+        internetClean_->release();
+        break;
+    case EngineWait::Scan:
+    case EngineWait::HistoryClean:
+    case EngineWait::FixIssues:
+        endEngineWait(wait);
+        break;
     }
 }
 
@@ -119,123 +228,61 @@ void AppDelegate::releaseCleanControls()
             releaseCleanControl(wait);
 }
 
+void AppDelegate::historyCleanAbandoned()
+{
+    systemHistory_->abandon();
+}
+
 // --- Junk files, trash and application junk ---
 
 void AppDelegate::cleanJunkFiles(QObject * /*sender*/)
 {
-    if (hasNothingToDo(JunkFilestf))
-        return;
-    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Clean Now"));
-    ui::setImage(junkCleanImageView, QStringLiteral("Junk Files_60x60"));
-    showCleanPage(JunkFiles);
-    ui::setText(junkfilessizetf, QStringLiteral("(") + ui::text(JunkFilestf) + QStringLiteral(")"));
-    positionHUDWindow();
+    junkAndTrash_->open(Junk::Junk);
 }
 
 void AppDelegate::cleanTrashFiles(QObject * /*sender*/)
 {
-    if (hasNothingToDo(TrashFilestf))
-        return;
-    ui::setImage(trashCleanImageView, QStringLiteral("Trash Files_60x60.png"));
-    showCleanPage(TrashFiles);
-    ui::setText(trashfiles2counttf, ui::text(TrashFilestf));
-    positionHUDWindow();
+    junkAndTrash_->open(Junk::Trash);
 }
 
 void AppDelegate::cleanAppJunkFiles(QObject * /*sender*/)
 {
-    platform::files::remove(cancelFilePath(path));
-    setHidden(testView, true);
-    if (hasNothingToDo(ApplicationJunkFilestf))
-        return;
-    ui::setImage(appJunkCleanImageView, QStringLiteral("Program_60x60.png"));
-    showCleanPage(ApplicationJunk);
-    // Closed mid-clean and opened again, the control still cancels.
-    ui::setText(cancelappjunkcleantf,
-                appjunkcleanclickcount != 0 ? QT_TR_NOOP("Cancel") : QT_TR_NOOP("Clean"));
-    ui::setText(appjunkfilescounttf, ui::text(ApplicationJunkFilestf));
-    positionHUDWindow();
+    junkAndTrash_->open(Junk::AppJunk);
 }
 
 void AppDelegate::performJunkFilesClean(QObject * /*sender*/)
 {
-    if (session.junkCleanRunning)
-        return;
-    showCleanRunning(junkCleanButton, true, &session.junkCleanRunning);
-    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
-    ui::setText(junkCleaningtf, QT_TR_NOOP("Cleaning..."));
-    ui::setText(canceljunkcleantf, QT_TR_NOOP("Cancel"));
-    ui::setImage(junkCleanImageView, QStringLiteral("Animation.gif"));
-    ui::setAnimates(junkCleanImageView, true);
-    observe(protocol::junkCleanCompleted);
-    startProgress(interface().overlayForm().junkCleanProgressView, {contract::requests::junkClean.name},
-                  {QStringLiteral("junk")});
-    sendToEngine(protocol::junkClean, EngineWait::JunkClean);
+    junkAndTrash_->start(Junk::Junk);
 }
 
 void AppDelegate::performTrashFilesClean(QObject * /*sender*/)
 {
-    if (session.trashCleanRunning)
-        return;
-    showCleanRunning(trashCleanButton, true, &session.trashCleanRunning);
-    ui::setText(trashCleanProgresstf, QT_TR_NOOP("Please Wait..."));
-    ui::setText(trashCleaningtf, QT_TR_NOOP("Cleaning..."));
-    ui::setImage(trashCleanImageView, QStringLiteral("Animation.gif"));
-    ui::setAnimates(trashCleanImageView, true);
-    ui::setText(canceltrashcleantf, QT_TR_NOOP("Cancel"));
-    observe(protocol::trashCleanCompleted);
-    startProgress(interface().overlayForm().trashCleanProgressView, {contract::requests::trashClean.name},
-                  {QStringLiteral("trash")});
-    sendToEngine(protocol::trashClean, EngineWait::TrashClean);
+    junkAndTrash_->start(Junk::Trash);
 }
 
-void AppDelegate::performAppJunkFilesClean(QObject *sender)
+void AppDelegate::performAppJunkFilesClean(QObject * /*sender*/)
 {
-    if (appjunkcleanclickcount != 0) {
-        // A second press cancels: the engine watches for the file, nothing is posted.
-        appjunkcleanclickcount = 0;
-        endEngineWait(EngineWait::AppJunkClean); // the cancel is the user's: nothing more is awaited
-        observe(protocol::appJunkCleanCancelled);
-        const QString cancelFile = cancelFilePath(path);
-        platform::files::remove(cancelFile);
-        platform::files::createEmptyFile(cancelFile);
-        closeTab(nullptr);
-        ui::setText(cancelappjunkcleantf, QT_TR_NOOP("Clean"));
-        return;
-    }
-    performAppJunkFilesClean2(sender);
-    appjunkcleanclickcount = 1;
+    junkAndTrash_->start(Junk::AppJunk);
 }
 
 void AppDelegate::performAppJunkFilesClean2(QObject * /*sender*/)
 {
-    ui::setText(appCleaningtf, QT_TR_NOOP("Cleaning... "));
-    ui::setText(appJunkCleanProgresstf, QT_TR_NOOP("Please Wait..."));
-    ui::setText(cancelappjunkcleantf, QT_TR_NOOP("Cancel"));
-    ui::setImage(appJunkCleanImageView, QStringLiteral("Animation.gif"));
-    ui::setAnimates(appJunkCleanImageView, true);
-    observe(protocol::appJunkCleanCompleted);
-    startProgress(interface().overlayForm().appJunkCleanProgressView, {contract::requests::appJunkClean.name},
-                  {QStringLiteral("appjunk")});
-    sendToEngine(protocol::appJunkClean, EngineWait::AppJunkClean);
+    junkAndTrash_->startAppJunk();
 }
 
 void AppDelegate::junkCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    finishProgress(interface().overlayForm().junkCleanProgressView);
-    scheduler().after(2.0, [this] { changejunkcleanattr(); });
+    junkAndTrash_->completed(Junk::Junk);
 }
 
 void AppDelegate::trashCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    finishProgress(interface().overlayForm().trashCleanProgressView);
-    scheduler().after(2.0, [this] { changetrashcleanattr(); });
+    junkAndTrash_->completed(Junk::Trash);
 }
 
 void AppDelegate::appJunkCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    finishProgress(interface().overlayForm().appJunkCleanProgressView);
-    changeAppJunkCleanAttr();
+    junkAndTrash_->completed(Junk::AppJunk);
 }
 
 void AppDelegate::cancelAppJunkClean()
@@ -245,368 +292,308 @@ void AppDelegate::cancelAppJunkClean()
 
 void AppDelegate::changejunkcleanattr()
 {
-    endEngineWait(EngineWait::JunkClean);
-    showCleanRunning(junkCleanButton, false, &session.junkCleanRunning);
-    ui::setTextColor(junkfilescounttf, ui::cleanGreen());
-    ui::setText(junkfilescounttf, QT_TR_NOOP("Cleaned"));
-    ui::setText(junkCleanProgresstf, QT_TR_NOOP("Cleaned"));
-    ui::setAnimates(junkCleanImageView, false);
-    ui::setText(JunkFilestf, QStringLiteral("0"));
-    ui::setText(junkfilessizetf, QStringLiteral("0"));
-    setHidden(junkFilesImage, false);
-    scheduler().after(1.0, [this] { closeTab(nullptr); });
-    qInfo().noquote() << " Junk Clean Completed";
-    reportFreed();
-    storeShownResults();
-    setHidden(erJunkBox, true);
+    junkAndTrash_->showCleaned(Junk::Junk);
 }
 
 void AppDelegate::changetrashcleanattr()
 {
-    endEngineWait(EngineWait::TrashClean);
-    showCleanRunning(trashCleanButton, false, &session.trashCleanRunning);
-    ui::setTextColor(trashfiles2counttf, ui::cleanGreen());
-    ui::setText(trashfiles2counttf, QT_TR_NOOP("Cleaned"));
-    ui::setText(trashCleanProgresstf, QT_TR_NOOP("Cleaned"));
-    ui::setAnimates(trashCleanImageView, false);
-    ui::setText(TrashFilestf, QStringLiteral("0"));
-    setHidden(trashFilesImage, false);
-    scheduler().after(1.0, [this] { closeTab(nullptr); });
-    qInfo().noquote() << " Trash Clean Completed";
-    reportFreed();
-    storeShownResults();
-    setHidden(erTrashBox, true);
+    junkAndTrash_->showCleaned(Junk::Trash);
 }
 
 void AppDelegate::changeAppJunkCleanAttr()
 {
-    endEngineWait(EngineWait::AppJunkClean);
-    appjunkcleanclickcount = 0; // the clean is over: the next press starts one
-    ui::setTextColor(appjunkfilescounttf, ui::cleanGreen());
-    ui::setText(appjunkfilescounttf, QT_TR_NOOP("Cleaned"));
-    ui::setText(appJunkCleanProgresstf, QT_TR_NOOP("Cleaned"));
-    ui::setAnimates(appJunkCleanImageView, false);
-    ui::setText(ApplicationJunkFilestf, QStringLiteral("0"));
-    setHidden(applicationJunkImage, false);
-    closeTab(nullptr);
-    qInfo().noquote() << " App Junk Clean Completed";
-    reportFreed();
-    storeShownResults();
-    setHidden(erAppBox, true);
+    junkAndTrash_->showCleaned(Junk::AppJunk);
 }
 
 // --- Internet issues ---
 
 void AppDelegate::cleanInternetIssuesFiles(QObject * /*sender*/)
 {
-    deselectAllInternetCleanCheckButtons(nullptr);
-    if (hasNothingToDo(InternetIssuestf))
-        return;
-    ui::setImage(internetCleanImageView, QStringLiteral("Internet Issues_90x90.png"));
-    showCleanPage(InternetIssues);
-    positionHUDWindow();
+    internetClean_->open();
 }
 
 void AppDelegate::performInternetIssuesClean(QObject * /*sender*/)
 {
-    if (itemstoclean > 0)
-        return; // already cleaning
-    if (!isChecked(cacheCheckButton) && !isChecked(cookiesCheckButton) &&
-        !isChecked(internethistoryCheckButton) && !isChecked(downloadshistorycacheCheckButton))
-        return;
-    ui::setImage(internetCleanImageView, QStringLiteral("Animation.gif"));
-    ui::setAnimates(internetCleanImageView, true);
-    ui::setText(internetCleaningtf, QT_TR_NOOP("Cleaning..."));
-    ui::setText(internetCleanProgresstf, QT_TR_NOOP("Please Wait..."));
-    ui::setText(cancelinternetcleantf, QT_TR_NOOP("Cancel"));
-    showCleanRunning(internetIssuesCleanButton, true);
-    // Every request goes out before any completion can be handled, so the count is complete by then.
-    itemstoclean = 0;
-    {
-        const std::tuple<QAbstractButton *, contract::SingleClean, const char *> progressItems[] = {
-            {cacheCheckButton, contract::cleans::cache, "cache"},
-            {cookiesCheckButton, contract::cleans::cookies, "cookies"},
-            {internethistoryCheckButton, contract::cleans::history, "history"},
-            {downloadshistorycacheCheckButton, contract::cleans::downloads, "downloads"},
-        };
-        QStringList requests, items;
-        for (const auto &[button, exchange, item] : progressItems) {
-            if (isChecked(button)) {
-                requests << exchange.request.name;
-                items << QString::fromLatin1(item);
-            }
-        }
-        startProgress(interface().overlayForm().internetCleanProgressView, requests, items);
-    }
-    const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
-        {cacheCheckButton, &AppDelegate::performInternetCacheClean},
-        {cookiesCheckButton, &AppDelegate::performInternetCookiesClean},
-        {internethistoryCheckButton, &AppDelegate::performInternetHistoryClean},
-        {downloadshistorycacheCheckButton, &AppDelegate::performInternetDownloadsClean},
-    };
-    for (const auto &[button, request] : items) {
-        if (isChecked(button)) {
-            ++itemstoclean;
-            (this->*request)();
-        }
-    }
+    internetClean_->start();
 }
 
 void AppDelegate::performInternetCacheClean()
 {
-    observe(protocol::cacheCleanCompleted);
-    sendToEngine(protocol::internetCacheClean, EngineWait::InternetClean);
+    internetClean_->post(Internet::Cache);
 }
 
 void AppDelegate::performInternetCookiesClean()
 {
-    observe(protocol::cookiesCleanCompleted);
-    sendToEngine(protocol::internetCookiesClean, EngineWait::InternetClean);
+    internetClean_->post(Internet::Cookies);
 }
 
 void AppDelegate::performInternetHistoryClean()
 {
-    observe(protocol::historyCleanCompleted);
-    sendToEngine(protocol::internetHistoryClean, EngineWait::InternetClean);
+    internetClean_->post(Internet::History);
 }
 
 void AppDelegate::performInternetDownloadsClean()
 {
-    observe(protocol::downloadsCleanCompleted);
-    sendToEngine(protocol::internetDownloadsClean, EngineWait::InternetClean);
-}
-
-void AppDelegate::internetItemCleaned(QLabel *countField)
-{
-    // A clean whose control was released (a new scan, the page closed) still updates the counts.
-    const bool awaited = itemstoclean > 0;
-    if (awaited)
-        --itemstoclean;
-    session.currentinternetissuescount = logic::saturatedCount(qint64(session.currentinternetissuescount) -
-                                                               ui::integerValue(ui::text(countField)));
-    ui::setText(InternetIssuestf, QString::number(session.currentinternetissuescount));
-    ui::setTextColor(countField, ui::cleanGreen());
-    ui::setText(countField, QT_TR_NOOP("Cleaned"));
-    reportFreed();
-    storeShownResults();
-    if (session.currentinternetissuescount == 0) {
-        setHidden(internetIssuesImage, false);
-        setHidden(erBrowserBox, true);
-    }
-    if (awaited && itemstoclean == 0) {
-        endEngineWait(EngineWait::InternetClean);
-        showCleanRunning(internetIssuesCleanButton, false);
-        closeTab(nullptr);
-        ui::setText(cancelinternetcleantf, QT_TR_NOOP("Clean"));
-    }
+    internetClean_->post(Internet::Downloads);
 }
 
 void AppDelegate::internetCacheCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    internetItemCleaned(cachecounttf);
+    internetClean_->itemCleaned(Internet::Cache);
 }
 
 void AppDelegate::internetCookiesCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    internetItemCleaned(cookiescounttf);
+    internetClean_->itemCleaned(Internet::Cookies);
 }
 
 void AppDelegate::internetHistoryCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    internetItemCleaned(historycounttf);
+    internetClean_->itemCleaned(Internet::History);
 }
 
 void AppDelegate::internetDownloadsCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    internetItemCleaned(dwnldcounttf);
-}
-
-void AppDelegate::internetCheckButtonToggled()
-{
-    const bool anyOn = isChecked(cacheCheckButton) || isChecked(cookiesCheckButton) ||
-                       isChecked(internethistoryCheckButton) || isChecked(downloadshistorycacheCheckButton);
-    ui::selectPage(deselectTabForBrowserjunk, anyOn ? SelectAllTab::Deselect : SelectAllTab::Select);
-    deselectclickcount = anyOn ? 1 : 0;
-    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
+    internetClean_->itemCleaned(Internet::Downloads);
 }
 
 void AppDelegate::cacheCheckButtonPressed(QObject * /*sender*/)
 {
-    internetCheckButtonToggled();
+    internetClean_->itemToggled();
 }
 
 void AppDelegate::cookiesCheckButtonPressed(QObject * /*sender*/)
 {
-    internetCheckButtonToggled();
+    internetClean_->itemToggled();
 }
 
 void AppDelegate::internethistoryCheckButtonPressed(QObject * /*sender*/)
 {
-    internetCheckButtonToggled();
+    internetClean_->itemToggled();
 }
 
 void AppDelegate::downloadsCheckButtonPressed(QObject * /*sender*/)
 {
-    internetCheckButtonToggled();
+    internetClean_->itemToggled();
 }
 
 void AppDelegate::deselectAllInternetCleanCheckButtons(QObject *sender)
 {
-    // Without a sender the call always selects.
-    if (!sender)
-        deselectclickcount = 0;
-    QAbstractButton *const extras[] = {formsAndPswdsCheckButton, sitePreferencesCheckButton,
-                                       lastTabsCheckButton, siteIconsAndSignonsCheckButton,
-                                       sessionsCheckButton};
-    if (deselectclickcount == 1) {
-        ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Select);
-        for (QAbstractButton *b : {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton})
-            setChecked(b, false);
-        for (QAbstractButton *b : extras)
-            setChecked(b, false);
-        setChecked(downloadshistorycacheCheckButton, false);
-        deselectclickcount = 0;
-        setEnabled(internetIssuesCleanButton, false);
-        return;
-    }
-    ui::selectPage(deselectTabForBrowserjunk, SelectAllTab::Deselect);
-    applyItemRule(cachecounttf, cacheCheckButton);
-    applyItemRule(cookiescounttf, cookiesCheckButton);
-    applyItemRule(historycounttf, internethistoryCheckButton);
-    for (QAbstractButton *b : extras) {
-        setChecked(b, false);
-        setEnabled(b, false);
-    }
-    applyItemRule(dwnldcounttf, downloadshistorycacheCheckButton);
-    deselectclickcount = 1;
-    setEnabled(internetIssuesCleanButton, itemstoclean <= 0);
+    internetClean_->selectOrDeselectAll(sender != nullptr);
 }
 
 // --- System history ---
 
 void AppDelegate::cleanSystemHistoryFiles(QObject * /*sender*/)
 {
-    if (stockText(session.savedStock, contract::store::recAppsCount) == QLatin1String("0") &&
-        stockText(session.savedStock, contract::store::recDocsCount) == QLatin1String("0"))
-        setHidden(deselectTabForSystemHistory, true);
-    deselectAllSystemHistoryCleanCheckButtons(nullptr);
-    if (hasNothingToDo(SystemHistoryFilestf))
-        return;
-    ui::setImage(systemHistoryCleanImageView, QStringLiteral("PC History_90x90.png"));
-    showCleanPage(SystemHistory);
-    positionHUDWindow();
+    systemHistory_->open();
 }
 
 void AppDelegate::performSystemHistoryClean(QObject * /*sender*/)
 {
-    // Only the main items start a clean; places and servers go along when ticked.
-    if (ui::integerValue(ui::text(recappscounttf)) + ui::integerValue(ui::text(recdocscounttf)) == 0)
-        return;
-    if (!isChecked(recAppsCheckButton) && !isChecked(recDocsCheckButton) &&
-        !isChecked(recPlacesCheckButton) && !isChecked(recServerListCheckButton))
-        return;
-    ui::setText(sysHistoryCleaningtf, QT_TR_NOOP("Cleaning.. "));
-    ui::setText(systemHistoryCleanProgresstf, QT_TR_NOOP("Please Wait.."));
-    ui::setImage(systemHistoryCleanImageView, QStringLiteral("Animation.gif"));
-    ui::setAnimates(systemHistoryCleanImageView, true);
-    ui::setText(cancelsystemhistorycleantf, QT_TR_NOOP("Cancel"));
-    const std::pair<QAbstractButton *, void (AppDelegate::*)()> items[] = {
-        {recAppsCheckButton, &AppDelegate::performRecAppsClean},
-        {recDocsCheckButton, &AppDelegate::performRecDocsClean},
-        {recPlacesCheckButton, &AppDelegate::performRecPlacesClean},
-        {recServerListCheckButton, &AppDelegate::performRecServerListClean},
-    };
-    for (const auto &[button, request] : items) {
-        if (isChecked(button))
-            (this->*request)();
-    }
-    closeTab(nullptr);
+    systemHistory_->start();
 }
 
 void AppDelegate::performRecAppsClean()
 {
-    observe(protocol::recAppsCleanCompleted);
-    ++historyItemsAwaited;
-    sendToEngine(protocol::recentAppsClean, EngineWait::HistoryClean);
+    systemHistory_->post(History::RecentApps);
 }
 
 void AppDelegate::performRecDocsClean()
 {
-    observe(protocol::recDocsCleanCompleted);
-    ++historyItemsAwaited;
-    sendToEngine(protocol::recentDocsClean, EngineWait::HistoryClean);
+    systemHistory_->post(History::RecentDocs);
 }
 
 void AppDelegate::performRecPlacesClean()
 {
-    observe(protocol::recPlacesCleanCompleted);
-    ++historyItemsAwaited;
-    sendToEngine(protocol::recentPlacesClean, EngineWait::HistoryClean);
+    systemHistory_->post(History::RecentPlaces);
 }
 
 void AppDelegate::performRecServerListClean()
 {
-    observe(protocol::recServerListCleanCompleted);
-    ++historyItemsAwaited;
-    sendToEngine(protocol::recentServerListClean, EngineWait::HistoryClean);
-}
-
-void AppDelegate::systemHistoryItemCleaned(QLabel *countField)
-{
-    if (historyItemsAwaited > 0 && --historyItemsAwaited == 0)
-        endEngineWait(EngineWait::HistoryClean);
-    session.currentsyshistorycount = logic::saturatedCount(qint64(session.currentsyshistorycount) -
-                                                           ui::integerValue(ui::text(countField)));
-    ui::setText(SystemHistoryFilestf, QString::number(session.currentsyshistorycount));
-    ui::setTextColor(countField, ui::cleanGreen());
-    ui::setText(countField, QT_TR_NOOP("Cleaned"));
-    reportFreed();
-    storeShownResults();
-    if (session.currentsyshistorycount == 0)
-        setHidden(systemHistoryImage, false);
+    systemHistory_->post(History::RecentServers);
 }
 
 void AppDelegate::recAppsCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    systemHistoryItemCleaned(recappscounttf);
+    systemHistory_->itemCleaned(History::RecentApps);
 }
 
 void AppDelegate::recDocsCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    systemHistoryItemCleaned(recdocscounttf);
+    systemHistory_->itemCleaned(History::RecentDocs);
 }
 
 void AppDelegate::recPlacesCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    systemHistoryItemCleaned(recplacescounttf);
+    systemHistory_->itemCleaned(History::RecentPlaces);
 }
 
 void AppDelegate::recServerListCleanCompletedNotification(const platform::Notification & /*notification*/)
 {
-    systemHistoryItemCleaned(recserverlistcounttf);
+    systemHistory_->itemCleaned(History::RecentServers);
 }
 
 void AppDelegate::recAppsCheckButtonPressed(QObject * /*sender*/)
 {
-    historyItems->itemToggled();
+    systemHistory_->itemToggled();
 }
 
 void AppDelegate::recDocsCheckButtonPressed(QObject * /*sender*/)
 {
-    historyItems->itemToggled();
+    systemHistory_->itemToggled();
 }
 
 void AppDelegate::recPlacesCheckButtonPressed(QObject * /*sender*/)
 {
-    historyItems->itemToggled();
+    systemHistory_->itemToggled();
 }
 
 void AppDelegate::recServerListCheckButtonPressed(QObject * /*sender*/)
 {
-    historyItems->itemToggled();
+    systemHistory_->itemToggled();
 }
 
 void AppDelegate::deselectAllSystemHistoryCleanCheckButtons(QObject *sender)
 {
-    historyItems->selectOrDeselectAll(sender != nullptr);
+    systemHistory_->selectOrDeselectAll(sender != nullptr);
+}
+
+int AppDelegate::deselectsyshisclickcount() const
+{
+    return systemHistory_->deselectClicks();
+}
+
+// --- The panels before and after a clean ---
+
+void AppDelegate::setChangesBeforeJunkClean()
+{
+    cleanPanels_->showCleaning(JunkFiles);
+}
+
+void AppDelegate::setChangesBeforeBrowserClean()
+{
+    cleanPanels_->showCleaning(InternetIssues);
+}
+
+void AppDelegate::setChangesBeforeSystemHistoryClean()
+{
+    cleanPanels_->showCleaning(SystemHistory);
+}
+
+void AppDelegate::setChangesBeforeTrashClean()
+{
+    cleanPanels_->showCleaning(TrashFiles);
+}
+
+void AppDelegate::setChangesBeforeAppJunkClean()
+{
+    cleanPanels_->showCleaning(ApplicationJunk);
+}
+
+void AppDelegate::setChangesAfterJunkClean()
+{
+    cleanPanels_->showCleaned(JunkFiles);
+}
+
+void AppDelegate::setChangesAfterBrowserClean()
+{
+    cleanPanels_->showCleaned(InternetIssues);
+}
+
+void AppDelegate::setChangesAfterSystemHistoryClean()
+{
+    cleanPanels_->showCleaned(SystemHistory);
+}
+
+void AppDelegate::setChangesAfterTrashClean()
+{
+    cleanPanels_->showCleaned(TrashFiles);
+}
+
+void AppDelegate::setChangesAfterAppJunkClean()
+{
+    cleanPanels_->showCleaned(ApplicationJunk);
+}
+
+void AppDelegate::changeTextColor()
+{
+    cleanPanels_->showCountsUncleaned();
+}
+
+void AppDelegate::resetIndividualCleanTextValueAndColor()
+{
+    cleanPanels_->resetPages();
+}
+
+void AppDelegate::showNothingToClean(Category category)
+{
+    cleanPanels_->showNothingToClean(category);
+}
+
+// --- Clean progress ---
+
+void AppDelegate::setUpProgress()
+{
+    const Ui::OverlayWindow &o = interface().overlayForm();
+    CleanProgressFeature::Controls controls{o.junkCleanProgressView,
+                                            o.trashCleanProgressView,
+                                            o.appJunkCleanProgressView,
+                                            o.internetCleanProgressView,
+                                            o.doTaviProgressView,
+                                            junkCleaningtf,
+                                            trashCleaningtf,
+                                            appCleaningtf,
+                                            internetCleaningtf,
+                                            o.doTaviHint};
+    CleanProgressFeature::Callbacks callbacks{
+        [](const QString &item) {
+            QString category;
+            for (const CategoryInfo &c : categories())
+                if (c.detailsItems.contains(item))
+                    category = tr(c.progressText);
+            return category;
+        },
+        [this](const QString &item) -> qint64 {
+            return ui::integerValue(logic::stockText(session.savedStock, logic::progress::countKey(item)));
+        },
+        [this](Category category) { return ui::isChecked(this->*categories()[category].checkBox); },
+        [this] {
+            const contract::Message &progress = contract::progress::clean;
+            observe(QStringLiteral("cleanProgressNotification"), progress.name, progress.object,
+                    &AppDelegate::cleanProgressNotification);
+        },
+    };
+    cleanProgress = std::make_unique<CleanProgressFeature>(controls, std::move(callbacks));
+}
+
+void AppDelegate::startProgress(CleanProgressView *view, const QStringList &requests,
+                                const QStringList &items)
+{
+    cleanProgress->start(view, requests, items);
+}
+
+void AppDelegate::startOneClickProgress()
+{
+    cleanProgress->startOneClick();
+}
+
+void AppDelegate::cleanProgressNotification(const platform::Notification &notification)
+{
+    cleanProgress->report(notification);
+}
+
+void AppDelegate::finishProgress(CleanProgressView *view)
+{
+    cleanProgress->finish(view);
+}
+
+void AppDelegate::dropProgress(CleanProgressView *view)
+{
+    cleanProgress->drop(view);
+}
+
+void AppDelegate::clearProgress()
+{
+    cleanProgress->clear();
 }

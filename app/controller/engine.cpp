@@ -229,7 +229,7 @@ void AppDelegate::releaseWait(EngineWait wait)
         closeTab(nullptr);
         break;
     case EngineWait::HistoryClean:
-        historyItemsAwaited = 0;
+        historyCleanAbandoned();
         break;
     case EngineWait::JunkClean:
     case EngineWait::TrashClean:

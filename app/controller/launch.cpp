@@ -4,7 +4,8 @@
 #include "automation/AutomaticRuns.h"
 #include "automation/SettingsFeature.h"
 #include "automation/StartupEntries.h"
-#include "clean/HistoryItemsFeature.h"
+#include "clean/HistoryItemsClean.h"
+#include "clean/InternetIssuesClean.h"
 #include "navigation/NavigationFeature.h"
 #include "scan/ScanFeature.h"
 #include "status/StatusFeature.h"
@@ -95,10 +96,9 @@ void AppDelegate::initBOOLValues()
     session.allValuesZeroOrSkipped = session.allValuesZeroOrSkippedWithCB = session.nothingSelected = false;
     session.fixIssuesCancelled = false;
     session.fixIssuesAwaited = 0;
-    cacheclickcount = cookiesclickcount = internethisclickcount = downloadsclickcount = 0;
-    deselectclickcount = 1;
-    historyItems->resetSelectAll();
-    appjunkcleanclickcount = 0;
+    internetClean_->resetSelectAll();
+    systemHistory_->resetSelectAll();
+    session.appJunkCleanCancels = false;
     status().resetMemoryUsedPercent();
     selectPage(OverlayPage::DoTavi);
 }

@@ -2,7 +2,7 @@
 // The one-click run and the recommendations page: bound to their features, every operation a forward.
 #include "AppDelegate.h"
 #include "Categories.h"
-#include "CleanSupport.h"
+#include "logic/StoredResults.h"
 #include "Interface.h"
 #include "Protocol.h"
 #include "Widgets.h"
@@ -43,7 +43,7 @@ void AppDelegate::setUpFixIssuesRun()
     callbacks.storeSelection = [this] { return storeOneClickSelection(); };
     callbacks.storePath = [this] { return path; };
     callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
+        return qint64(ui::integerValue(logic::stockText(session.savedStock, key)));
     };
     callbacks.reportRunEnd = [this](const QString &countText, const QString &failure) {
         reportAutomaticRunEnd(countText, failure);

@@ -33,7 +33,7 @@ void AppDelegate::setUpNavigation()
             ui::setText(label, QT_TR_NOOP("Clean"));
         // An application-junk clean still under way is cancelled by the next press.
         ui::setText(cancelappjunkcleantf,
-                    appjunkcleanclickcount != 0 ? QT_TR_NOOP("Cancel") : QT_TR_NOOP("Clean"));
+                    session.appJunkCleanCancels ? QT_TR_NOOP("Cancel") : QT_TR_NOOP("Clean"));
         deselectTabForSystemHistory->show();
         refreshHomeTexts();
         updateUnitLabels();

@@ -61,7 +61,7 @@ void AppDelegate::setUpScan()
     cb.cancelHomePage = [this] { nextTabTimer.invalidate(); };
     cb.releaseCleans = [this] {
         releaseCleanControls();
-        appjunkcleanclickcount = 0;
+        session.appJunkCleanCancels = false;
     };
     cb.resetPages = [this] {
         setAllImagesHidden();

@@ -4,7 +4,7 @@
 #include "contract/ResultsStore.h"
 
 #include "Categories.h"
-#include "CleanSupport.h"
+#include "logic/StoredResults.h"
 #include "Interface.h"
 #include "Widgets.h"
 #include "logic/ScanLogic.h"
@@ -42,7 +42,7 @@ void AppDelegate::setUpSelection()
     };
     callbacks.storePath = [this] { return path; };
     callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(cleaning::stockText(session.savedStock, key)));
+        return qint64(ui::integerValue(logic::stockText(session.savedStock, key)));
     };
     callbacks.takeOffTotal = [this](qint64 count) { session.totalissues = logic::reducedTotal(session.totalissues, count); };
     selection_ = std::make_unique<Selection>(controls, std::move(callbacks), session);

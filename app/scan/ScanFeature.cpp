@@ -8,6 +8,7 @@
 #include "contract/ResultsStore.h"
 #include "logic/ScanDetails.h"
 #include "logic/ScanLogic.h"
+#include "logic/StoredResults.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 
@@ -48,8 +49,8 @@ void ScanFeature::reset()
     session_.scanPerformed = false;
     texts_.reset();
     session_.totalissues = 0;
-    session_.currentinternetissuescount = 0;
-    session_.currentsyshistorycount = 0;
+    session_.internetIssuesLeft = 0;
+    session_.systemHistoryLeft = 0;
     systemScanCompleted_ = browserScanCompleted_ = recentsScanCompleted_ = false;
 }
 
@@ -61,7 +62,7 @@ void ScanFeature::enableTools(bool enabled)
 
 QString ScanFeature::storedText(const QString &key) const
 {
-    return session_.savedStock ? session_.savedStock->string(key) : QString();
+    return logic::stockText(session_.savedStock, key);
 }
 
 void ScanFeature::start()
@@ -408,9 +409,9 @@ void ScanFeature::present(Presentation kind)
     else if (!stored)
         optimizeTimer_ = scheduler_.after(5.0, [this] { cb_.showMark(Mark::Optimize); });
 
-    session_.currentinternetissuescount =
+    session_.internetIssuesLeft =
         logic::saturatedCount(ui::integerValue(ui::text(c_.results[InternetIssues])));
-    session_.currentsyshistorycount =
+    session_.systemHistoryLeft =
         logic::saturatedCount(ui::integerValue(ui::text(c_.results[SystemHistory])));
 
     cb_.showHomeTexts();

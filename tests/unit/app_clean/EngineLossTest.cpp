@@ -42,7 +42,7 @@ const Flow kFlows[] = {
          a.cancelappjunkcleantf->click();
      },
      [](AppDelegate &a) {
-         return a.appjunkcleanclickcount != 0 || ui::text(a.cancelappjunkcleantf) == "Cancel";
+         return a.session.appJunkCleanCancels != 0 || ui::text(a.cancelappjunkcleantf) == "Cancel";
      }},
     {"internet", "the internet issues clean", "Internet CacheClean Notification",
      [](AppDelegate &a) {

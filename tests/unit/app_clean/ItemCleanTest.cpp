@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
 
+#include "clean/InternetIssuesClean.h"
+
 using namespace cleantest;
 
 namespace {
@@ -69,7 +71,7 @@ TEST_F(InternetClean, OpeningTicksTheItemsThatHaveSomethingToClean)
         EXPECT_EQ(state(b), (ButtonState{false, false})) << b->objectName().toStdString();
     EXPECT_EQ(app().deselectTabForBrowserjunk->currentIndex(), 0);
     EXPECT_TRUE(app().internetIssuesCleanButton->isEnabled());
-    EXPECT_EQ(app().deselectclickcount, 1);
+    EXPECT_EQ(app().internetClean().deselectClicks(), 1);
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(app().cleantabview->currentIndex(), 3);
     EXPECT_EQ(ui::imageName(app().internetCleanImageView), "Internet Issues_90x90.png");
@@ -97,7 +99,7 @@ TEST_F(InternetClean, SelectControlAlternates)
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
     EXPECT_EQ(app().deselectTabForBrowserjunk->currentIndex(), 1);
     EXPECT_FALSE(app().internetIssuesCleanButton->isEnabled());
-    EXPECT_EQ(app().deselectclickcount, 0);
+    EXPECT_EQ(app().internetClean().deselectClicks(), 0);
 
     app().deselectAllInternetCleanCheckButtons(&control);
     EXPECT_TRUE(app().cookiesCheckButton->isChecked());
@@ -105,7 +107,7 @@ TEST_F(InternetClean, SelectControlAlternates)
     EXPECT_FALSE(app().cacheCheckButton->isChecked());
     EXPECT_EQ(app().deselectTabForBrowserjunk->currentIndex(), 0);
     EXPECT_TRUE(app().internetIssuesCleanButton->isEnabled());
-    EXPECT_EQ(app().deselectclickcount, 1);
+    EXPECT_EQ(app().internetClean().deselectClicks(), 1);
 }
 
 TEST_F(InternetClean, UntickingTheLastItemShowsTheSelectPageAndKeepsTheButtonEnabled)
@@ -115,7 +117,7 @@ TEST_F(InternetClean, UntickingTheLastItemShowsTheSelectPageAndKeepsTheButtonEna
     app().cookiesCheckButton->setChecked(false);
     app().cookiesCheckButtonPressed(app().cookiesCheckButton);
     EXPECT_EQ(app().deselectTabForBrowserjunk->currentIndex(), 1);
-    EXPECT_EQ(app().deselectclickcount, 0);
+    EXPECT_EQ(app().internetClean().deselectClicks(), 0);
     EXPECT_TRUE(app().internetIssuesCleanButton->isEnabled());
 
     app().performInternetIssuesClean(nullptr); // nothing ticked: nothing happens
@@ -125,7 +127,7 @@ TEST_F(InternetClean, UntickingTheLastItemShowsTheSelectPageAndKeepsTheButtonEna
     app().cacheCheckButton->setChecked(true);
     app().cacheCheckButtonPressed(app().cacheCheckButton);
     EXPECT_EQ(app().deselectTabForBrowserjunk->currentIndex(), 0);
-    EXPECT_EQ(app().deselectclickcount, 1);
+    EXPECT_EQ(app().internetClean().deselectClicks(), 1);
 }
 
 TEST_F(InternetClean, AStartedCleanCannotBeStartedAgain)
@@ -143,13 +145,13 @@ TEST_F(InternetClean, AStartedCleanCannotBeStartedAgain)
     app().cacheCheckButtonPressed(app().cacheCheckButton);
     EXPECT_FALSE(start->isEnabled());
     EXPECT_EQ(posted(), QStringList{"Internet CookiesClean Notification"});
-    EXPECT_EQ(app().itemstoclean, 1);
+    EXPECT_EQ(app().internetClean().itemsAwaited(), 1);
     for (QAbstractButton *control : app().cleantabview->currentWidget()->findChildren<QAbstractButton *>())
         EXPECT_NE(control->isVisibleTo(app().testView) ? text(control) : QString(), "Cancel")
             << control->objectName().toStdString();
 
     complete("Internet CookiesClean Notification", "CookiesCleanCompleted");
-    EXPECT_EQ(app().itemstoclean, 0);
+    EXPECT_EQ(app().internetClean().itemsAwaited(), 0);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(text(start), "Clean");
 }
@@ -167,7 +169,7 @@ TEST_P(InternetTwoItems, ClosesOnTheLastCompletion)
     app().performInternetIssuesClean(nullptr);
     EXPECT_EQ(posted(),
               QStringList({"Internet CookiesClean Notification", "Internet DownloadsClean Notification"}));
-    EXPECT_EQ(app().itemstoclean, 2);
+    EXPECT_EQ(app().internetClean().itemsAwaited(), 2);
     EXPECT_EQ(text(app().internetCleaningtf), "Cleaning...");
     EXPECT_EQ(text(app().internetCleanProgresstf), "Please Wait...");
     EXPECT_EQ(text(app().cancelinternetcleantf), "Cancel");
@@ -211,7 +213,7 @@ TEST_F(InternetClean, PartialCleanLeavesTheRestOfTheTotal)
     EXPECT_TRUE(app().internetIssuesImage->isHidden());
     EXPECT_FALSE(app().erBrowserBox->isHidden());
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(app().session.currentinternetissuescount, 8);
+    EXPECT_EQ(app().session.internetIssuesLeft, 8);
 
     // A repeated completion for a cleaned item subtracts nothing.
     complete("Internet CookiesClean Notification", "CookiesCleanCompleted");

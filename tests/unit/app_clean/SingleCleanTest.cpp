@@ -212,7 +212,7 @@ TEST_F(CleanFixture, AppJunkControlReadsCancelWheneverAPressCancels)
     EXPECT_EQ(text(app().cancelappjunkcleantf), "Cancel");
     // Once the clean is over a press starts a new one.
     complete("App Junk Clean Notification", "AppJunkCleanCompleted");
-    EXPECT_EQ(app().appjunkcleanclickcount, 0);
+    EXPECT_EQ(app().session.appJunkCleanCancels, 0);
     ui::setText(app().ApplicationJunkFilestf, QStringLiteral("3"));
     app().cleanAppJunkFiles(nullptr);
     EXPECT_EQ(text(app().cancelappjunkcleantf), "Clean");
@@ -231,7 +231,7 @@ TEST_F(CleanFixture, AppJunkSecondPressCancelsThroughTheFile)
 
     app().performAppJunkFilesClean(nullptr);
     EXPECT_EQ(posted(), QStringList{"App Junk Clean Notification"});
-    EXPECT_EQ(app().appjunkcleanclickcount, 1);
+    EXPECT_EQ(app().session.appJunkCleanCancels, 1);
     EXPECT_EQ(text(app().appCleaningtf), "Cleaning... ");
     EXPECT_EQ(text(app().cancelappjunkcleantf), "Cancel");
 
@@ -240,7 +240,7 @@ TEST_F(CleanFixture, AppJunkSecondPressCancelsThroughTheFile)
     EXPECT_TRUE(platform::files::exists(cancelFile()));
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(text(app().cancelappjunkcleantf), "Clean");
-    EXPECT_EQ(app().appjunkcleanclickcount, 0);
+    EXPECT_EQ(app().session.appJunkCleanCancels, 0);
     EXPECT_TRUE(observing("cancelAppJunkClean", "App Junk Clean Cancelled", "AppJunkCleanCancelled"));
 
     complete("App Junk Clean Cancelled", "AppJunkCleanCancelled");
@@ -275,7 +275,7 @@ TEST_F(CleanFixture, AppJunkFinishedCleanClosesAtOnceAndTheNextPressCleansAgain)
     EXPECT_EQ(text(app().ApplicationJunkFilestf), "0");
     EXPECT_FALSE(app().applicationJunkImage->isHidden());
     EXPECT_TRUE(app().erAppBox->isHidden());
-    EXPECT_EQ(app().appjunkcleanclickcount, 0);
+    EXPECT_EQ(app().session.appJunkCleanCancels, 0);
 
     app().performAppJunkFilesClean(nullptr);
     EXPECT_EQ(posted(), QStringList({"App Junk Clean Notification", "App Junk Clean Notification"}));
@@ -287,11 +287,11 @@ TEST_F(CleanFixture, AppJunkSecondStartActionPostsEveryTimeAndLeavesTheToggle)
     present(results({{"Application Junks Count", "5"}}));
     for (int clicks : {0, 1}) {
         clearPosts();
-        app().appjunkcleanclickcount = clicks;
+        app().session.appJunkCleanCancels = clicks;
         app().performAppJunkFilesClean2(nullptr);
         app().performAppJunkFilesClean2(nullptr);
         EXPECT_EQ(posted(), QStringList({"App Junk Clean Notification", "App Junk Clean Notification"}));
-        EXPECT_EQ(app().appjunkcleanclickcount, clicks);
+        EXPECT_EQ(app().session.appJunkCleanCancels, clicks);
     }
     EXPECT_FALSE(platform::files::exists(cancelFile()));
 }

@@ -93,8 +93,8 @@ TEST_F(Presentation, IssueTotal)
                                                {"RecApps Count", "5"}});
     present(scan);
     EXPECT_EQ(app().session.totalissues, 19u);
-    EXPECT_EQ(app().session.currentinternetissuescount, 5);
-    EXPECT_EQ(app().session.currentsyshistorycount, 7);
+    EXPECT_EQ(app().session.internetIssuesLeft, 5);
+    EXPECT_EQ(app().session.systemHistoryLeft, 7);
 
     // The same counts, nothing that needs cleaning ticked.
     f.advance(20);
@@ -285,6 +285,6 @@ TEST_F(Presentation, TextsFromTheStoreArePlainAndHugeCountsSaturate)
             }
         }
     }
-    EXPECT_EQ(app().session.currentinternetissuescount, std::numeric_limits<int>::max());
-    EXPECT_EQ(app().session.currentsyshistorycount, std::numeric_limits<int>::min());
+    EXPECT_EQ(app().session.internetIssuesLeft, std::numeric_limits<int>::max());
+    EXPECT_EQ(app().session.systemHistoryLeft, std::numeric_limits<int>::min());
 }
