@@ -6,11 +6,11 @@
 
 #include "Categories.h"
 
-#include "Interface.h"
-#include "PieChart.h"
+#include "window/Interface.h"
+#include "widgets/PieChart.h"
 #include "Protocol.h"
-#include "Theme.h"
-#include "Widgets.h"
+#include "window/Theme.h"
+#include "widgets/Widgets.h"
 #include "clean/CleanPanels.h"
 #include "clean/CleanProgressFeature.h"
 #include "clean/HistoryItemsClean.h"
@@ -59,7 +59,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
 #define OUTLET_WINDOW(Class, name, window)                                                                   \
     for (QLabel * label : name->findChildren<QLabel *>())                                                    \
         label->setTextFormat(Qt::PlainText);
-#include "Outlets.def"
+#include "window/Outlets.def"
 #undef OUTLET
 #undef OUTLET_WINDOW
     // The skip marks of the one-click page are the program's own underlined "skip".
@@ -92,7 +92,7 @@ void AppDelegate::bindOutlets()
 {
 #define OUTLET(Class, name, form) name = interface_.form().name;
 #define OUTLET_WINDOW(Class, name, window) name = interface_.window();
-#include "Outlets.def"
+#include "window/Outlets.def"
 #undef OUTLET
 #undef OUTLET_WINDOW
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Pages.h"
+#include "window/Pages.h"
 #include "Session.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
@@ -104,7 +104,7 @@ public:
     // Outlets, bound from the uic forms of the loaded windows (Outlets.def).
 #define OUTLET(Class, name, form) Class *name = nullptr;
 #define OUTLET_WINDOW(Class, name, window) Class *name = nullptr;
-#include "Outlets.def"
+#include "window/Outlets.def"
 #undef OUTLET
 #undef OUTLET_WINDOW
 

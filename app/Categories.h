@@ -5,7 +5,7 @@
 // engine channel. Operations that treat the categories alike walk this table instead of naming outlets.
 
 #include "AppDelegate.h"
-#include "Pages.h"
+#include "window/Pages.h"
 #include "logic/Category.h"
 
 #include <QLatin1String>

@@ -2,11 +2,11 @@
 #include "Program.h"
 
 #include "AppDelegate.h"
-#include "ColorSchemeWatcher.h"
+#include "window/ColorSchemeWatcher.h"
 #include "ExitLog.h"
-#include "Interface.h"
-#include "MessageBoxAlert.h"
-#include "Translations.h"
+#include "window/Interface.h"
+#include "widgets/MessageBoxAlert.h"
+#include "window/Translations.h"
 
 #include "contract/Identifiers.h"
 #include "platform/Application.h"

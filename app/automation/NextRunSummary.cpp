@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/NextRunSummary.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/DataFiles.h"
 
 #include "platform/Files.h"

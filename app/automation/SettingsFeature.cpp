@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/SettingsFeature.h"
 
-#include "Pages.h"
-#include "Widgets.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
 #include "automation/AgentFiles.h"
 #include "contract/DataFiles.h"
 #include "contract/Identifiers.h"

@@ -4,7 +4,7 @@
 // What the clean pages share: the work a clean asks of the rest of the window, and the looks of a page's
 // controls while its clean runs and once it rests.
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "logic/Category.h"
 #include "logic/ScanLogic.h"
 

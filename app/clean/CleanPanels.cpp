@@ -2,7 +2,7 @@
 #include "clean/CleanPanels.h"
 
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
 

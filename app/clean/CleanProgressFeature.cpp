@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clean/CleanProgressFeature.h"
 
-#include "CleanProgressView.h"
-#include "ElidedLabel.h"
-#include "Widgets.h"
+#include "widgets/CleanProgressView.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/Widgets.h"
 #include "contract/Notifications.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clean/InternetIssuesClean.h"
 
-#include "Pages.h"
+#include "window/Pages.h"
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "clean/ItemRule.h"
 #include "contract/Notifications.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QLabel>

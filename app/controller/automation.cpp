@@ -2,7 +2,7 @@
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs: the
 // work is automation/'s; here it is set up and forwarded to.
 #include "AppDelegate.h"
-#include "Interface.h"
+#include "window/Interface.h"
 #include "automation/AgentFiles.h"
 #include "automation/AutomaticRuns.h"
 #include "automation/PopUps.h"

@@ -4,7 +4,7 @@
 #include "AppDelegate.h"
 #include "Categories.h"
 #include "logic/StoredResults.h"
-#include "Interface.h"
+#include "window/Interface.h"
 #include "Protocol.h"
 #include "clean/CleanPanels.h"
 #include "clean/CleanProgressFeature.h"

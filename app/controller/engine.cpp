@@ -5,7 +5,7 @@
 #include "maintenance/FixIssuesRun.h"
 
 #include "Protocol.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
 #include "details/DetailsFeature.h"

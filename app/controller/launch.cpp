@@ -13,8 +13,8 @@
 #include "contract/ResultsStore.h"
 
 #include "ExitLog.h"
-#include "Interface.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "widgets/Widgets.h"
 #include "contract/Identifiers.h"
 #include "logic/StatusLogic.h"
 

@@ -3,9 +3,9 @@
 // features in navigation/.
 #include "AppDelegate.h"
 
-#include "Interface.h"
-#include "Widgets.h"
-#include "Wiring.h"
+#include "window/Interface.h"
+#include "widgets/Widgets.h"
+#include "window/Wiring.h"
 #include "contract/Identifiers.h"
 #include "navigation/LinksFeature.h"
 #include "navigation/NavigationFeature.h"

@@ -3,7 +3,7 @@
 // NextRunSummary's.
 #include "AppDelegate.h"
 #include "Categories.h"
-#include "Interface.h"
+#include "window/Interface.h"
 #include "automation/NextRunSummary.h"
 
 #include "ui_SettingsPage.h"

@@ -5,8 +5,8 @@
 
 #include "Categories.h"
 #include "logic/StoredResults.h"
-#include "Interface.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "widgets/Widgets.h"
 #include "logic/ScanLogic.h"
 #include "maintenance/Selection.h"
 

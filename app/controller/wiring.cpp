@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Control -> action: every control of the window layout and the action of AppDelegate it calls. The
 // controls are the uic forms' members, so a control renamed in a .ui file no longer compiles.
-#include "Wiring.h"
+#include "window/Wiring.h"
 
 #include "AppDelegate.h"
 #include "Categories.h"
-#include "Interface.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "widgets/Widgets.h"
 #include "maintenance/FixIssuesRun.h"
 
 #include "ui_MainWindow.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/DetailsFeature.h"
-#include "DetailsView.h"
-#include "Pages.h"
-#include "Widgets.h"
+#include "widgets/DetailsView.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
 #include "details/DetailsModel.h"
 #include "details/KeepListPage.h"
 #include "details/KeepSiteDialog.h"

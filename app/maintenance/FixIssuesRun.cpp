@@ -2,7 +2,7 @@
 #include "maintenance/FixIssuesRun.h"
 
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/ResultsStore.h"
 #include "logic/ScanLogic.h"
 

@@ -2,7 +2,7 @@
 #include "navigation/LinksFeature.h"
 
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/DataFiles.h"
 #include "logic/Links.h"
 #include "platform/Bundle.h"

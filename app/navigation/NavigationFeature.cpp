@@ -2,8 +2,8 @@
 #include "navigation/NavigationFeature.h"
 
 #include "Session.h"
-#include "Theme.h"
-#include "Widgets.h"
+#include "window/Theme.h"
+#include "widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Pages.h"
+#include "window/Pages.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/ToolsFeature.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "navigation/Tools.h"
 #include "platform/DesktopApplications.h"
 #include "platform/Workspace.h"

@@ -2,7 +2,7 @@
 #include "scan/ScanFeature.h"
 
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "contract/DataFiles.h"
 #include "contract/Notifications.h"
 #include "contract/ResultsStore.h"

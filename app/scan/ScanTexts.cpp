@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/ScanTexts.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "logic/ScanLogic.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "status/StatusFeature.h"
 
-#include "PieChart.h"
-#include "Widgets.h"
+#include "widgets/PieChart.h"
+#include "widgets/Widgets.h"
 #include "logic/StatusLogic.h"
 
 #include "platform/HostStatistics.h"

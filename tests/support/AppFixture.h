@@ -4,7 +4,7 @@
 #include "TempHome.h"
 
 #include "AppDelegate.h"
-#include "Interface.h"
+#include "window/Interface.h"
 
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"

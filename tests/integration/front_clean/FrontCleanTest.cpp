@@ -7,8 +7,8 @@
 #include "support/TempHome.h"
 
 #include "AppDelegate.h"
-#include "Interface.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "widgets/Widgets.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"

@@ -4,7 +4,7 @@
 #include "support/AppFixture.h"
 #include "unit/app_scan/ScanTestSupport.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 
 #include "platform/Files.h"
 

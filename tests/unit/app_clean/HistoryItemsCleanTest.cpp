@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clean/HistoryItemsClean.h"
 #include "Session.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>

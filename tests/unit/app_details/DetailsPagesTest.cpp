@@ -3,8 +3,8 @@
 
 #include "unit/app_clean/CleanTestSupport.h"
 
-#include "DetailsView.h"
-#include "Interface.h"
+#include "widgets/DetailsView.h"
+#include "window/Interface.h"
 #include "details/DetailsFeature.h"
 #include "details/DetailsModel.h"
 

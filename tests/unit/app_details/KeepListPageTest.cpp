@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/AppFixture.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "details/DetailsFeature.h"
 #include "details/KeepListPage.h"
 
-#include "Interface.h"
+#include "window/Interface.h"
 #include "platform/KeepList.h"
 
 #include <QAbstractButton>

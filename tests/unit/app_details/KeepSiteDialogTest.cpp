@@ -5,7 +5,7 @@
 
 #include "details/CookieSiteReader.h"
 #include "details/KeepSiteDialog.h"
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "logic/CookieSites.h"
 
 #include "contract/Identifiers.h"

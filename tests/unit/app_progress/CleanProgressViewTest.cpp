@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How far a clean is, as the window shows it: the engine's progress reports (a fake engine on the virtual
 // clock) fill a bar under the control that started the clean, measured against the last scan's counts.
-#include "CleanProgressView.h"
-#include "ElidedLabel.h"
-#include "Interface.h"
+#include "widgets/CleanProgressView.h"
+#include "widgets/ElidedLabel.h"
+#include "window/Interface.h"
 #include "logic/CleanProgress.h"
 #include "support/FakeEngine.h"
 #include "unit/app_clean/CleanTestSupport.h"

@@ -4,7 +4,7 @@
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "scan/ScanFeature.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "automation/AutomaticRuns.h"
 #include "automation/PopUps.h"
 #include "automation/SettingsFeature.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Icons of PNG files decoded when first drawn: drawn as Qt's own icons draw the same file, and read only
 // when their pixels are needed.
-#include "ImagesOnDemand.h"
+#include "widgets/ImagesOnDemand.h"
 
 #include "support/TempHome.h"
 

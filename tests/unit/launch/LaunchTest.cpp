@@ -3,7 +3,7 @@
 #include "support/FakeEngine.h"
 #include "unit/app_scan/ScanTestSupport.h"
 
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 #include "automation/AutomaticRuns.h"
 #include "automation/SettingsFeature.h"
 #include "automation/StartupEntries.h"

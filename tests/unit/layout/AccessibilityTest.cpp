@@ -2,9 +2,9 @@
 // What assistive tools see of the real windows (offscreen) and what their actions do: a toggle or a press
 // acts as a click, the main menu opens and lists its items, the settings tabs say which one is selected, and
 // the recommendation buttons say what they do.
-#include "Interface.h"
-#include "Pages.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 #include "unit/app_scan/ScanTestSupport.h"

@@ -2,12 +2,12 @@
 // The window in the desktop's light and dark schemes, measured on the rendered windows: every text reads on
 // the ground it is drawn on, whatever palette the desktop gives the application, and the scheme follows
 // the desktop while the program runs.
-#include "CleanProgressView.h"
-#include "ColorSchemeWatcher.h"
-#include "Interface.h"
-#include "PieChart.h"
-#include "Theme.h"
-#include "Widgets.h"
+#include "widgets/CleanProgressView.h"
+#include "window/ColorSchemeWatcher.h"
+#include "window/Interface.h"
+#include "widgets/PieChart.h"
+#include "window/Theme.h"
+#include "widgets/Widgets.h"
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 #include "support/FakePortal.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard use of the real windows (offscreen): page shortcuts, Escape, the tab order and visible focus;
 // the status-area notice and the removal of the start-up entries.
-#include "Interface.h"
-#include "Pages.h"
-#include "Widgets.h"
+#include "window/Interface.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
 #include "support/AppFixture.h"
 
 #include "contract/Identifiers.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Interface.h"
-#include "Pages.h"
-#include "PieChart.h"
-#include "Widgets.h"
-#include "Wiring.h"
+#include "window/Interface.h"
+#include "window/Pages.h"
+#include "widgets/PieChart.h"
+#include "widgets/Widgets.h"
+#include "window/Wiring.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractButton>
@@ -36,7 +36,7 @@ namespace {
 std::map<QString, QString> declaredOutlets()
 {
     std::map<QString, QString> outlets;
-    QFile file(QStringLiteral(TAVI_SOURCE_DIR "/app/Outlets.def"));
+    QFile file(QStringLiteral(TAVI_SOURCE_DIR "/app/window/Outlets.def"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     static const QRegularExpression line(QStringLiteral(R"(^OUTLET(?:_WINDOW)?\((\w+),\s*(\w+),)"),
                                          QRegularExpression::MultilineOption);

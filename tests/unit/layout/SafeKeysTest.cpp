@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // No key press nobody meant cleans anything: the controls that clean or remove are never default buttons,
 // never get the focus by themselves, and act on Space only after the user moved the focus to them.
-#include "Interface.h"
-#include "Pages.h"
-#include "Widgets.h"
-#include "Wiring.h"
+#include "window/Interface.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
+#include "window/Wiring.h"
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 #include "unit/app_scan/ScanTestSupport.h"

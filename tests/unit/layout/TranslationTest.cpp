@@ -2,10 +2,10 @@
 // The window in another language, measured on the rendered windows: the pseudo-translation the build makes
 // (every text accented and a third longer) reaches every text, and at the window's minimum size no text is
 // cut or drawn over another. The desktop's language is the one loaded at start.
-#include "ElidedLabel.h"
-#include "Interface.h"
-#include "Translations.h"
-#include "Widgets.h"
+#include "widgets/ElidedLabel.h"
+#include "window/Interface.h"
+#include "window/Translations.h"
+#include "widgets/Widgets.h"
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"
 #include "support/TempHome.h"

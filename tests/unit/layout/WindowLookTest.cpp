@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees of the window, measured on the real layout: nothing is cut without a sign, rows line
 // up, the selected settings tab shows, and the navigation rail shows where the user is.
-#include "ElidedLabel.h"
-#include "Interface.h"
-#include "MessageBoxAlert.h"
+#include "widgets/ElidedLabel.h"
+#include "window/Interface.h"
+#include "widgets/MessageBoxAlert.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // The links of the window: which are shown is decided by the addresses in the link files, and Help opens
 // the suite's own page.
 #include "logic/Links.h"
-#include "Interface.h"
+#include "window/Interface.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 // desktop's own program for its job where one is installed (fixture desktop entries), and otherwise its
 // tiles are disabled and say why.
 #include "navigation/Tools.h"
-#include "Interface.h"
-#include "Wiring.h"
+#include "window/Interface.h"
+#include "window/Wiring.h"
 #include "support/AppFixture.h"
 
 #include "contract/Identifiers.h"

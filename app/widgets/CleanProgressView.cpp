@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CleanProgressView.h"
+#include "widgets/CleanProgressView.h"
 
-#include "ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 #include "logic/CleanProgress.h"
 
 #include <QProgressBar>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DeletingControls.h"
+#include "window/DeletingControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>

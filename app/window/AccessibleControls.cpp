@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AccessibleControls.h"
+#include "window/AccessibleControls.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

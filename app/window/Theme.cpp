@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Theme.h"
+#include "window/Theme.h"
 
 #include <QFile>
 #include <QRegularExpression>

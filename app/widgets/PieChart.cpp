@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PieChart.h"
+#include "widgets/PieChart.h"
 
-#include "Theme.h"
+#include "window/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MessageBoxAlert.h"
+#include "widgets/MessageBoxAlert.h"
 
-#include "Theme.h"
+#include "window/Theme.h"
 #include "platform/ModalGate.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Interface.h"
+#include "window/Interface.h"
 
-#include "AccessibleControls.h"
-#include "DeletingControls.h"
-#include "OverlayKeyboard.h"
-#include "Pages.h"
-#include "Widgets.h"
+#include "window/AccessibleControls.h"
+#include "window/DeletingControls.h"
+#include "window/OverlayKeyboard.h"
+#include "window/Pages.h"
+#include "widgets/Widgets.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColorSchemeWatcher.h"
+#include "window/ColorSchemeWatcher.h"
 
 #include <QCoreApplication>
 #include <QEvent>

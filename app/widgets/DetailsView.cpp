@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DetailsView.h"
+#include "widgets/DetailsView.h"
 
 #include "details/DetailsModel.h"
 

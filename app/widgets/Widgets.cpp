@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Widgets.h"
+#include "widgets/Widgets.h"
 
-#include "Theme.h"
+#include "window/Theme.h"
 #include "logic/Numbers.h"
 
 #include <QAbstractButton>

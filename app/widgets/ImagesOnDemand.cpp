@@ -2,7 +2,7 @@
 // The plugin below is linked into the program, not loaded from a folder.
 #define QT_STATICPLUGIN
 
-#include "ImagesOnDemand.h"
+#include "widgets/ImagesOnDemand.h"
 
 #include <QIconEnginePlugin>
 #include <QImage>

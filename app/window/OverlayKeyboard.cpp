@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OverlayKeyboard.h"
+#include "window/OverlayKeyboard.h"
 
 #include <QApplication>
 #include <QEvent>
