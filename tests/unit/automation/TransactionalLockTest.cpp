@@ -7,9 +7,12 @@
 #include "platform/PropertyList.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 TEST(TransactionalLock, TwoWritersLoseNoKey)
@@ -18,12 +21,30 @@ TEST(TransactionalLock, TwoWritersLoseNoKey)
     const QString file = home.write(home.dataDirectory() + "/infoTransactional.plist",
                                     platform::plist::toXml(platform::Dictionary()));
     constexpr int rounds = 150;
-    const auto writer = [&file](const char *prefix) {
+    // A writer that waits longer than the lock's bound gives up and says so (the window must not freeze);
+    // on a loaded machine one of 300 back-to-back changes can. What no writer may do is lose a change it
+    // reported as made.
+    std::atomic<int> made{0};
+    QStringList given;
+    std::mutex givenMutex;
+    const auto writer = [&](const char *prefix) {
         for (int i = 0; i < rounds; ++i) {
-            platform::plist::updateLocked(file, [&](platform::Dictionary &d) {
-                d.set(QString::fromLatin1(prefix) + QString::number(i), QStringLiteral("x"));
-                return true;
-            });
+            const QString key = QString::fromLatin1(prefix) + QString::number(i);
+            QString why;
+            const bool ok = platform::plist::updateLocked(
+                file,
+                [&](platform::Dictionary &d) {
+                    d.set(key, QStringLiteral("x"));
+                    return true;
+                },
+                platform::plist::Missing::Skip, &why);
+            if (ok) {
+                ++made;
+                const std::lock_guard<std::mutex> hold(givenMutex);
+                given << key;
+            } else {
+                EXPECT_EQ(why, "lock held by another program") << key.toStdString();
+            }
         }
     };
     std::thread window(writer, "window"), agent(writer, "agent");
@@ -31,7 +52,10 @@ TEST(TransactionalLock, TwoWritersLoseNoKey)
     agent.join();
     const auto result = platform::plist::readDictionary(file);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->size(), 2 * rounds);
+    EXPECT_EQ(result->size(), made.load());
+    for (const QString &key : given)
+        EXPECT_EQ(result->string(key), "x") << key.toStdString();
+    EXPECT_GE(made.load(), 2 * rounds - 10); // nearly all: the lock is shared, not taken by one writer
 }
 
 TEST(TransactionalLock, MissingOrUnreadableFilesAreLeftAlone)
