@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -94,32 +95,61 @@ Pacer::Pacer(platform::Scheduler &scheduler, Source pressure, Options options)
 {
 }
 
+void Pacer::hold(double seconds)
+{
+    seconds = std::min(seconds, options_.maxPause - paused_);
+    if (seconds <= 0)
+        return;
+    scheduler_.pause(seconds);
+    paused_ += seconds;
+}
+
 void Pacer::pace()
 {
     std::lock_guard lock(mutex_);
-    if (++calls_ < options_.batchesPerLook || paused_ >= options_.maxPause)
+    if (paused_ >= options_.maxPause)
         return;
-    calls_ = 0;
-    if (quietUntil_.isValid() && scheduler_.now() < quietUntil_)
-        return;
-    std::optional<Pressure> before = pressure_();
-    if (!before || before->avg10 <= options_.threshold)
-        return;
-    while (paused_ < options_.maxPause) {
-        const double step = std::min(options_.step, options_.maxPause - paused_);
-        scheduler_.pause(step);
-        paused_ += step;
-        const std::optional<Pressure> after = pressure_();
-        if (!after)
+    const bool paced = pacedUntil_.isValid();
+    if (!paced || scheduler_.now() >= pacedUntil_) {
+        if (++calls_ < options_.batchesPerLook && !paced)
             return;
-        const double busy = 100.0 * double(after->totalMicros - before->totalMicros) / (step * 1e6);
-        if (busy <= options_.threshold) {
-            // The pressure was this run's own, or is over: work on, and look again a while later.
-            quietUntil_ = scheduler_.now().addMSecs(qint64(options_.lookEvery * 1000));
+        calls_ = 0;
+        pacedUntil_ = QDateTime();
+        if (quietUntil_.isValid() && scheduler_.now() < quietUntil_)
+            return;
+        look();
+        if (!pacedUntil_.isValid()) {
+            lastBatch_ = QDateTime();
             return;
         }
-        before = after;
     }
+    // Others are busy: one batch per gap, the measuring steps included (a clock set back waits no longer).
+    hold(options_.busyGap - double(std::max<qint64>(0, lastBatch_.msecsTo(scheduler_.now()))) / 1000);
+    lastBatch_ = scheduler_.now();
+}
+
+void Pacer::look()
+{
+    const std::optional<Pressure> before = pressure_();
+    if (!before || before->avg10 <= options_.threshold)
+        return;
+    const QDateTime start = scheduler_.now();
+    const double paused = paused_;
+    hold(options_.step);
+    const double step = paused_ - paused;
+    const std::optional<Pressure> after = pressure_();
+    if (!after || step <= 0)
+        return;
+    const double busy = 100.0 * double(after->totalMicros - before->totalMicros) / (step * 1e6);
+    const QDateTime until = scheduler_.now().addMSecs(qint64(options_.lookEvery * 1000));
+    if (busy <= options_.threshold) {
+        // The pressure was this run's own, or is over: work on, and look again a while later.
+        quietUntil_ = until;
+        return;
+    }
+    pacedUntil_ = until;
+    if (!lastBatch_.isValid())
+        lastBatch_ = start;
 }
 
 double Pacer::paused() const

@@ -38,11 +38,13 @@ std::optional<Pressure> parsePressure(const QByteArray &text);
 // Reads the pressure file (no value without one: a kernel without pressure stall information).
 std::optional<Pressure> readPressure(const QString &file);
 
-// Pauses work between batches while the system is busy. Every few batches it looks at the pressure; when
-// the last ten seconds were busier than the threshold, it waits a step and measures how much others waited
-// meanwhile (the run itself waits for nothing then), and goes on waiting step by step while they were
-// busy, never more than maxPause in all. A run that is itself the cause is held for one step only, and
-// looked at again a second later.
+// Slows work between batches while others are busy. Every few batches it looks at the pressure; when the
+// last ten seconds were busier than the threshold, it waits a step and measures how much others waited
+// meanwhile (the run itself waits for nothing then). While they were busy the run goes on at a paced rate,
+// one batch per busyGap, and looks again every second; once they are quiet it works at its own pace. A run
+// that is itself the cause is held for one step only, and looked at again a second later. The pauses of a
+// whole run never add up to more than maxPause: a run that would be stretched further finishes at its own
+// pace.
 class Pacer
 {
 public:
@@ -50,9 +52,10 @@ public:
     {
         double threshold = 10;  // percent of time with a task waiting for I/O
         double step = 0.25;     // seconds
-        double maxPause = 60;   // seconds, for the whole run
-        double lookEvery = 1;   // seconds between looks after one that found the others quiet
-        int batchesPerLook = 8; // calls of pace() between looks
+        double busyGap = 1;     // seconds from one batch to the next while others are busy
+        double maxPause = 1800; // seconds, for the whole run
+        double lookEvery = 1;   // seconds between looks
+        int batchesPerLook = 8; // calls of pace() between looks while nobody was busy
     };
     using Source = std::function<std::optional<Pressure>()>;
 
@@ -61,11 +64,14 @@ public:
     {
     }
 
-    // From any thread, between batches. Blocks while the system is busy.
+    // From any thread, between batches. Blocks while others are busy.
     void pace();
     double paused() const;
 
 private:
+    void hold(double seconds);
+    void look();
+
     platform::Scheduler &scheduler_;
     Source pressure_;
     Options options_;
@@ -73,6 +79,8 @@ private:
     int calls_ = 0;
     double paused_ = 0;
     QDateTime quietUntil_;
+    QDateTime pacedUntil_; // others were busy at the last look: batches are spaced until then
+    QDateTime lastBatch_;
 };
 
 } // namespace engine::background

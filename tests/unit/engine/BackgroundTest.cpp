@@ -102,30 +102,50 @@ struct Disk
 
 } // namespace
 
-TEST(Background, PacerWaitsWhileOthersAreBusyWithinItsBound)
+TEST(Background, PacerSpacesBatchesWhileOthersAreBusyAndWorksOnOnceTheyStop)
 {
     Disk disk;
     disk.avg10 = 60;
     disk.othersWaiting = 0.6;
+    disk.busyUntil = 100;
     Pacer::Options options;
-    options.maxPause = 5;
     Pacer pacer(disk.clock, disk.source(), options);
-    for (int i = 0; i < 100; ++i)
-        pacer.pace();
-    EXPECT_DOUBLE_EQ(pacer.paused(), 5);
-    EXPECT_DOUBLE_EQ(disk.clock.elapsed(), 5);
-
-    // The others stop after two seconds: the work goes on a step later.
-    Disk stopping;
-    stopping.avg10 = 60;
-    stopping.othersWaiting = 0.6;
-    stopping.busyUntil = 2;
-    Pacer second(stopping.clock, stopping.source(), options);
     for (int i = 0; i < options.batchesPerLook - 1; ++i)
-        second.pace();
-    EXPECT_DOUBLE_EQ(second.paused(), 0); // it looks only every few batches
-    second.pace();
-    EXPECT_DOUBLE_EQ(second.paused(), 2 + options.step);
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 0); // it looks only every few batches
+    pacer.pace();                        // a step to measure, the rest of a gap to wait
+    EXPECT_DOUBLE_EQ(pacer.paused(), options.busyGap);
+    // Busy others: one batch per gap, the measuring steps included, for as long as they are busy.
+    int batches = 0;
+    while (disk.clock.elapsed() < 100) {
+        pacer.pace();
+        ++batches;
+    }
+    EXPECT_NEAR(batches, 100 / options.busyGap, 2);
+    EXPECT_NEAR(pacer.paused(), 100, options.step);
+
+    // Quiet again: after one more look the work goes on without waiting.
+    for (int i = 0; i < 3; ++i)
+        pacer.pace();
+    const double paused = pacer.paused();
+    for (int i = 0; i < 1000; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), paused);
+}
+
+TEST(Background, PacerStretchesARunNoMoreThanItsBound)
+{
+    Disk disk;
+    disk.avg10 = 60;
+    disk.othersWaiting = 0.6; // busy for ever
+    Pacer::Options options;
+    options.maxPause = 30;
+    Pacer pacer(disk.clock, disk.source(), options);
+    for (int i = 0; i < 1000; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 30);
+    EXPECT_DOUBLE_EQ(disk.clock.elapsed(), 30);
+    EXPECT_EQ(Pacer::Options().maxPause, 1800); // the bound the documentation gives
 }
 
 TEST(Background, PacerHeldByItsOwnRunWaitsOneStepAndLooksAgainLater)
