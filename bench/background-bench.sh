@@ -4,7 +4,7 @@
 # every block comes from the disk) runs throughout, and its throughput while a clean of FILES cache files
 # runs is set against its throughput in the three seconds before, with nothing else running. The clean runs as the
 # user's own (`--clean junk`) and as an automatic run does (`--clean junk --background`: idle disk and
-# lowest processor priority, pausing while the disks are busy), in turns within one run; medians.
+# lowest processor priority, at a paced rate while others use the disks), in turns within one run; medians.
 # Not run by CI. Usage: bench/background-bench.sh [path to "Kalu Sweep Agent"] [runs] [files]
 set -euo pipefail
 

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -81,12 +82,30 @@ std::optional<Pressure> parsePressure(const QByteArray &text)
     return std::nullopt;
 }
 
-std::optional<Pressure> readPressure(const QString &file)
+std::optional<qint64> parseDiskReads(const QByteArray &text)
+{
+    // major minor name reads merged sectors milliseconds-reading ...
+    std::optional<qint64> total;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool ok = false;
+        const qint64 millis = fields.size() >= 7 ? fields[6].toLongLong(&ok) : 0;
+        if (ok)
+            total = total.value_or(0) + millis;
+    }
+    return total;
+}
+
+std::optional<Pressure> readPressure(const QString &file, const QString &diskStats)
 {
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parsePressure(f.read(4096));
+    std::optional<Pressure> p = parsePressure(f.read(4096));
+    QFile disks(diskStats);
+    if (p && !diskStats.isEmpty() && disks.open(QIODevice::ReadOnly))
+        p->readMillis = parseDiskReads(disks.readAll()).value_or(0);
+    return p;
 }
 
 Pacer::Pacer(platform::Scheduler &scheduler, Source pressure, Options options)
@@ -94,32 +113,72 @@ Pacer::Pacer(platform::Scheduler &scheduler, Source pressure, Options options)
 {
 }
 
+void Pacer::hold(double seconds)
+{
+    seconds = std::min(seconds, options_.maxPause - paused_);
+    if (seconds <= 0)
+        return;
+    scheduler_.pause(seconds);
+    paused_ += seconds;
+}
+
 void Pacer::pace()
 {
     std::lock_guard lock(mutex_);
-    if (++calls_ < options_.batchesPerLook || paused_ >= options_.maxPause)
+    if (paused_ >= options_.maxPause)
         return;
-    calls_ = 0;
-    if (quietUntil_.isValid() && scheduler_.now() < quietUntil_)
-        return;
-    std::optional<Pressure> before = pressure_();
-    if (!before || before->avg10 <= options_.threshold)
-        return;
-    while (paused_ < options_.maxPause) {
-        const double step = std::min(options_.step, options_.maxPause - paused_);
-        scheduler_.pause(step);
-        paused_ += step;
-        const std::optional<Pressure> after = pressure_();
-        if (!after)
+    const bool paced = pacedUntil_.isValid();
+    if (!paced || scheduler_.now() >= pacedUntil_) {
+        if (++calls_ < options_.batchesPerLook && !paced)
             return;
-        const double busy = 100.0 * double(after->totalMicros - before->totalMicros) / (step * 1e6);
-        if (busy <= options_.threshold) {
-            // The pressure was this run's own, or is over: work on, and look again a while later.
-            quietUntil_ = scheduler_.now().addMSecs(qint64(options_.lookEvery * 1000));
+        calls_ = 0;
+        pacedUntil_ = QDateTime();
+        if (quietUntil_.isValid() && scheduler_.now() < quietUntil_)
+            return;
+        look();
+        if (!pacedUntil_.isValid()) {
+            lastBatch_ = QDateTime();
             return;
         }
-        before = after;
     }
+    // Others are busy: one batch per gap, the measuring steps included (a clock set back waits no longer).
+    hold(options_.busyGap - double(std::max<qint64>(0, lastBatch_.msecsTo(scheduler_.now()))) / 1000);
+    lastBatch_ = scheduler_.now();
+}
+
+void Pacer::look()
+{
+    const std::optional<Pressure> before = pressure_();
+    if (!before)
+        return;
+    const QDateTime start = scheduler_.now();
+    // Reads since the last look: the run's own among them, so only a reason to measure.
+    bool reading = false;
+    if (lastLook_ && lastLookAt_.msecsTo(start) > 0)
+        reading =
+            100.0 * double(before->readMillis - lastLook_->readMillis) / double(lastLookAt_.msecsTo(start)) >
+            options_.threshold;
+    lastLook_ = before;
+    lastLookAt_ = start;
+    if (before->avg10 <= options_.threshold && !reading)
+        return;
+    const double paused = paused_;
+    hold(options_.step);
+    const double step = paused_ - paused;
+    const std::optional<Pressure> after = pressure_();
+    if (!after || step <= 0)
+        return;
+    const double waited = 100.0 * double(after->totalMicros - before->totalMicros) / (step * 1e6);
+    const double read = 100.0 * double(after->readMillis - before->readMillis) / (step * 1e3);
+    const QDateTime until = scheduler_.now().addMSecs(qint64(options_.lookEvery * 1000));
+    if (waited <= options_.threshold && read <= options_.threshold) {
+        // The pressure was this run's own, or is over: work on, and look again a while later.
+        quietUntil_ = until;
+        return;
+    }
+    pacedUntil_ = until;
+    if (!lastBatch_.isValid())
+        lastBatch_ = start;
 }
 
 double Pacer::paused() const

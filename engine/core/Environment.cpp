@@ -299,7 +299,8 @@ Environment Environment::fromProcess()
                      {"KALU_SWEEP_VAR_CRASH", &env.varCrash},
                      {"KALU_SWEEP_MOUNTS", &env.mountsFile},
                      {"KALU_SWEEP_PUBLIC_SUFFIXES", &env.publicSuffixFile},
-                     {"KALU_SWEEP_PRESSURE", &env.pressureFile}};
+                     {"KALU_SWEEP_PRESSURE", &env.pressureFile},
+                     {"KALU_SWEEP_DISKSTATS", &env.diskStatsFile}};
     for (const auto &o : overrides)
         if (qEnvironmentVariableIsSet(o.variable))
             *o.field = qEnvironmentVariable(o.variable);
@@ -328,6 +329,7 @@ Environment Environment::forHome(const QString &home, const QString &tmp, const 
     env.mountsFile = QString();
     env.publicSuffixFile = QString();
     env.pressureFile = QString();
+    env.diskStatsFile = QString();
     env.uid = getuid();
     return env;
 }

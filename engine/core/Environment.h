@@ -47,6 +47,8 @@ struct Environment
     QString keepListFile;
     // How busy the disks are, for automatic runs to wait while they are (/proc/pressure/io).
     QString pressureFile = QStringLiteral("/proc/pressure/io");
+    // How much the disks read, for the same (/proc/diskstats).
+    QString diskStatsFile = QStringLiteral("/proc/diskstats");
     // The public suffix list, to group cookies by the site they belong to; empty: none (a suffix is the
     // last label).
     QString publicSuffixFile = QStringLiteral("/usr/share/publicsuffix/public_suffix_list.dat");

@@ -152,8 +152,9 @@ void runAs(bool background, const engine::Environment &env, engine::RunControl &
         return;
     }
     platform::QtScheduler clock;
-    const QString pressure = env.pressureFile;
-    engine::background::Pacer pacer(clock, [pressure] { return engine::background::readPressure(pressure); });
+    const QString pressure = env.pressureFile, disks = env.diskStatsFile;
+    engine::background::Pacer pacer(
+        clock, [pressure, disks] { return engine::background::readPressure(pressure, disks); });
     control.pace = [&pacer] { pacer.pace(); };
     engine::background::run(work);
     control.pace = nullptr;

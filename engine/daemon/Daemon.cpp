@@ -189,9 +189,10 @@ void Daemon::enqueue(const Request &request, std::function<void(engine::RunContr
             return;
         }
         platform::QtScheduler clock;
-        const QString pressure = engine_.environment().pressureFile;
-        engine::background::Pacer pacer(clock,
-                                        [pressure] { return engine::background::readPressure(pressure); });
+        const QString pressure = engine_.environment().pressureFile,
+                      disks = engine_.environment().diskStatsFile;
+        engine::background::Pacer pacer(
+            clock, [pressure, disks] { return engine::background::readPressure(pressure, disks); });
         control.pace = [&pacer] { pacer.pace(); };
         guarded("automatic run", [&] { engine::background::run([&] { job(control); }); });
         if (pacer.paused() > 0)

@@ -75,24 +75,32 @@ TEST(Background, PressureIsReadAsTheKernelWritesIt)
     EXPECT_FALSE(engine::background::parsePressure("full avg10=1.00 avg60=0.10 avg300=0.00 total=4567\n"));
     EXPECT_FALSE(engine::background::parsePressure("some avg10=x total=1\n"));
     EXPECT_FALSE(engine::background::readPressure(QString()));
+    EXPECT_EQ(engine::background::parseDiskReads(" 253  0 vda 268692 1 262064682 400 384599 3 66183240 9\n"
+                                                 "   7  0 loop0 12 0 24 5 0 0 0 0\n"),
+              405);
+    EXPECT_FALSE(engine::background::parseDiskReads("no disks\n"));
     if (QFile::exists("/proc/pressure/io")) {
-        EXPECT_TRUE(engine::background::readPressure("/proc/pressure/io"));
+        EXPECT_TRUE(engine::background::readPressure("/proc/pressure/io", "/proc/diskstats"));
     }
 }
 
 namespace {
 
-// Others wait for the disk this share of the time (0 to 1) as the virtual clock runs, until busyUntil
-// seconds; the ten-second average says avg10.
+// Others wait for the disk, or it reads for them, this share of the time (0 to 1) as the virtual clock
+// runs, until busyUntil seconds; the ten-second average says avg10. ownReads: what the run itself read.
 struct Disk
 {
     platform::VirtualScheduler clock;
     double othersWaiting = 0;
+    double othersReading = 0;
     double busyUntil = 1e9;
     double avg10 = 0;
+    qint64 ownReads = 0;
     std::optional<Pressure> read() const
     {
-        return Pressure{avg10, qint64(std::min(clock.elapsed(), busyUntil) * othersWaiting * 1e6)};
+        const double busy = std::min(clock.elapsed(), busyUntil);
+        return Pressure{avg10, qint64(busy * othersWaiting * 1e6),
+                        qint64(busy * othersReading * 1e3) + ownReads};
     }
     Pacer::Source source()
     {
@@ -102,30 +110,69 @@ struct Disk
 
 } // namespace
 
-TEST(Background, PacerWaitsWhileOthersAreBusyWithinItsBound)
+TEST(Background, PacerSpacesBatchesWhileOthersAreBusyAndWorksOnOnceTheyStop)
 {
     Disk disk;
     disk.avg10 = 60;
     disk.othersWaiting = 0.6;
+    disk.busyUntil = 100;
     Pacer::Options options;
-    options.maxPause = 5;
     Pacer pacer(disk.clock, disk.source(), options);
-    for (int i = 0; i < 100; ++i)
-        pacer.pace();
-    EXPECT_DOUBLE_EQ(pacer.paused(), 5);
-    EXPECT_DOUBLE_EQ(disk.clock.elapsed(), 5);
-
-    // The others stop after two seconds: the work goes on a step later.
-    Disk stopping;
-    stopping.avg10 = 60;
-    stopping.othersWaiting = 0.6;
-    stopping.busyUntil = 2;
-    Pacer second(stopping.clock, stopping.source(), options);
     for (int i = 0; i < options.batchesPerLook - 1; ++i)
-        second.pace();
-    EXPECT_DOUBLE_EQ(second.paused(), 0); // it looks only every few batches
-    second.pace();
-    EXPECT_DOUBLE_EQ(second.paused(), 2 + options.step);
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 0); // it looks only every few batches
+    pacer.pace();                        // a step to measure, the rest of a gap to wait
+    EXPECT_DOUBLE_EQ(pacer.paused(), options.busyGap);
+    // Busy others: one batch per gap, the measuring steps included, for as long as they are busy.
+    int batches = 0;
+    while (disk.clock.elapsed() < 100) {
+        pacer.pace();
+        ++batches;
+    }
+    EXPECT_NEAR(batches, 100 / options.busyGap, 2);
+    EXPECT_NEAR(pacer.paused(), 100, options.step);
+
+    // Quiet again: after one more look the work goes on without waiting.
+    for (int i = 0; i < 3; ++i)
+        pacer.pace();
+    const double paused = pacer.paused();
+    for (int i = 0; i < 1000; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), paused);
+}
+
+TEST(Background, PacerSeesAReaderThePressureFiguresMiss)
+{
+    Disk disk;
+    disk.othersReading = 0.7; // its waits are not in the pressure figures (avg10 0), the disk's reads are
+    Pacer::Options options;
+    Pacer pacer(disk.clock, disk.source(), options);
+    for (int i = 0; i < 10 * options.batchesPerLook; ++i) // the first look has no reads to go by
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 0);
+    disk.clock.pause(options.lookEvery); // the run works on for a second, the reader reads
+    int batches = 0;
+    while (disk.clock.elapsed() < 20) {
+        pacer.pace();
+        ++batches;
+    }
+    // The batches before the next look at their own pace, then one per gap.
+    EXPECT_NEAR(batches, options.batchesPerLook - 1 + (20 - options.lookEvery) / options.busyGap, 2);
+}
+
+TEST(Background, PacerStretchesARunNoMoreThanItsBound)
+{
+    Disk disk;
+    disk.avg10 = 60;
+    disk.othersWaiting = 0.6; // busy for ever
+    Pacer::Options options;
+    options.maxPause = 30;
+    Pacer pacer(disk.clock, disk.source(), options);
+    for (int i = 0; i < 1000; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 30);
+    EXPECT_DOUBLE_EQ(disk.clock.elapsed(), 30);
+    EXPECT_EQ(Pacer::Options().maxPause, 1800); // the bound the documentation gives
 }
 
 TEST(Background, PacerHeldByItsOwnRunWaitsOneStepAndLooksAgainLater)
@@ -142,6 +189,14 @@ TEST(Background, PacerHeldByItsOwnRunWaitsOneStepAndLooksAgainLater)
     for (int i = 0; i < options.batchesPerLook; ++i)
         pacer.pace();
     EXPECT_DOUBLE_EQ(pacer.paused(), 2 * options.step);
+
+    // Its own reads while it works: one step to see nobody else reads, then on.
+    disk.avg10 = 0;
+    disk.clock.pause(options.lookEvery);
+    disk.ownReads += 900; // most of that second
+    for (int i = 0; i < options.batchesPerLook; ++i)
+        pacer.pace();
+    EXPECT_DOUBLE_EQ(pacer.paused(), 3 * options.step);
 }
 
 TEST(Background, PacerWithoutPressureOrBelowTheThresholdNeverWaits)
