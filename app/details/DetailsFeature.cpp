@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/DetailsFeature.h"
-#include "widgets/DetailsView.h"
+#include "details/DetailsView.h"
 #include "window/Pages.h"
 #include "widgets/Widgets.h"
 #include "details/DetailsModel.h"

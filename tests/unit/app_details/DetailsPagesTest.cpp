@@ -3,7 +3,7 @@
 
 #include "unit/app_clean/CleanTestSupport.h"
 
-#include "widgets/DetailsView.h"
+#include "details/DetailsView.h"
 #include "window/Interface.h"
 #include "details/DetailsFeature.h"
 #include "details/DetailsModel.h"

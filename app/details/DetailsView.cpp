@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/DetailsView.h"
+#include "details/DetailsView.h"
 
 #include "details/DetailsModel.h"
 
