@@ -217,7 +217,13 @@ RootRules Environment::userRules(const WalkHook *hook) const
     return rules;
 }
 
-Environment Environment::fromProcess()
+QByteArray Environment::accountHome(uid_t uid)
+{
+    const struct passwd *account = getpwuid(uid);
+    return account && account->pw_dir ? QByteArray(account->pw_dir) : QByteArray();
+}
+
+Environment Environment::fromProcess(QByteArray (*accountHome)(uid_t))
 {
     Environment env;
     env.uid = getuid();
@@ -225,8 +231,7 @@ Environment Environment::fromProcess()
     // Started without a usable HOME: the account's own home, never "/" (whose snap and cache folders are
     // the system's).
     if (!home.startsWith('/') || QDir::cleanPath(QFile::decodeName(home)) == QLatin1String("/")) {
-        const struct passwd *account = getpwuid(env.uid);
-        home = account && account->pw_dir ? QByteArray(account->pw_dir) : QByteArray();
+        home = accountHome(env.uid);
     }
     if (!home.startsWith('/') || QDir::cleanPath(QFile::decodeName(home)) == QLatin1String("/")) {
         env.homeRefusal = QStringLiteral("no home folder");

@@ -86,7 +86,10 @@ struct Environment
     // The rules a folder of the user's is checked with: owned by the user.
     RootRules userRules(const WalkHook *hook = nullptr) const;
 
-    static Environment fromProcess();
+    // The account's home from the user database, taken when HOME is unusable.
+    static QByteArray accountHome(uid_t uid);
+    // `accountHome` looks the account's home up (tests hand in a temporary folder of theirs).
+    static Environment fromProcess(QByteArray (*accountHome)(uid_t) = &Environment::accountHome);
     // For tests: everything below home, system folders given explicitly, no volume trashes.
     static Environment forHome(const QString &home, const QString &tmp, const QString &varTmp,
                                const QString &varCrash);

@@ -57,20 +57,30 @@ TEST(Environment, XdgFoldersAndStandInsComeFromTheEnvironment)
     EXPECT_EQ(env.resultsStorePath(), home.resultsStore());
 }
 
+// The account's home as the user database would give it: the test's own, never this machine's.
+static QString accountHomeOfTheTest;
+static QByteArray testAccountHome(uid_t)
+{
+    return QFile::encodeName(accountHomeOfTheTest);
+}
+
 TEST(Environment, RootIsNeverTakenAsTheHome)
 {
     TempHome home;
+    accountHomeOfTheTest = home.home();
     Variable root("HOME", "/");
     Variable cache("XDG_CACHE_HOME", "");
     Variable data("XDG_DATA_HOME", "");
     Variable config("XDG_CONFIG_HOME", "");
-    const engine::Environment env = engine::Environment::fromProcess();
-    const struct passwd *account = getpwuid(getuid());
-    const QString expected =
-        account && QByteArray(account->pw_dir) != "/" ? QString::fromLocal8Bit(account->pw_dir) : QString();
-    EXPECT_EQ(env.home, expected);
+    const engine::Environment env = engine::Environment::fromProcess(&testAccountHome);
+    EXPECT_EQ(env.home, home.home());
     EXPECT_NE(env.cacheHome, "/.cache");
     EXPECT_NE(env.home, "/");
+    // An account whose home is "/" gives no home at all.
+    accountHomeOfTheTest = QStringLiteral("/");
+    const engine::Environment none = engine::Environment::fromProcess(&testAccountHome);
+    EXPECT_TRUE(none.home.isEmpty() || none.home != "/");
+    EXPECT_FALSE(none.homeRefusal.isEmpty());
 }
 
 // An XDG folder is taken only when it is a real folder of the user's that is none of the home, a folder
