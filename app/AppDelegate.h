@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "window/Pages.h"
 #include "Session.h"
 #include "contract/Notifications.h"
 #include "logic/Category.h"
@@ -11,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
+#include "window/Pages.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -92,8 +92,10 @@ struct Services
     std::function<bool()> statusAreaAvailable;
 };
 
-// The one controller: owns every outlet and all workflow state. Its operations are spread over
-// controller/*.cpp by subsystem.
+// The one controller: holds the outlets and the features and names every operation. An operation is a
+// forward in controller/<area>.cpp to the feature that does the work; controller/setup/ builds the
+// features (the constructor is setup/compose.cpp) and ties their reports to the operations. Only
+// controller/setup/ and wiring.cpp call from one area into another.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -129,7 +131,7 @@ public:
         return *startupEntries_;
     }
 
-    // --- The engine channel (AppDelegate.cpp) ---
+    // --- The engine channel (AppDelegate.cpp; by the protocol's tables, controller/engine.cpp) ---
     // Posts a request to the engine with the fixed user info and deliver-immediately set, storing the
     // centre in `center`.
     void postRequest(const QString &name, const QString &object = contract::requestObject,
@@ -138,7 +140,7 @@ public:
     void observe(const QString &handler, const QString &name, const QString &object,
                  void (AppDelegate::*method)(const platform::Notification &));
     void stopObserving(const QString &handler, const QString &name, const QString &object);
-    // The same, by the protocol's tables (Protocol.h).
+    // The same, by the protocol's tables (controller/Protocol.h).
     void postRequest(const protocol::Request &request, const QVariantMap &more = {});
     void observe(const protocol::Observation &observation);
     void stopObserving(const protocol::Observation &observation);
@@ -197,7 +199,7 @@ public:
     {
         return *scan_;
     }
-    void setUpScan(); // from connectActions
+    void setUpScan(); // after the actions are connected
     void scanIssues();
     void launchPCInScanningMode(); // the scan's request, one second after its start
     void scanCompletedNotification(const platform::Notification &notification);
@@ -323,12 +325,12 @@ public:
     bool addOneClickSettings(); // false when the results store could not be changed
     // The one-click page's status labels for the selection: "To Be Cleaned" or "Not Selected".
     void showSelectionStatus();
-    void saveStates(); // restores the one-click selection and the settings from the results store
-    void checkValuesOfAllItems();           // Session::allValuesZeroOrSkipped anew
-    void checkBoxSelection();               // Session::allValuesZeroOrSkippedWithCB anew
-    bool isNothingSelected();               // Session::nothingSelected anew
-    void resetOneClickTFs();                // the one-click page's counts read "To Be Cleaned"
-    void setAllImagesHidden();              // the one-click page's done marks hidden
+    void saveStates();            // restores the one-click selection and the settings from the results store
+    void checkValuesOfAllItems(); // Session::allValuesZeroOrSkipped anew
+    void checkBoxSelection();     // Session::allValuesZeroOrSkippedWithCB anew
+    bool isNothingSelected();     // Session::nothingSelected anew
+    void resetOneClickTFs();      // the one-click page's counts read "To Be Cleaned"
+    void setAllImagesHidden();    // the one-click page's done marks hidden
     void oneClickSettings(QObject *sender); // the settings page's one-click tab
     // A home row's tick: the same selection as the one-click settings, stored at once.
     void includeInFixIssues(QObject *sender);
@@ -365,7 +367,7 @@ public:
     void MBoxNormal();                         // the home box's frame without a line
     void faceBookLikeOnPopUp(QObject *sender); // opens the like page of the link files
     void cloudLoginOnPopUp(QObject *sender);   // opens the account page with the identifiers
-    void updateCloudEvery(QObject *sender); // stores how often the online agent asks for a run
+    void updateCloudEvery(QObject *sender);    // stores how often the online agent asks for a run
 
     // --- Companions' launch agents and the login item (controller/agents.cpp, forwarded to automation/) ---
     bool createLaunchedAgentForScheduleHelper(); // false when its file could not be written
@@ -383,7 +385,7 @@ public:
 
     // --- What the next automatic run will do, in the status item's menu (controller/nextrun.cpp, forwarded
     // to automation/NextRunSummary) ---
-    void setUpNextRun(); // from connectActions
+    void setUpNextRun(); // after the actions are connected
     // The menu's summary shown anew: when the next scheduled run is due (or that none is) and what it
     // cleans, with the trash's age rule.
     void showNextRun();
@@ -398,7 +400,7 @@ public:
     {
         return *status_;
     }
-    void setUpStatus(); // from connectActions
+    void setUpStatus(); // after the actions are connected
     void getSystemMemory();
     void getSystemMemoryPercentage();
     void setSystemMemoryPercentage();
@@ -474,7 +476,7 @@ public:
     {
         return *details_;
     }
-    // Hands the feature its widgets and restores each list's open state (from connectActions).
+    // Hands the feature its widgets and restores each list's open state (after the actions are connected).
     void setUpDetails();
     void updateUnitLabels();
     void presentDetails();
@@ -487,11 +489,16 @@ public:
     void addKeepSignedInSite(QObject *sender);
     void removeKeepSignedInSite(QObject *sender);
 
+signals:
+    // The engine went away, or never came, while these waits were open: they will get no answer.
+    void engineWaitsLost(QSet<EngineWait> waits, const QString &why);
+
 private:
     // Unit tests drive a few of the steps below directly (tests/unit/automation).
     friend struct AppDelegateTestAccess;
 
-    // The project's own helpers and their state, by the file that defines them.
+    // The project's own helpers and their state, by the file that defines their forwards (their setUp…()
+    // in controller/setup/).
 
     // --- AppDelegate.h, AppDelegate.cpp ---
     // The loaded windows and the platform.
@@ -542,7 +549,8 @@ private:
     void forgetUnheardScan(); // a new scan, or its answer, makes an unheard one moot
     void beginEngineWait(EngineWait wait);
     void endEngineWait(EngineWait wait);
-    // Ends the waits with the reason they will get no answer: their controls usable, the user told.
+    // Ends the waits with the reason they will get no answer: their controls usable, the user told
+    // (controller/setup/engine.cpp, on engineWaitsLost).
     void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
     void releaseWait(EngineWait wait);
     std::unique_ptr<QObject> engineNameWatch;
@@ -567,14 +575,14 @@ private:
     std::unique_ptr<CleanPanels> cleanPanels_;
 
     // --- controller/maintenance.cpp ---
-    void setUpFixIssuesRun();    // from the constructor, before the actions are connected
+    void setUpFixIssuesRun();    // before the actions are connected
     void setUpRecommendations(); // the same
     void nameRecommendationButtons();
     std::unique_ptr<FixIssuesRun> fixIssuesRun_;
     std::unique_ptr<RecommendationsPage> recommendations_;
 
     // --- controller/selection.cpp ---
-    void setUpSelection();         // from the constructor, before the actions are connected
+    void setUpSelection();         // before the actions are connected
     bool storeOneClickSelection(); // false when the results store could not be changed
     std::unique_ptr<Selection> selection_;
 
@@ -604,7 +612,7 @@ private:
     std::unique_ptr<StatusFeature> status_;
 
     // --- controller/navigation.cpp: forwards to navigation/ ---
-    void setUpNavigation(); // from connectActions
+    void setUpNavigation(); // after the actions are connected
     // Recomputes the selection predicates and sets the home page's two status texts from them.
     void refreshHomeTexts();
     // Starts one of the suite's tools, or the desktop's own program for its job (ToolsFeature).
@@ -624,7 +632,7 @@ private:
     std::unique_ptr<DetailsFeature> details_;
 
     // --- controller/clean.cpp: forwards to clean/CleanProgressFeature ---
-    void setUpProgress(); // from connectActions
+    void setUpProgress(); // after the actions are connected
     // Shows how far a clean is on `view`: the engine reports under `requests`, about `items` (as the engine
     // names them, in its order), each measured against the count of the last scan.
     void startProgress(CleanProgressView *view, const QStringList &requests, const QStringList &items);

@@ -1,85 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings page, the maintenance schedule, the two trigger polls and the pop-ups of automatic runs: the
-// work is automation/'s; here it is set up and forwarded to.
+// work is automation/'s; here are its forwards.
 #include "AppDelegate.h"
-#include "window/Interface.h"
 #include "automation/AgentFiles.h"
 #include "automation/AutomaticRuns.h"
 #include "automation/PopUps.h"
 #include "automation/SettingsFeature.h"
-#include "automation/StartupEntries.h"
 
-#include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
 
-#include "ui_PopUpAutoScheduleCompleted.h"
-#include "ui_PopUpOnlineCompleted.h"
-
 #include <QUrl>
 #include <QWidget>
-
-void AppDelegate::setUpAutomation()
-{
-    startupEntries_ = new StartupEntries(
-        {buttonToggleLoginItem}, services_.alert,
-        [this](const QString &name) { return suiteBundlePath(name); }, this);
-    const auto &onlineCompleted = interface().onlineCompletedForm();
-    const auto &autoCompleted = interface().autoCompletedForm();
-    popUps = new PopUps({popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted,
-                         popUpAutoScheduleCompleted, popUpOnlineStartedBox, popUpOnlineCompletedBox,
-                         popUpAutoScheduleStartedBox, popUpAutoScheduleCompletedBox,
-                         onlineCompleted.popUpOnlineCompletedTitle, onlineCompleted.popUpOnlineCompletedNote,
-                         autoCompleted.popUpAutoScheduleCompletedTitle,
-                         autoCompleted.popUpAutoScheduleCompletedNote, MBox},
-                        scheduler(), this);
-    settingsPage_ = new SettingsFeature(
-        {setBox1,
-         setBox2,
-         setBox3,
-         settingsTabView,
-         onOfButton,
-         autoMaintenanceIdleBox,
-         autoMaintenanceIdleBox2,
-         onScheduleBox,
-         onScheduleBox2,
-         startAutoIdleButton,
-         startAutoOnScheduleButton,
-         onScheduleTabView,
-         dailyButton,
-         runOnceButton,
-         weeklyButton,
-         onScheduleDailyDatePicker,
-         runOnceDPForDate,
-         runOnceDPForTime,
-         weeklyDatePickerForDate,
-         weeklyCB,
-         cloudControlCB},
-        scheduler(), services_.workspace, services_.alert,
-        {[this] { return createLaunchedAgentForScheduleHelper(); }, [this] { return addOneClickSettings(); },
-         [this](const std::function<void(platform::Dictionary &)> &change) {
-             return updateResultsStore(change);
-         },
-         [this] { return path.isEmpty() ? platform::files::resultsStorePath() : path; },
-         [this](const QString &id) { return startedPrograms.contains(id); },
-         [this](const QString &bundle) {
-             return launchSuiteProgram(bundle, platform::LaunchWithoutActivation);
-         },
-         [this](const QString &id) { startedPrograms.remove(id); },
-         [this] {
-             enableStartUpLaunch();
-             showNextRun();
-         },
-         [this](QObject *sender) { closeTab(sender); }},
-        this);
-    automaticRuns_ = new AutomaticRuns(
-        {popUpAutoScheduleStarted, popUpOnlineStarted, popUpAutoScheduleCompleted, popUpOnlineCompleted,
-         tottalIssuesFixAuto, tottalIssuesFixOnline},
-        session, *popUps, scheduler(),
-        {[this] { return session.windowisclosed; }, [this] { return settingsPage_->schedule().timeDifference; },
-         [this] { scanIssues(); }, [this] { selectPage(MainPage::Home); }},
-        this);
-}
 
 // --- Settings page ---
 

@@ -1,51 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine behind every request: started when nobody holds its name, the request said again once it is
-// up, and the waits for its answers ended, with a word, when it goes away.
+// up, and the waits for its answers said lost (engineWaitsLost) when it goes away or never comes.
 #include "AppDelegate.h"
-#include "maintenance/FixIssuesRun.h"
 
-#include "Protocol.h"
-#include "widgets/Widgets.h"
 #include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
+#include "controller/Protocol.h"
 #include "details/DetailsFeature.h"
-#include "platform/Alert.h"
 #include "platform/Workspace.h"
-#include "scan/ScanFeature.h"
-
-#include <QAbstractButton>
 #include <QDebug>
-#include <QLabel>
-
-#include <memory>
 
 namespace {
 
 constexpr double kAppearTimeout = 60; // an engine that takes longer is not coming
 
-// Marked for translation; the log keeps the English.
-const char *waitName(AppDelegate::EngineWait wait)
+} // namespace
+
+// The engine channel by the protocol's tables.
+void AppDelegate::postRequest(const protocol::Request &request, const QVariantMap &more)
 {
-    switch (wait) {
-    case AppDelegate::EngineWait::Scan:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the scan");
-    case AppDelegate::EngineWait::JunkClean:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the junk files clean");
-    case AppDelegate::EngineWait::TrashClean:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the trash clean");
-    case AppDelegate::EngineWait::AppJunkClean:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the application junk clean");
-    case AppDelegate::EngineWait::InternetClean:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the internet issues clean");
-    case AppDelegate::EngineWait::HistoryClean:
-        return QT_TRANSLATE_NOOP("AppDelegate", "the system history clean");
-    case AppDelegate::EngineWait::FixIssues:
-        return QT_TRANSLATE_NOOP("AppDelegate", "Fix Issues");
-    }
-    return "";
+    postRequest(QString::fromLatin1(request.name), QString::fromLatin1(request.object), more);
 }
 
-} // namespace
+void AppDelegate::observe(const protocol::Observation &observation)
+{
+    if (!center)
+        center = &services_.distributed;
+    center->addObserver(
+        this, QString::fromLatin1(observation.handler), QString::fromLatin1(observation.name),
+        QString::fromLatin1(observation.object),
+        [this, deliver = observation.deliver](const platform::Notification &n) { deliver(*this, n); });
+}
+
+void AppDelegate::stopObserving(const protocol::Observation &observation)
+{
+    stopObserving(QString::fromLatin1(observation.handler), QString::fromLatin1(observation.name),
+                  QString::fromLatin1(observation.object));
+}
 
 bool AppDelegate::engineRunning() const
 {
@@ -94,8 +85,8 @@ void AppDelegate::engineNameChanged(bool running)
         qWarning().noquote() << "The engine went away while its answer was awaited";
         unheardRequests.clear();
         stopWatchingForEngine();
-        endEngineWaits(engineWaits,
-                       QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
+        emit engineWaitsLost(
+            engineWaits, QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
     }
 }
 
@@ -129,8 +120,9 @@ void AppDelegate::watchForEngine()
             unheardRequests.clear();
             QSet<EngineWait> cleans = engineWaits;
             cleans.remove(EngineWait::Scan);
-            endEngineWaits(cleans, QStringLiteral(QT_TR_NOOP("The cleaning engine could not be started, so "
-                                                             "nothing was cleaned.")));
+            emit engineWaitsLost(cleans,
+                                 QStringLiteral(QT_TR_NOOP("The cleaning engine could not be started, so "
+                                                           "nothing was cleaned.")));
         }
     });
 }
@@ -170,72 +162,4 @@ void AppDelegate::endEngineWait(EngineWait wait)
     engineWaits.remove(wait);
     if (engineWaits.isEmpty())
         engineSeenDuringWait = false;
-}
-
-void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
-{
-    if (waits.isEmpty())
-        return;
-    QStringList unfinished;
-    for (const EngineWait wait :
-         {EngineWait::Scan, EngineWait::FixIssues, EngineWait::JunkClean, EngineWait::TrashClean,
-          EngineWait::AppJunkClean, EngineWait::InternetClean, EngineWait::HistoryClean}) {
-        if (!waits.contains(wait))
-            continue;
-        unfinished << QString::fromLatin1(waitName(wait));
-        endEngineWait(wait);
-        releaseWait(wait);
-    }
-    qWarning().noquote() << "Not finished:" << unfinished.join(QStringLiteral(", ")) << "-" << why;
-    QStringList names;
-    for (const QString &name : unfinished)
-        names << tr(name.toLatin1().constData());
-    const QString what =
-        names.size() == 1 ? names.first()
-                          : tr("%1 and %2").arg(names.mid(0, names.size() - 1).join(tr(", ")), names.last());
-    const QString message =
-        tr("%1 What it removed until then is gone; the rest is still there. Not finished: %2. Try again: the "
-           "engine is started again.")
-            .arg(tr(why.toUtf8().constData()), what);
-    // Nobody may be at the desk for an automatic run: its pop-up says so.
-    if (session.popUpAuto || session.doTAVIOnCloud) {
-        if (waits.contains(EngineWait::Scan) || waits.contains(EngineWait::FixIssues)) {
-            reportAutomaticRunEnd(tr("Issues Not Fixed"), message);
-            return;
-        }
-    }
-    if (waits.contains(EngineWait::Scan) && waits.size() == 1)
-        return; // the home page says it
-    services_.alert.runModal(waits.contains(EngineWait::Scan) && !waits.contains(EngineWait::FixIssues) &&
-                                     unfinished.size() == 1
-                                 ? tr("Scan Not Finished")
-                                 : tr("Clean Not Finished"),
-                             message, {tr("OK")});
-}
-
-void AppDelegate::releaseWait(EngineWait wait)
-{
-    switch (wait) {
-    case EngineWait::Scan:
-        scan_->engineStopped();
-        break;
-    case EngineWait::FixIssues:
-        for (const protocol::Observation *group :
-             {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
-              &protocol::recentsCleanCompleted})
-            stopObserving(*group);
-        session.fixIssuesAwaited = 0;
-        fixIssuesRun_->abandon();
-        closeTab(nullptr);
-        break;
-    case EngineWait::HistoryClean:
-        historyCleanAbandoned();
-        break;
-    case EngineWait::JunkClean:
-    case EngineWait::TrashClean:
-    case EngineWait::InternetClean:
-    case EngineWait::AppJunkClean:
-        releaseCleanControl(wait);
-        break;
-    }
 }

@@ -6,15 +6,13 @@
 #include "automation/StartupEntries.h"
 #include "clean/HistoryItemsClean.h"
 #include "clean/InternetIssuesClean.h"
+#include "contract/DataFiles.h"
+#include "contract/ResultsStore.h"
 #include "navigation/NavigationFeature.h"
 #include "scan/ScanFeature.h"
 #include "status/StatusFeature.h"
-#include "contract/DataFiles.h"
-#include "contract/ResultsStore.h"
 
 #include "ExitLog.h"
-#include "window/Interface.h"
-#include "widgets/Widgets.h"
 #include "contract/Identifiers.h"
 #include "logic/StatusLogic.h"
 
@@ -26,26 +24,21 @@
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "widgets/Widgets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
 #include <QIcon>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
-
 #include <unistd.h>
 
 using namespace platform;

@@ -1,99 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-click run and the recommendations page: bound to their features, every operation a forward.
+// The one-click run and the recommendations page: every operation a forward to their features.
 #include "AppDelegate.h"
-#include "Categories.h"
-#include "logic/StoredResults.h"
-#include "window/Interface.h"
-#include "Protocol.h"
-#include "widgets/Widgets.h"
-#include "contract/ResultsStore.h"
+#include "controller/Protocol.h"
 #include "maintenance/FixIssuesRun.h"
 #include "maintenance/RecommendationsPage.h"
-#include "maintenance/Selection.h"
-
-#include "ui_OverlayWindow.h"
-
-#include <QAbstractButton>
 #include <QDebug>
-#include <QLabel>
 
 // --- Fix-issues run ---
-
-void AppDelegate::setUpFixIssuesRun()
-{
-    FixIssuesRun::Controls controls;
-    controls.stop = canceldoTavicleantf;
-    controls.status = scanTF;
-    controls.groups = {&protocol::systemCleanCompleted, &protocol::browserCleanCompleted,
-                       &protocol::recentsCleanCompleted};
-    for (const CategoryInfo &c : categories()) {
-        if (c.group)
-            controls.skipMarks.append(this->*c.skipField);
-        controls.categories[c.index] = {this->*c.checkBox, this->*c.resultField,
-                                        c.countCopy ? this->*c.countCopy : nullptr, c.group};
-    }
-    FixIssuesRun::Callbacks callbacks;
-    callbacks.prepare = [this] {
-        session.scanSkipped = false;
-        checkValuesOfAllItems();
-        checkBoxSelection();
-    };
-    callbacks.scanShown = [this] { return session.scanPerformed; };
-    callbacks.scan = [this] { scanIssues(); };
-    callbacks.storeSelection = [this] { return storeOneClickSelection(); };
-    callbacks.storePath = [this] { return path; };
-    callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(logic::stockText(session.savedStock, key)));
-    };
-    callbacks.reportRunEnd = [this](const QString &countText, const QString &failure) {
-        reportAutomaticRunEnd(countText, failure);
-    };
-    callbacks.showPage = [this] {
-        selectPage(OverlayPage::DoTavi);
-        positionHUDWindow();
-    };
-    callbacks.showSelection = [this] { showSelectionStatus(); };
-    callbacks.showNothingLeft = [this](Category category) { showNothingToClean(category); };
-    callbacks.awaitGroup = [this](const protocol::Observation &group) { observe(group); };
-    callbacks.stopAwaiting = [this](const protocol::Observation &group) { stopObserving(group); };
-    callbacks.showProgress = [this] { startOneClickProgress(); };
-    callbacks.sendRequest = [this] { sendToEngine(protocol::plugin, EngineWait::FixIssues); };
-    callbacks.endWait = [this] { endEngineWait(EngineWait::FixIssues); };
-    // The clean panels of the categories each group cleaned.
-    callbacks.showGroupCleaned = [this](const protocol::Observation &group) {
-        if (&group == &protocol::systemCleanCompleted) {
-            setChangesBeforeJunkClean();
-            setChangesAfterJunkClean();
-            setChangesBeforeSystemHistoryClean();
-            setChangesAfterSystemHistoryClean();
-            setChangesBeforeTrashClean();
-            setChangesAfterTrashClean();
-            setChangesBeforeBrowserClean();
-        } else if (&group == &protocol::browserCleanCompleted) {
-            setChangesAfterBrowserClean();
-            setChangesBeforeAppJunkClean();
-        } else if (&group == &protocol::recentsCleanCompleted) {
-            setChangesAfterAppJunkClean();
-        }
-    };
-    callbacks.storeFreed = [this] {
-        reportFreed();
-        storeShownResults();
-    };
-    callbacks.progressDone = [this] { finishProgress(interface().overlayForm().doTaviProgressView); };
-    callbacks.closeOverlay = [this](QObject *sender) { closeTab(sender); };
-    callbacks.storeCancelled = [this] {
-        // A fresh read keeps whatever the engine and the settings stored since the results were shown.
-        if (session.savedStock)
-            session.savedStock->set(contract::store::doTAVICancelled, contract::store::yes);
-        updateResultsStore([](platform::Dictionary &store) {
-            store.set(contract::store::doTAVICancelled, contract::store::yes);
-        });
-    };
-    callbacks.tellEngineStopped = [this] { postRequest(protocol::doTAVICancel); };
-    fixIssuesRun_ = std::make_unique<FixIssuesRun>(controls, std::move(callbacks), session, services().alert,
-                                                   scheduler());
-}
 
 void AppDelegate::doTAVIMaintenance(QObject * /*sender*/)
 {
@@ -142,43 +55,6 @@ void AppDelegate::recentsCleanCompletedNotification(const platform::Notification
 }
 
 // --- Enhancement recommendations ---
-
-void AppDelegate::setUpRecommendations()
-{
-    RecommendationsPage::Controls controls;
-    controls.scanAgain = scanAgaintf;
-    controls.overlay = testView;
-    for (const CategoryInfo &c : categories()) {
-        controls.boxes[c.index] = this->*c.recommendationBox;
-        controls.entries[c.index] = this->*c.recommendationLabel;
-        controls.results[c.index] = this->*c.resultField;
-    }
-    RecommendationsPage::Callbacks callbacks;
-    callbacks.showPage = [this] {
-        selectPage(OverlayPage::Recommendations);
-        positionHUDWindow();
-    };
-    callbacks.scan = [this] { scanIssues(); };
-    callbacks.clean = [this](Category category) {
-        switch (category) {
-        case JunkFiles:
-            return cleanJunkFiles(nullptr);
-        case InternetIssues:
-            return cleanInternetIssuesFiles(nullptr);
-        case SystemHistory:
-            return cleanSystemHistoryFiles(nullptr);
-        case TrashFiles:
-            return cleanTrashFiles(nullptr);
-        case ApplicationJunk:
-            return cleanAppJunkFiles(nullptr);
-        case BinaryCutter:
-        case ExtensionIssues:
-        case CategoryCount:
-            return; // no clean page: the page scans instead
-        }
-    };
-    recommendations_ = std::make_unique<RecommendationsPage>(controls, std::move(callbacks));
-}
 
 void AppDelegate::enhancementReccommendations(QObject * /*sender*/)
 {

@@ -2,23 +2,7 @@
 // The status item's menu says when the next scheduled run is due and what it will clean: the work is
 // NextRunSummary's.
 #include "AppDelegate.h"
-#include "Categories.h"
-#include "window/Interface.h"
 #include "automation/NextRunSummary.h"
-
-#include "ui_SettingsPage.h"
-
-void AppDelegate::setUpNextRun()
-{
-    NextRunSummary::Controls controls{statusMenuForMainMenu,
-                                      interface().settingsForm().trashOlderThanDaysSpinBox};
-    for (const CategoryInfo &c : categories()) {
-        controls.boxes[c.index] = this->*c.checkBox;
-        controls.cleaned[c.index] = c.cleanPage.has_value();
-    }
-    nextRun_ = new NextRunSummary(
-        controls, scheduler(), [this] { return readResultsStore(); }, this);
-}
 
 QString AppDelegate::minuteText(const QTime &time)
 {

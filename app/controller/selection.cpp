@@ -1,52 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-click selection: bound to its feature, every operation a forward.
+// The one-click selection: every operation a forward to its feature; the home page's texts follow it.
 #include "AppDelegate.h"
 #include "contract/ResultsStore.h"
 
-#include "Categories.h"
-#include "logic/StoredResults.h"
-#include "window/Interface.h"
-#include "widgets/Widgets.h"
-#include "logic/ScanLogic.h"
 #include "maintenance/Selection.h"
-
-#include "ui_SettingsPage.h"
-
-#include <QAbstractButton>
-#include <QLabel>
-
-void AppDelegate::setUpSelection()
-{
-    Selection::Controls controls;
-    for (const CategoryInfo &c : categories()) {
-        controls.boxes[c.index] = this->*c.checkBox;
-        controls.checkKeys[c.index] = c.checkKey;
-        controls.homeTicks[c.index] = this->*c.homeTick;
-        controls.statuses[c.index] = this->*c.statusLabel;
-        controls.tickImages[c.index] = this->*c.tickImage;
-        controls.results[c.index] = this->*c.resultField;
-    }
-    controls.recentApps = recappscounttf;
-    controls.recentDocs = recdocscounttf;
-    controls.counts = {internetissuescountDoTAVItf, binarycuttercountDoTAVItf, extensionissuescountDoTAVItf,
-                       syshistorycountDoTAVItf,     trashcountDoTAVItf,        appjunkfilescountDoTAVItf};
-    controls.historyCount = syshistorysizeDoTAVItf;
-    controls.trashCount = trashfilessizeDoTAVItf;
-    controls.appJunkCount = appjunkfilessizeDoTAVItf;
-    controls.trashAgeRule = interface().settingsForm().trashOlderThanDaysSpinBox;
-    controls.settingsTabs = settingsTabView;
-    controls.tabBoxes = {setBox1, setBox2, setBox3};
-    Selection::Callbacks callbacks;
-    callbacks.updateStore = [this](const std::function<void(platform::Dictionary &)> &change) {
-        return updateResultsStore(change);
-    };
-    callbacks.storePath = [this] { return path; };
-    callbacks.storedCount = [this](const QString &key) {
-        return qint64(ui::integerValue(logic::stockText(session.savedStock, key)));
-    };
-    callbacks.takeOffTotal = [this](qint64 count) { session.totalissues = logic::reducedTotal(session.totalissues, count); };
-    selection_ = std::make_unique<Selection>(controls, std::move(callbacks), session);
-}
+#include "navigation/NavigationFeature.h"
+#include "widgets/Widgets.h"
 
 bool AppDelegate::storeOneClickSelection()
 {
@@ -119,4 +78,11 @@ void AppDelegate::includeInFixIssues(QObject *sender)
 {
     if (selection_->followHomeTick(sender))
         refreshHomeTexts();
+}
+
+void AppDelegate::refreshHomeTexts()
+{
+    checkValuesOfAllItems();
+    checkBoxSelection();
+    navigation_->showHomeTexts(session.scanPerformed);
 }

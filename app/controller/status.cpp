@@ -4,17 +4,6 @@
 #include "platform/Workspace.h"
 #include "status/StatusFeature.h"
 
-void AppDelegate::setUpStatus()
-{
-    status_ = std::make_unique<StatusFeature>(
-        StatusFeature::Controls{piechart, freeMemtf, usedMemtf, wartf1, piechartfordrive, freeSpacetf,
-                                usedSpacetf, warValuetf2, testView, cleantabview},
-        scheduler(), [this](OverlayPage page) {
-            selectPage(page);
-            positionHUDWindow();
-        });
-}
-
 void AppDelegate::getSystemMemory()
 {
     status_->measureMemory();

@@ -4,10 +4,9 @@
 #include "window/Wiring.h"
 
 #include "AppDelegate.h"
-#include "Categories.h"
-#include "window/Interface.h"
-#include "widgets/Widgets.h"
+#include "controller/Categories.h"
 #include "maintenance/FixIssuesRun.h"
+#include "window/Interface.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -21,10 +20,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
-#include <QMainWindow>
 #include <QShortcut>
 #include <QWidget>
-
 #include <array>
 
 namespace {
@@ -355,12 +352,4 @@ void AppDelegate::connectActions()
         tick->setChecked((this->*c.checkBox)->isChecked());
         connect(this->*c.checkBox, &QAbstractButton::toggled, tick, &QAbstractButton::setChecked);
     }
-
-    setUpNavigation();
-    nameRecommendationButtons();
-    setUpDetails();
-    setUpScan();
-    setUpStatus();
-    setUpProgress();
-    setUpNextRun();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/DetailsModel.h"
 
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 
 #include "contract/DataFiles.h"
 #include "platform/SizeText.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/KeepListPage.h"
 
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 
 #include "logic/ScanDetails.h"
 #include "platform/KeepList.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/KeepSiteDialog.h"
 
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 #include "details/CookieSiteReader.h"
 
 #include "platform/KeepList.h"

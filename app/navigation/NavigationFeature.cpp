@@ -2,7 +2,7 @@
 #include "navigation/NavigationFeature.h"
 
 #include "Session.h"
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 #include "widgets/Widgets.h"
 
 #include <QAbstractButton>

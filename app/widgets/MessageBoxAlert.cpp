@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/MessageBoxAlert.h"
 
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 #include "platform/ModalGate.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/PieChart.h"
 
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CleanTestSupport.h"
 
-#include "Protocol.h"
+#include "controller/Protocol.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanTestSupport.h"
 
-#include "Categories.h"
+#include "controller/Categories.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/AppFixture.h"
 
-#include "Categories.h"
-#include "Protocol.h"
+#include "controller/Categories.h"
+#include "controller/Protocol.h"
 
 #include <QAbstractButton>
 #include <QFrame>

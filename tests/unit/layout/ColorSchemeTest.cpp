@@ -6,7 +6,7 @@
 #include "window/ColorSchemeWatcher.h"
 #include "window/Interface.h"
 #include "widgets/PieChart.h"
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 #include "widgets/Widgets.h"
 #include "support/AppFixture.h"
 #include "support/FakeEngine.h"

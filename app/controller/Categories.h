@@ -5,8 +5,8 @@
 // engine channel. Operations that treat the categories alike walk this table instead of naming outlets.
 
 #include "AppDelegate.h"
-#include "window/Pages.h"
 #include "logic/Category.h"
+#include "window/Pages.h"
 
 #include <QLatin1String>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Categories.h"
+#include "controller/Categories.h"
 
-#include "Protocol.h"
+#include "controller/Protocol.h"
 
 #include "contract/ResultsStore.h"
 

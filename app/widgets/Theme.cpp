@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Protocol.h"
+#include "controller/Protocol.h"
 
 #include "AppDelegate.h"
-
-#include "contract/Notifications.h"
 
 namespace protocol {
 
