@@ -3,6 +3,7 @@
 
 #include "Session.h"
 #include "contract/Notifications.h"
+#include "link/EngineLink.h"
 #include "logic/Category.h"
 #include "logic/CleanProgress.h"
 #include "logic/ScanDetails.h"
@@ -146,17 +147,7 @@ public:
     void stopObserving(const protocol::Observation &observation);
 
     // --- The engine behind every request (controller/engine.cpp) ---
-    // What the window waits for an answer to; each is ended by its answer, or with a word when the engine
-    // goes away.
-    enum class EngineWait {
-        Scan,
-        JunkClean,
-        TrashClean,
-        AppJunkClean,
-        InternetClean,
-        HistoryClean,
-        FixIssues
-    };
+    using EngineWait = ::EngineWait; // link/EngineLink.h
     // Posts a request the window waits on: started engine first when nobody holds its name, the request
     // said once it is up. It carries requestKeys as they are when it is sent.
     void sendToEngine(const protocol::Request &request, EngineWait wait);
@@ -489,10 +480,6 @@ public:
     void addKeepSignedInSite(QObject *sender);
     void removeKeepSignedInSite(QObject *sender);
 
-signals:
-    // The engine went away, or never came, while these waits were open: they will get no answer.
-    void engineWaitsLost(QSet<EngineWait> waits, const QString &why);
-
 private:
     // Unit tests drive a few of the steps below directly (tests/unit/automation).
     friend struct AppDelegateTestAccess;
@@ -536,28 +523,15 @@ private:
     // left, not the scan's figures from before the clean.
     void storeShownResults();
     std::unique_ptr<ScanFeature> scan_;
-    // --- controller/engine.cpp ---
-    bool engineRunning() const;
-    // The bus tells when the engine's name gains or loses its owner; heard as a timer is, so it waits while
-    // a modal alert is up.
-    void watchEngineName();
-    void engineNameChanged(bool running);
-    // Posts the requests nobody heard once the engine's bus name appears.
-    void watchForEngine();
-    void engineAppeared();
-    void stopWatchingForEngine();
+    // --- controller/engine.cpp: forwards to link/EngineLink ---
     void forgetUnheardScan(); // a new scan, or its answer, makes an unheard one moot
-    void beginEngineWait(EngineWait wait);
     void endEngineWait(EngineWait wait);
+    std::unique_ptr<EngineLink> engineLink_;
+    void setUpEngineLink(); // first of all
     // Ends the waits with the reason they will get no answer: their controls usable, the user told
-    // (controller/setup/engine.cpp, on engineWaitsLost).
+    // (controller/setup/engine.cpp, on the link's waitsLost).
     void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
     void releaseWait(EngineWait wait);
-    std::unique_ptr<QObject> engineNameWatch;
-    platform::Timer engineWatchTimer; // the bounded wait for the engine to appear
-    QList<std::pair<const protocol::Request *, QVariantMap>> unheardRequests; // with their keys
-    QSet<EngineWait> engineWaits;
-    bool engineSeenDuringWait = false;
     platform::Timer nextTabTimer; // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp (clean/) ---
@@ -647,8 +621,3 @@ private:
     // Connects every control to the action it calls.
     void connectActions();
 };
-
-inline size_t qHash(AppDelegate::EngineWait wait, size_t seed = 0)
-{
-    return qHash(int(wait), seed);
-}

@@ -46,7 +46,7 @@ void AppDelegate::releaseCleanControl(EngineWait wait)
 void AppDelegate::releaseCleanControls()
 {
     for (const EngineWait wait : {EngineWait::JunkClean, EngineWait::TrashClean, EngineWait::InternetClean})
-        if (engineWaits.contains(wait))
+        if (engineLink_->isWaiting(wait))
             releaseCleanControl(wait);
 }
 

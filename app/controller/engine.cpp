@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine behind every request: started when nobody holds its name, the request said again once it is
-// up, and the waits for its answers said lost (engineWaitsLost) when it goes away or never comes.
+// The engine behind every request: the channel by the protocol's tables, what a request carries, and the
+// forwards to the engine link (link/EngineLink).
 #include "AppDelegate.h"
 
-#include "contract/Identifiers.h"
 #include "contract/ResultsStore.h"
 #include "controller/Protocol.h"
 #include "details/DetailsFeature.h"
-#include "platform/Workspace.h"
-#include <QDebug>
-
-namespace {
-
-constexpr double kAppearTimeout = 60; // an engine that takes longer is not coming
-
-} // namespace
 
 // The engine channel by the protocol's tables.
 void AppDelegate::postRequest(const protocol::Request &request, const QVariantMap &more)
@@ -38,11 +29,6 @@ void AppDelegate::stopObserving(const protocol::Observation &observation)
                   QString::fromLatin1(observation.object));
 }
 
-bool AppDelegate::engineRunning() const
-{
-    return services_.workspace.isRunning(contract::engine.identifier);
-}
-
 QVariantMap AppDelegate::requestKeys(const protocol::Request &request) const
 {
     namespace keys = contract::requestKeys;
@@ -63,103 +49,17 @@ QVariantMap AppDelegate::requestKeys(const protocol::Request &request) const
     return more;
 }
 
-void AppDelegate::watchEngineName()
-{
-    if (engineNameWatch)
-        return;
-    engineNameWatch = services_.workspace.watchApplication(contract::engine.identifier, [this](bool running) {
-        scheduler().after(0, [this, running] { engineNameChanged(running); });
-    });
-}
-
-void AppDelegate::engineNameChanged(bool running)
-{
-    if (running) {
-        if (!engineWaits.isEmpty())
-            engineSeenDuringWait = true;
-        if (engineWatchTimer.isPending())
-            engineAppeared();
-    } else if (engineSeenDuringWait && !engineWaits.isEmpty()) {
-        // The engine's name is the only sign of it: gone while an answer is awaited, the answer never comes.
-        engineSeenDuringWait = false;
-        qWarning().noquote() << "The engine went away while its answer was awaited";
-        unheardRequests.clear();
-        stopWatchingForEngine();
-        emit engineWaitsLost(
-            engineWaits, QStringLiteral(QT_TR_NOOP("The cleaning engine stopped before it had finished.")));
-    }
-}
-
 void AppDelegate::sendToEngine(const protocol::Request &request, EngineWait wait)
 {
-    watchEngineName(); // before the engine is asked about: no appearance falls between the two
-    beginEngineWait(wait);
-    const bool listening = engineRunning();
-    // Taken now: once the engine is up the run's flags may have moved on.
-    const QVariantMap more = requestKeys(request);
-    // A scan heard twice does no harm; a clean must not run twice, so it waits for the engine to be up.
-    if (listening || &request == &protocol::scan)
-        postRequest(request, more);
-    if (listening)
-        return;
-    unheardRequests.append({&request, more});
-    launchSuiteProgram(PrivacyCleanerPath, platform::LaunchWithoutActivation);
-    if (!engineWatchTimer.isPending())
-        watchForEngine();
-}
-
-void AppDelegate::watchForEngine()
-{
-    engineWatchTimer = scheduler().after(kAppearTimeout, [this] {
-        if (engineRunning()) {
-            engineAppeared();
-        } else {
-            stopWatchingForEngine();
-            qWarning().noquote() << "Engine did not appear; its requests are not repeated";
-            // A scan waits as it always has (it can be skipped); a clean that never started says so.
-            unheardRequests.clear();
-            QSet<EngineWait> cleans = engineWaits;
-            cleans.remove(EngineWait::Scan);
-            emit engineWaitsLost(cleans,
-                                 QStringLiteral(QT_TR_NOOP("The cleaning engine could not be started, so "
-                                                           "nothing was cleaned.")));
-        }
-    });
-}
-
-void AppDelegate::engineAppeared()
-{
-    stopWatchingForEngine();
-    const auto requests = std::exchange(unheardRequests, {});
-    qInfo().noquote() << "Engine appeared;" << requests.size() << "request(s) sent again";
-    for (const auto &[request, more] : requests)
-        postRequest(*request, more);
-}
-
-void AppDelegate::stopWatchingForEngine()
-{
-    engineWatchTimer.invalidate();
-    engineWatchTimer = {};
+    engineLink_->send(request, wait);
 }
 
 void AppDelegate::forgetUnheardScan()
 {
-    unheardRequests.removeIf([](const auto &unheard) { return unheard.first == &protocol::scan; });
-    if (unheardRequests.isEmpty())
-        stopWatchingForEngine();
-}
-
-void AppDelegate::beginEngineWait(EngineWait wait)
-{
-    watchEngineName();
-    engineWaits.insert(wait);
-    if (engineRunning())
-        engineSeenDuringWait = true;
+    engineLink_->forgetUnheardScan();
 }
 
 void AppDelegate::endEngineWait(EngineWait wait)
 {
-    engineWaits.remove(wait);
-    if (engineWaits.isEmpty())
-        engineSeenDuringWait = false;
+    engineLink_->endWait(wait);
 }

@@ -27,6 +27,7 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     : QObject(parent), services_(std::move(services)), interface_(interface)
 {
     bindOutlets();
+    setUpEngineLink();
     setUpAutomation();
     setUpCleans();
     // Labels show what the results store and other files hold: as text, never as markup.
@@ -55,7 +56,6 @@ AppDelegate::AppDelegate(Services services, Interface &interface, QObject *paren
     setUpStatus();
     setUpProgress();
     setUpNextRun();
-    connect(this, &AppDelegate::engineWaitsLost, this, &AppDelegate::endEngineWaits);
     // The skip link's blue is shown as the colour scheme shows it, also on the marks already set.
     connect(&theme::notifier(), &theme::Notifier::changed, this, [this] {
         const QString before = session.attrString;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the areas do when the engine goes away, or never comes, while they wait for its answer.
+// The engine link, and what the areas do when the engine goes away, or never comes, while they wait for
+// its answer.
 #include "AppDelegate.h"
+#include "contract/Identifiers.h"
 #include "controller/Protocol.h"
 #include "maintenance/FixIssuesRun.h"
 #include "platform/Alert.h"
+#include "platform/Workspace.h"
 #include "scan/ScanFeature.h"
 #include <QDebug>
 
@@ -32,6 +35,17 @@ const char *waitName(AppDelegate::EngineWait wait)
 }
 
 } // namespace
+
+void AppDelegate::setUpEngineLink()
+{
+    engineLink_ = std::make_unique<EngineLink>(
+        services_.workspace, scheduler(), contract::engine.identifier,
+        EngineLink::Hooks{
+            [this](const protocol::Request &request, const QVariantMap &more) { postRequest(request, more); },
+            [this](const protocol::Request &request) { return requestKeys(request); },
+            [this] { launchSuiteProgram(PrivacyCleanerPath, platform::LaunchWithoutActivation); }});
+    connect(engineLink_.get(), &EngineLink::waitsLost, this, &AppDelegate::endEngineWaits);
+}
 
 void AppDelegate::endEngineWaits(QSet<EngineWait> waits, const QString &why)
 {
