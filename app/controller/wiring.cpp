@@ -314,7 +314,7 @@ void AppDelegate::connectActions()
         connect(item, &QAction::triggered, this,
                 [this, item = item, action = action] { (this->*action)(item); });
 
-    QAbstractButton *stop = interface().overlayForm().canceldoTavicleantf;
+    QAbstractButton *stop = canceldoTavicleantf;
     connect(stop, &QAbstractButton::clicked, this, [this, stop] {
         const bool running = !fixIssuesRun_->stopped();
         doTAVIMaintenanceCancel(stop);
@@ -323,7 +323,7 @@ void AppDelegate::connectActions()
     });
 
     // The interval is stored when the user picks one, not when start-up restores it.
-    QComboBox *interval = interface().settingsForm().cloudControlCB;
+    QComboBox *interval = cloudControlCB;
     connect(interval, &QComboBox::activated, this, [this, interval] { updateCloudEvery(interval); });
 
     // Escape closes the page shown in the overlay.

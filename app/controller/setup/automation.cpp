@@ -11,9 +11,6 @@
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
-#include "ui_PopUpAutoScheduleCompleted.h"
-#include "ui_PopUpOnlineCompleted.h"
-#include "ui_SettingsPage.h"
 #include "window/Interface.h"
 
 void AppDelegate::setUpAutomation()
@@ -21,14 +18,11 @@ void AppDelegate::setUpAutomation()
     startupEntries_ = new StartupEntries(
         {buttonToggleLoginItem}, services_.alert,
         [this](const QString &name) { return suiteBundlePath(name); }, this);
-    const auto &onlineCompleted = interface().onlineCompletedForm();
-    const auto &autoCompleted = interface().autoCompletedForm();
     popUps = new PopUps({popUpOnlineStarted, popUpOnlineCompleted, popUpAutoScheduleStarted,
                          popUpAutoScheduleCompleted, popUpOnlineStartedBox, popUpOnlineCompletedBox,
                          popUpAutoScheduleStartedBox, popUpAutoScheduleCompletedBox,
-                         onlineCompleted.popUpOnlineCompletedTitle, onlineCompleted.popUpOnlineCompletedNote,
-                         autoCompleted.popUpAutoScheduleCompletedTitle,
-                         autoCompleted.popUpAutoScheduleCompletedNote, MBox},
+                         popUpOnlineCompletedTitle, popUpOnlineCompletedNote, popUpAutoScheduleCompletedTitle,
+                         popUpAutoScheduleCompletedNote, MBox},
                         scheduler(), this);
     settingsPage_ = new SettingsFeature(
         {setBox1,
@@ -81,8 +75,7 @@ void AppDelegate::setUpAutomation()
 
 void AppDelegate::setUpNextRun()
 {
-    NextRunSummary::Controls controls{statusMenuForMainMenu,
-                                      interface().settingsForm().trashOlderThanDaysSpinBox};
+    NextRunSummary::Controls controls{statusMenuForMainMenu, trashOlderThanDaysSpinBox};
     for (const CategoryInfo &c : categories()) {
         controls.boxes[c.index] = this->*c.checkBox;
         controls.cleaned[c.index] = c.cleanPage.has_value();

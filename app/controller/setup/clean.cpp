@@ -10,7 +10,8 @@
 #include "controller/Protocol.h"
 #include "logic/CleanProgress.h"
 #include "logic/StoredResults.h"
-#include "ui_OverlayWindow.h"
+#include "widgets/CleanProgressView.h"
+#include "widgets/ElidedLabel.h"
 #include "window/Interface.h"
 
 namespace {
@@ -70,7 +71,6 @@ const Exchange &exchangeOf(History item)
 
 void AppDelegate::setUpCleans()
 {
-    const Ui::OverlayWindow &o = interface().overlayForm();
     const cleaning::PageHooks page{
         [this](Category category) { showCleanPage(category); },
         [this] { positionHUDWindow(); },
@@ -89,16 +89,16 @@ void AppDelegate::setUpCleans()
 
     JunkAndTrashClean::Controls junk;
     junk.overlay = testView;
-    junk.junk = {JunkFilestf,         junkFilesImage,         erJunkBox,         junkCleanImageView,
-                 junkCleanProgresstf, junkCleaningtf,         canceljunkcleantf, junkfilescounttf,
-                 junkCleanButton,     o.junkCleanProgressView};
-    junk.trash = {TrashFilestf,         trashFilesImage,         erTrashBox,         trashCleanImageView,
-                  trashCleanProgresstf, trashCleaningtf,         canceltrashcleantf, trashfiles2counttf,
-                  trashCleanButton,     o.trashCleanProgressView};
-    junk.appJunk = {ApplicationJunkFilestf,    applicationJunkImage,   erAppBox,
-                    appJunkCleanImageView,     appJunkCleanProgresstf, appCleaningtf,
-                    cancelappjunkcleantf,      appjunkfilescounttf,    nullptr,
-                    o.appJunkCleanProgressView};
+    junk.junk = {JunkFilestf,         junkFilesImage,       erJunkBox,         junkCleanImageView,
+                 junkCleanProgresstf, junkCleaningtf,       canceljunkcleantf, junkfilescounttf,
+                 junkCleanButton,     junkCleanProgressView};
+    junk.trash = {TrashFilestf,         trashFilesImage,       erTrashBox,         trashCleanImageView,
+                  trashCleanProgresstf, trashCleaningtf,       canceltrashcleantf, trashfiles2counttf,
+                  trashCleanButton,     trashCleanProgressView};
+    junk.appJunk = {ApplicationJunkFilestf,  applicationJunkImage,   erAppBox,
+                    appJunkCleanImageView,   appJunkCleanProgresstf, appCleaningtf,
+                    cancelappjunkcleantf,    appjunkfilescounttf,    nullptr,
+                    appJunkCleanProgressView};
     junk.junkSize = junkfilessizetf;
     JunkAndTrashClean::Hooks junkHooks{
         page,
@@ -119,7 +119,7 @@ void AppDelegate::setUpCleans()
     internet.working = internetCleaningtf;
     internet.label = cancelinternetcleantf;
     internet.start = internetIssuesCleanButton;
-    internet.bar = o.internetCleanProgressView;
+    internet.bar = internetCleanProgressView;
     internet.ticks = {cacheCheckButton, cookiesCheckButton, internethistoryCheckButton,
                       downloadshistorycacheCheckButton};
     internet.counts = {cachecounttf, cookiescounttf, historycounttf, dwnldcounttf};
@@ -190,17 +190,11 @@ void AppDelegate::setUpCleans()
 
 void AppDelegate::setUpProgress()
 {
-    const Ui::OverlayWindow &o = interface().overlayForm();
-    CleanProgressFeature::Controls controls{o.junkCleanProgressView,
-                                            o.trashCleanProgressView,
-                                            o.appJunkCleanProgressView,
-                                            o.internetCleanProgressView,
-                                            o.doTaviProgressView,
-                                            junkCleaningtf,
-                                            trashCleaningtf,
-                                            appCleaningtf,
-                                            internetCleaningtf,
-                                            o.doTaviHint};
+    CleanProgressFeature::Controls controls{junkCleanProgressView,    trashCleanProgressView,
+                                            appJunkCleanProgressView, internetCleanProgressView,
+                                            doTaviProgressView,       junkCleaningtf,
+                                            trashCleaningtf,          appCleaningtf,
+                                            internetCleaningtf,       doTaviHint};
     CleanProgressFeature::Callbacks callbacks{
         [](const QString &item) {
             QString category;

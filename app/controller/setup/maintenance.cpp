@@ -10,8 +10,6 @@
 #include "maintenance/FixIssuesRun.h"
 #include "maintenance/RecommendationsPage.h"
 #include "maintenance/Selection.h"
-#include "ui_OverlayWindow.h"
-#include "ui_SettingsPage.h"
 #include "widgets/Widgets.h"
 #include "window/Interface.h"
 
@@ -76,7 +74,7 @@ void AppDelegate::setUpFixIssuesRun()
         reportFreed();
         storeShownResults();
     };
-    callbacks.progressDone = [this] { finishProgress(interface().overlayForm().doTaviProgressView); };
+    callbacks.progressDone = [this] { finishProgress(doTaviProgressView); };
     callbacks.closeOverlay = [this](QObject *sender) { closeTab(sender); };
     callbacks.storeCancelled = [this] {
         // A fresh read keeps whatever the engine and the settings stored since the results were shown.
@@ -146,7 +144,7 @@ void AppDelegate::setUpSelection()
     controls.historyCount = syshistorysizeDoTAVItf;
     controls.trashCount = trashfilessizeDoTAVItf;
     controls.appJunkCount = appjunkfilessizeDoTAVItf;
-    controls.trashAgeRule = interface().settingsForm().trashOlderThanDaysSpinBox;
+    controls.trashAgeRule = trashOlderThanDaysSpinBox;
     controls.settingsTabs = settingsTabView;
     controls.tabBoxes = {setBox1, setBox2, setBox3};
     Selection::Callbacks callbacks;
