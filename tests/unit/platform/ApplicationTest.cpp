@@ -78,12 +78,16 @@ TEST(SessionWorkspace, StartsABundleDetachedAndCollectsItWhenItEnds)
     const TempHome home;
     const QString bundle = home.mkdir(QStringLiteral("Probe.app"));
     const QString folder = home.mkdir(QStringLiteral("Probe.app/Contents/MacOS"));
-    const QString program =
-        home.write(QStringLiteral("Probe.app/Contents/MacOS/Probe"),
-                   "#!/bin/sh\n"
-                   "set -- $(sed 's/^.*) //' /proc/$$/stat)\n"
-                   "{ echo \"$$ $4 $(pwd -P)\"; grep -E '^Sig(Ign|Blk):' /proc/$$/status; } > started.tmp\n"
-                   "mv started.tmp started\n");
+    const QString program = home.write(QStringLiteral("Probe.app/Contents/MacOS/Probe"),
+                                       "#!/bin/sh\n"
+                                       "set -- $(sed 's/^.*) //' /proc/$$/stat)\n"
+                                       "{ echo \"$$ $4 $(pwd -P)\"\n"
+                                       // Read by the shell itself: a shell blocks every signal for a moment
+                                       // while it forks, which a child reading its status could catch.
+                                       "  while read -r key value; do\n"
+                                       "    case $key in SigIgn:|SigBlk:) echo \"$key $value\" ;; esac\n"
+                                       "  done < /proc/$$/status; } > started.tmp\n"
+                                       "mv started.tmp started\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The starter ignores SIGPIPE and blocks SIGUSR1, as programs do; neither reaches the started one.
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
