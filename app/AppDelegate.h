@@ -203,7 +203,6 @@ public:
     void skip(QObject *sender);  // a skip that stores the selection and ends an online run as skipped
     void scanSkipPressed();
     void invalidateTimers(); // no later step or mark of the scan is shown
-    void selectNextTab();    // the home page after the optimize mark
     // The scanning page's steps 1 to 7, what is scanned and what comes next.
     void changeJunkInternetTxt();
     void changeInternetSysTxt();
@@ -534,7 +533,6 @@ private:
     // (controller/setup/engine.cpp, on the link's waitsLost).
     void endEngineWaits(QSet<EngineWait> waits, const QString &why); // a copy: it ends them
     void releaseWait(EngineWait wait);
-    platform::Timer nextTabTimer; // the home page 2 s after the optimize mark
 
     // --- controller/clean.cpp (clean/) ---
     void setUpCleans(); // binds the clean features, right after the outlets

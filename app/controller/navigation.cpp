@@ -10,6 +10,7 @@
 #include "navigation/ToolsFeature.h"
 #include "platform/Bundle.h"
 #include "platform/Workspace.h"
+#include "scan/ScanFeature.h"
 #include <QDebug>
 
 void AppDelegate::loadURLs()
@@ -252,7 +253,7 @@ void AppDelegate::setOptimizeVariables()
 {
     navigation_->markOptimize();
     if (!session.scanSkipped)
-        nextTabTimer = scheduler().after(2.0, [this] { selectNextTab(); });
+        scan_->showHomePageSoon();
 }
 
 void AppDelegate::setRecoverVariables()

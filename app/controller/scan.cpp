@@ -53,11 +53,6 @@ void AppDelegate::invalidateTimers()
     scan_->stopTimers();
 }
 
-void AppDelegate::selectNextTab()
-{
-    scan_->showHomePage();
-}
-
 void AppDelegate::changeScanTexts()
 {
     scan_->startTexts();

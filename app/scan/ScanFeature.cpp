@@ -2,7 +2,6 @@
 #include "scan/ScanFeature.h"
 
 #include "Session.h"
-#include "widgets/Widgets.h"
 #include "contract/DataFiles.h"
 #include "contract/Notifications.h"
 #include "contract/ResultsStore.h"
@@ -11,6 +10,7 @@
 #include "logic/StoredResults.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
+#include "widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -74,7 +74,7 @@ void ScanFeature::start()
     stopTimers();
     presentationTimer_.invalidate();
     optimizeTimer_.invalidate();
-    cb_.cancelHomePage();
+    homePageTimer_.invalidate();
     cb_.stopAwaitingAnswer();
     // A clean whose answer never came does not keep its page locked past a new scan.
     cb_.releaseCleans();
@@ -212,6 +212,11 @@ void ScanFeature::engineStopped()
     cb_.showPage(MainPage::Home);
     enableTools(true);
     ui::setText(c_.status, QT_TR_NOOP("The scan did not finish: the engine stopped. Scan again."));
+}
+
+void ScanFeature::showHomePageSoon()
+{
+    homePageTimer_ = scheduler_.after(2.0, [this] { showHomePage(); });
 }
 
 void ScanFeature::showHomePage()
@@ -411,8 +416,7 @@ void ScanFeature::present(Presentation kind)
 
     session_.internetIssuesLeft =
         logic::saturatedCount(ui::integerValue(ui::text(c_.results[InternetIssues])));
-    session_.systemHistoryLeft =
-        logic::saturatedCount(ui::integerValue(ui::text(c_.results[SystemHistory])));
+    session_.systemHistoryLeft = logic::saturatedCount(ui::integerValue(ui::text(c_.results[SystemHistory])));
 
     cb_.showHomeTexts();
     session_.totalissues = totalIssues();

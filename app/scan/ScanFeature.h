@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "window/Pages.h"
 #include "logic/Category.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
 #include "scan/ScanTexts.h"
+#include "window/Pages.h"
 
 #include <QCoreApplication>
 #include <QLatin1String>
@@ -75,9 +75,8 @@ public:
         std::function<std::optional<platform::Dictionary>()> readResults;
         std::function<bool(const std::function<void(platform::Dictionary &)> &)> changeResults;
         // The other areas.
-        std::function<void()> cancelHomePage; // the home page an earlier optimize mark scheduled
-        std::function<void()> releaseCleans;  // clean controls whose answer never came
-        std::function<void()> resetPages;     // the one-click, clean and mark images as a scan starts
+        std::function<void()> releaseCleans; // clean controls whose answer never came
+        std::function<void()> resetPages;    // the one-click, clean and mark images as a scan starts
         std::function<void(MainPage)> showPage;
         std::function<void(Mark)> showMark;
         std::function<void()> showDetails;   // the details lists of the results presented
@@ -128,6 +127,7 @@ public:
     void startTexts() { texts_.start(); }
     // The home page after the optimize mark; an online run that found nothing to fix ends there.
     void showHomePage();
+    void showHomePageSoon(); // 2 s on; a new scan cancels it
     // The engine answered: the results store's figures are shown, once the store can be read.
     void presentResults();
     void presentSkipped();
@@ -172,6 +172,7 @@ private:
     platform::Timer manageTimer_, enhanceTimer_, recoverTimer_, skippedOptimizeTimer_;
     platform::Timer presentationTimer_; // the results shown 4 s after the engine's answer
     platform::Timer optimizeTimer_;     // the optimize mark of a presentation not skipped
+    platform::Timer homePageTimer_;     // the home page after the optimize mark
     platform::Timer storeRetryTimer_;   // the store looked for again while it is missing
     int storeRetries_ = 0;
 };

@@ -56,7 +56,6 @@ void AppDelegate::setUpScan()
     cb.changeResults = [this](const std::function<void(platform::Dictionary &)> &change) {
         return updateResultsStore(change);
     };
-    cb.cancelHomePage = [this] { nextTabTimer.invalidate(); };
     cb.releaseCleans = [this] {
         releaseCleanControls();
         session.appJunkCleanCancels = false;
