@@ -217,10 +217,6 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
         tick->setSizePolicy(policy);
     }
 
-    // The scanning animation is loaded once and runs while a scan does.
-    ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
-    ui::setAnimates(main.SCANNING, false);
-
     auto *mainMenu = mainMenu_ = new QMenu(main.mainMenuButton);
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
     mainMenu->addAction(main.actionScanNow);
@@ -295,6 +291,10 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
                createPopUp(autoCompleted_)};
 
     setScheme(scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette())));
+    // The scanning animation is loaded once and runs while a scan does; after the scheme is set, so that
+    // it is read once, in the scheme's variant.
+    ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
+    ui::setAnimates(main.SCANNING, false);
 }
 
 void Interface::setScheme(theme::Scheme scheme)

@@ -107,9 +107,13 @@ TEST(FormImagesTest, EveryFormImageDrawsAsTheFormGaveIt)
         Interface ui(scheme);
         int drawn = 0;
         for (QLabel *view : imageViews(ui)) {
-            if (view->movie())
-                continue;
             SCOPED_TRACE(view->objectName().toStdString());
+            if (view->movie()) {
+                // The scanning animation, in the scheme's variant, still until a scan runs.
+                EXPECT_EQ(view->movie()->fileName(), ui::resourcePathOfImage(ui::imageName(view)));
+                EXPECT_FALSE(ui::animates(view));
+                continue;
+            }
             // Drawn without being shown: decoded then. Enabled and disabled, against the whole file set as
             // the form's own code set it.
             const bool enabled = view->isEnabled();
