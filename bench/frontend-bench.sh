@@ -6,7 +6,8 @@
 # Everything runs under Xvfb on a private session bus with a throwaway home, XDG folders and stand-ins
 # for /tmp, /var/tmp and /var/crash, so nothing of the real home is read or cleaned. Not run by CI.
 # Usage: bench/frontend-bench.sh [suite folder holding "Kalu TAVI.app"] [runs] [artifact folder] [earlier suite]
-# An earlier suite's later launches are timed in turn with this one's, start for start.
+# An earlier suite's later launches are timed in turn with this one's, start for start, and its first
+# launch on the same fixture home is measured for memory after this one's.
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
@@ -246,30 +247,42 @@ shot() {
 echo "Kalu TAVI window under Xvfb 1280x800, throwaway home with $(find "$HOME/.cache" -type f | wc -l) cache files"
 echo
 
-# 1. First launch: it scans the fixture home by itself. Peak memory once the home page shows.
-read -r front first_launch_paint < <(launch_and_wait_for_paint "$FRONT_END" "$WORK/front.log")
-sleep 2.5 # the scan is asked for a second after the start
-shot scanning.png "$front"
-data="$XDG_DATA_HOME/Kalu Software/Kalu TAVI"
-for _ in $(seq 600); do [ -s "$data/plist.plist" ] && break; sleep 0.1; done
-[ -s "$data/plist.plist" ] || { echo "the scan did not finish" >&2; cat "$WORK/front.log" >&2; exit 1; }
-sleep 13 # the results are presented 4 s after the scan, the home page 7 s later
-shot home.png "$front"
-sleep 7 # and the window settles before it counts as idle
+# The suite's memory now, the window being $1: sets pid_of, window_hwm, suite_hwm, suite_pss, suite_union
+# (kB) and breakdown.
+measure_memory() {
+  local name hwm pids=()
+  for name in "${BUS_NAMES[@]}"; do pid_of[$name]=$(bus_pid "$name"); done
+  window_hwm=$(vmhwm_kb "$1")
+  suite_hwm=0 suite_pss=0 breakdown=()
+  for name in "${BUS_NAMES[@]}"; do
+    [ -n "${pid_of[$name]}" ] || continue
+    hwm=$(vmhwm_kb "${pid_of[$name]}")
+    suite_hwm=$((suite_hwm + hwm))
+    suite_pss=$((suite_pss + $(pss_kb "${pid_of[$name]}")))
+    breakdown+=("${name#Kalu-Software.} $(mb "$hwm")")
+    pids+=("${pid_of[$name]}")
+  done
+  suite_union=$(union_rss_kb "${pids[@]}")
+}
+
+# A first launch of the window $1 on the fixture home: it scans the home by itself. Sets front and
+# first_launch_paint, and the memory once the home page shows; pictures are named with the prefix $2.
+first_launch() {
+  local data="$XDG_DATA_HOME/Kalu Software/Kalu TAVI"
+  read -r front first_launch_paint < <(launch_and_wait_for_paint "$1" "$WORK/front.log")
+  sleep 2.5 # the scan is asked for a second after the start
+  shot "${2}scanning.png" "$front"
+  for _ in $(seq 600); do [ -s "$data/plist.plist" ] && break; sleep 0.1; done
+  [ -s "$data/plist.plist" ] || { echo "the scan did not finish" >&2; cat "$WORK/front.log" >&2; exit 1; }
+  sleep 13 # the results are presented 4 s after the scan, the home page 7 s later
+  shot "${2}home.png" "$front"
+  sleep 7 # and the window settles before it counts as idle
+  measure_memory "$front"
+}
+
+# 1. First launch. Peak memory once the home page shows.
 declare -A pid_of
-for name in "${BUS_NAMES[@]}"; do pid_of[$name]=$(bus_pid "$name"); done
-window_hwm=$(vmhwm_kb "$front")
-suite_hwm=0 suite_pss=0 breakdown=()
-for name in "${BUS_NAMES[@]}"; do
-  [ -n "${pid_of[$name]}" ] || continue
-  hwm=$(vmhwm_kb "${pid_of[$name]}")
-  suite_hwm=$((suite_hwm + hwm))
-  suite_pss=$((suite_pss + $(pss_kb "${pid_of[$name]}")))
-  breakdown+=("${name#Kalu-Software.} $(mb "$hwm")")
-done
-suite_pids=()
-for name in "${BUS_NAMES[@]}"; do [ -n "${pid_of[$name]}" ] && suite_pids+=("${pid_of[$name]}"); done
-suite_union=$(union_rss_kb "${suite_pids[@]}")
+first_launch "$FRONT_END" ""
 
 # 2. 60 s of idle on the home page, the window's polls and the companions' timers running.
 declare -A ticks_before
@@ -282,6 +295,17 @@ for name in "${BUS_NAMES[@]}"; do
   suite_ticks=$((suite_ticks + $(cpu_ticks "${pid_of[$name]}") - ticks_before[$name]))
 done
 stop_suite
+
+# 1b. The earlier suite's first launch on the same fixture home, for its memory.
+if [ -n "$EARLIER" ]; then
+  ours=("$window_hwm" "$suite_hwm" "$suite_pss" "$suite_union" "$first_launch_paint") ours_breakdown=("${breakdown[@]}")
+  rm -rf "$HOME" && cp -a "$WORK/home.pristine" "$HOME"
+  first_launch "$EARLIER/Kalu TAVI.app/Contents/MacOS/Kalu TAVI" earlier-
+  stop_suite
+  earlier=("$window_hwm" "$suite_hwm" "$suite_pss" "$suite_union") earlier_breakdown=("${breakdown[@]}")
+  read -r window_hwm suite_hwm suite_pss suite_union first_launch_paint <<<"${ours[*]}"
+  breakdown=("${ours_breakdown[@]}")
+fi
 
 # 3. Later launches (no scan of their own): start to the first painted window.
 paints=() earlier_paints=()
@@ -315,6 +339,13 @@ if [ "$suite_union" = n/a ]; then
 else
   printf '  %-44s %6s MB   (every page the suite maps, each counted once)\n' \
     "resident memory of the suite, pages once" "$(mb "$suite_union")"
+fi
+if [ -n "$EARLIER" ]; then
+  printf '  %-44s %6s MB\n' "the earlier suite's window after its scan" "$(mb "${earlier[0]}")"
+  printf '  %-44s %6s MB   (sum of the peaks: %s)\n' "the earlier suite's peak memory" "$(mb "${earlier[1]}")" \
+    "$(IFS=,; echo "${earlier_breakdown[*]}" | sed 's/,/, /g')"
+  printf '  %-44s %6s MB\n' "the earlier suite's proportional memory" "$(mb "${earlier[2]}")"
+  [ "${earlier[3]}" = n/a ] || printf '  %-44s %6s MB\n' "the earlier suite's resident memory, pages once" "$(mb "${earlier[3]}")"
 fi
 printf '  %-44s %6s %%   (%d ticks of %d Hz)\n' "CPU over 60 s idle, the window" "$(percent "$window_ticks" 60)" "$window_ticks" "$TICKS"
 printf '  %-44s %6s %%\n' "CPU over 60 s idle, the whole suite" "$(percent "$suite_ticks" 60)"

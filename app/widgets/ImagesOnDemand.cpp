@@ -4,10 +4,28 @@
 
 #include "widgets/ImagesOnDemand.h"
 
+#include <QFileInfo>
 #include <QIconEnginePlugin>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+
+void takeFormatFromSuffix(QImageReader &reader)
+{
+    const QByteArray suffix = QFileInfo(reader.fileName()).suffix().toLower().toLatin1();
+    // A file that does not open is left to the reader, which looks for it under other suffixes.
+    if (suffix.isEmpty() || !(reader.device()->isOpen() || reader.device()->open(QIODevice::ReadOnly)))
+        return;
+    reader.setFormat(suffix);
+    reader.setAutoDetectImageFormat(false);
+    // A file its suffix misnames, or a suffix that names no format Qt reads: the format is found from the
+    // contents, as Qt finds it (from the start: the handler for the suffix's format stays otherwise).
+    if (!reader.canRead()) {
+        reader.setFileName(reader.fileName());
+        reader.setFormat(QByteArray());
+        reader.setAutoDetectImageFormat(true);
+    }
+}
 
 ImagesOnDemandEngine::ImagesOnDemandEngine(const ImagesOnDemandEngine &other)
     : QIconEngine(other), files_(other.files_),
@@ -21,6 +39,7 @@ QIcon &ImagesOnDemandEngine::icon()
         decoded_ = std::make_unique<QIcon>();
         for (const File &file : std::as_const(files_)) {
             QImageReader reader(file.name);
+            takeFormatFromSuffix(reader);
             // Every picture of the file, as an icon made from the file keeps them.
             for (QImage image; reader.read(&image);) {
                 decoded_->addPixmap(QPixmap::fromImage(image), file.mode, file.state);
@@ -77,6 +96,7 @@ void ImagesOnDemandEngine::addFile(const QString &fileName, const QSize &size, Q
 {
     // A file that is no image adds nothing, as with an icon's own engine.
     QImageReader reader(fileName);
+    takeFormatFromSuffix(reader);
     if (!reader.canRead())
         return;
     // Several pictures in one file, or a size asked for: read now, as the icon's own engine would.

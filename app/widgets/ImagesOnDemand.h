@@ -13,6 +13,13 @@
 
 #include <memory>
 
+class QImageReader;
+
+// Makes the reader take the format its file's suffix names ("png", "gif") without detecting it. Detecting
+// loads every image-format plugin to ask whether it reads the file, even a PNG, which Qt reads itself; a
+// file its suffix misnames is still read as Qt reads any file.
+void takeFormatFromSuffix(QImageReader &reader);
+
 class ImagesOnDemandEngine : public QIconEngine
 {
 public:

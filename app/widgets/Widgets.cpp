@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/Widgets.h"
 
-#include "widgets/Theme.h"
 #include "logic/Numbers.h"
+#include "widgets/ImagesOnDemand.h"
+#include "widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -157,11 +161,93 @@ void showTextColor(QWidget *w)
         w->setStyleSheet(QStringLiteral("color: %1;").arg(theme::shown(color).name(QColor::HexRgb)));
 }
 
+namespace {
+// Names the program gives PNG images without their suffix ("Mg"): their files carry it, so that the image
+// reader takes the format from the name instead of trying every format plugin on the file.
+QString fileOfImage(const QString &name)
+{
+    return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".png");
+}
+
+// Holds a still image back until its view is first shown, or drawn without being shown (grab): most
+// images are on pages and windows not open yet, and decoding them all made the window slower to start.
+class DecodeWhenShown : public QObject
+{
+    Q_OBJECT
+public:
+    DecodeWhenShown(QLabel *view, void (*decode)(QLabel *)) : QObject(view), decode_(decode)
+    {
+        view->installEventFilter(this);
+    }
+    static bool pending(const QLabel *view)
+    {
+        return view->findChild<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    }
+    static void cancel(QLabel *view)
+    {
+        qDeleteAll(view->findChildren<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
+            auto *view = static_cast<QLabel *>(watched);
+            view->removeEventFilter(this);
+            setParent(nullptr);
+            deleteLater();
+            decode_(view);
+        }
+        return false;
+    }
+
+private:
+    void (*decode_)(QLabel *);
+};
+
+// A still image as the program sets it: drawn at its display size for the screen's pixel density.
+void showStill(QLabel *view)
+{
+    const QString path = resourcePathOfImage(imageName(view));
+    if (path.isEmpty()) {
+        view->clear();
+        return;
+    }
+    // Images are drawn at twice their display size; show them sharp on high-density screens.
+    QSize size = view->property("taviImageSize").toSize();
+    if (!size.isValid()) {
+        QImageReader reader(path);
+        takeFormatFromSuffix(reader);
+        size = reader.size().isValid() ? reader.size() / 2 : QSize(32, 32);
+    }
+    const QIcon icon(path);
+    view->setPixmap(icon.pixmap(size, view->devicePixelRatioF()));
+}
+
+// A form's image as the form gives it: the whole file, which the label scales to its size. Labels that
+// show the same file share its pixels.
+void showFormImage(QLabel *view)
+{
+    const QString path = resourcePathOfImage(imageName(view));
+    QPixmap pixmap;
+    const QString key = QStringLiteral("taviImage:") + path;
+    if (!path.isEmpty() && !QPixmapCache::find(key, &pixmap)) {
+        QImageReader reader(path);
+        takeFormatFromSuffix(reader);
+        pixmap = QPixmap::fromImage(reader.read());
+        QPixmapCache::insert(key, pixmap);
+    }
+    view->setPixmap(pixmap);
+}
+} // namespace
+
 QString resourcePathOfImage(const QString &name)
 {
+    if (name.isEmpty())
+        return {};
     if (theme::current() == theme::Scheme::Dark && hasDarkVariant(name))
-        return QStringLiteral(":/images/dark/") + name;
-    const QString path = QStringLiteral(":/images/") + name;
+        return QStringLiteral(":/images/dark/") + fileOfImage(name);
+    const QString path = QStringLiteral(":/images/") + fileOfImage(name);
     return QFile::exists(path) ? path : QString();
 }
 
@@ -173,6 +259,7 @@ bool imageExists(const QString &name)
 void setImage(QLabel *view, const QString &name)
 {
     view->setProperty(kImageProperty, name);
+    DecodeWhenShown::cancel(view);
     const QString path = resourcePathOfImage(name);
     if (QMovie *old = view->movie()) {
         view->setMovie(nullptr);
@@ -183,6 +270,7 @@ void setImage(QLabel *view, const QString &name)
         return;
     }
     QImageReader reader(path);
+    takeFormatFromSuffix(reader);
     if (reader.supportsAnimation() && reader.imageCount() > 1) {
         auto *movie = new QMovie(path, QByteArray(), view);
         const QSize size = view->property("taviImageSize").toSize();
@@ -192,17 +280,25 @@ void setImage(QLabel *view, const QString &name)
         movie->start();
         return;
     }
-    // Images are drawn at twice their display size; show them sharp on high-density screens.
-    QSize size = view->property("taviImageSize").toSize();
-    if (!size.isValid())
-        size = reader.size().isValid() ? reader.size() / 2 : QSize(32, 32);
-    const QIcon icon(path);
-    view->setPixmap(icon.pixmap(size, view->devicePixelRatioF()));
+    if (view->isVisible()) {
+        showStill(view);
+        return;
+    }
+    view->clear(); // the image before is not shown again
+    new DecodeWhenShown(view, showStill);
+}
+
+void setFormImages(QWidget *root)
+{
+    for (QLabel *view : root->findChildren<QLabel *>())
+        if (!imageName(view).isEmpty() && view->pixmap().isNull() && !view->movie() &&
+            !DecodeWhenShown::pending(view))
+            new DecodeWhenShown(view, showFormImage);
 }
 
 bool hasDarkVariant(const QString &name)
 {
-    return !name.isEmpty() && QFile::exists(QStringLiteral(":/images/dark/") + name);
+    return !name.isEmpty() && QFile::exists(QStringLiteral(":/images/dark/") + fileOfImage(name));
 }
 
 void showImage(QLabel *view)
@@ -312,3 +408,5 @@ long long integerValue(const QString &text)
 }
 
 } // namespace ui
+
+#include "Widgets.moc"

@@ -49,10 +49,14 @@ void setTextColor(QWidget *w, const QColor &color);
 void showTextColor(QWidget *w);
 
 // Named images from the resources, found under exactly the names the code uses ("check53.png",
-// "Junk Files_60x60", "Animation.gif" ...). An animated image plays until setAnimates(false).
+// "Junk Files_60x60", "Animation.gif" ...); a name without a suffix is a PNG image. An animated image
+// plays until setAnimates(false). A still image is decoded when its view is first shown.
 QString resourcePathOfImage(const QString &name); // empty when unknown
 bool imageExists(const QString &name);
 void setImage(QLabel *view, const QString &name);
+// The images a form's labels name (their "taviImage" property), each decoded as the form gives it (the
+// whole file, scaled by the label) when its label is first shown. Called once after setupUi.
+void setFormImages(QWidget *root);
 // Shows the view's image again, in the colour scheme shown now.
 void showImage(QLabel *view);
 // Whether an image drawn on white has a variant for the dark scheme (in :/images/dark).

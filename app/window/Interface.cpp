@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/Interface.h"
 
+#include "widgets/Widgets.h"
 #include "window/AccessibleControls.h"
 #include "window/DeletingControls.h"
 #include "window/OverlayKeyboard.h"
 #include "window/Pages.h"
-#include "widgets/Widgets.h"
 
 #include "ui_MainWindow.h"
 #include "ui_OverlayWindow.h"
@@ -47,6 +47,7 @@ template <typename Form> QWidget *createPopUp(std::unique_ptr<Form> &form)
                                             Qt::WindowDoesNotAcceptFocus);
     form = std::make_unique<Form>();
     form->setupUi(window);
+    ui::setFormImages(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setFocusPolicy(Qt::NoFocus);
     for (auto *child : window->findChildren<QWidget *>())
@@ -127,6 +128,7 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     main_ = std::make_unique<Ui::MainWindow>();
     Ui::MainWindow &main = *main_;
     main.setupUi(mainWindow_);
+    ui::setFormImages(mainWindow_);
     // The results list scrolls with the scroll bar outlet.
     main.sv->setVerticalScrollBar(main.scroller);
     main.sv->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -215,10 +217,6 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
         tick->setSizePolicy(policy);
     }
 
-    // The scanning animation is loaded once and runs while a scan does.
-    ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
-    ui::setAnimates(main.SCANNING, false);
-
     auto *mainMenu = mainMenu_ = new QMenu(main.mainMenuButton);
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
     mainMenu->addAction(main.actionScanNow);
@@ -248,12 +246,14 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
     overlay_ = std::make_unique<Ui::OverlayWindow>();
     Ui::OverlayWindow &overlay = *overlay_;
     overlay.setupUi(overlayWindow_);
+    ui::setFormImages(overlayWindow_);
     overlayWindow_->resize(mainWindow_->size());
     mainWindow_->installEventFilter(new OverlaySizer(mainWindow_, overlayWindow_));
 
     auto *settingsPage = new QWidget;
     settings_ = std::make_unique<Ui::SettingsPage>();
     settings_->setupUi(settingsPage);
+    ui::setFormImages(settingsPage);
     QWidget *placeholder = overlay.settingsPlaceholder;
     overlay.cleantabview->insertWidget(int(OverlayPage::Settings), settingsPage);
     overlay.cleantabview->removeWidget(placeholder);
@@ -291,6 +291,10 @@ Interface::Interface(std::optional<theme::Scheme> scheme)
                createPopUp(autoCompleted_)};
 
     setScheme(scheme.value_or(theme::schemeOfPalette(QGuiApplication::palette())));
+    // The scanning animation is loaded once and runs while a scan does; after the scheme is set, so that
+    // it is read once, in the scheme's variant.
+    ui::setImage(main.SCANNING, QStringLiteral("Scanning.gif"));
+    ui::setAnimates(main.SCANNING, false);
 }
 
 void Interface::setScheme(theme::Scheme scheme)

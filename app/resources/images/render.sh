@@ -33,11 +33,13 @@ done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for size in 16 24 32 48 64 128 256; do
+# Up to 128 pixels: an icon file keeps its 256-pixel picture as a PNG, and Qt's reader of icon files reads
+# that by asking every image-format plugin whether it reads PNG, loading them all.
+for size in 16 24 32 48 64 128; do
     png StatusItem.svg "$size" "$size" "$tmp/icon-$size.png"
 done
 $CONVERT "$tmp"/icon-16.png "$tmp"/icon-24.png "$tmp"/icon-32.png "$tmp"/icon-48.png \
-    "$tmp"/icon-64.png "$tmp"/icon-128.png "$tmp"/icon-256.png StatusItem.ico
+    "$tmp"/icon-64.png "$tmp"/icon-128.png StatusItem.ico
 
 for svg in frames/spin-*.svg; do
     png "$svg" 120 120 "$tmp/$(basename "${svg%.svg}").png"

@@ -7,8 +7,10 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QtPlugin>
@@ -111,5 +113,32 @@ TEST(ImagesOnDemandTest, AFileThatIsNoPictureMakesANullIconAsWithQtsOwn)
         EXPECT_TRUE(reference.isNull());
         EXPECT_TRUE(QIcon(path).isNull());
         EXPECT_TRUE(QIcon(path).pixmap(QSize(16, 16)).isNull());
+    }
+}
+
+TEST(ImagesOnDemandTest, TakingTheFormatFromTheSuffixReadsEveryFileAsQtsOwnReader)
+{
+    const TempHome home;
+    const QString png = writePicture(home, QStringLiteral("picture.png"));
+    QFile::copy(png, home.absolute(QStringLiteral("picture.data")));
+    QImage(png).save(home.absolute(QStringLiteral("bitmap.png")), "BMP");
+    QImage(png).save(home.absolute(QStringLiteral("bitmap.bmp")), "BMP");
+    home.write(QStringLiteral("notes.png"), "not a picture\n");
+    // A PNG, a bitmap, one misnamed, contents under a suffix Qt has no format for, no picture, no file.
+    const struct
+    {
+        const char *file;
+        const char *format; // "": nothing read
+    } cases[] = {{"picture.png", "png"},  {"bitmap.bmp", "bmp"}, {"bitmap.png", "bmp"},
+                 {"picture.data", "png"}, {"notes.png", ""},     {"missing.png", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = home.absolute(QString::fromLatin1(c.file));
+        QImageReader reader(path);
+        takeFormatFromSuffix(reader);
+        EXPECT_EQ(reader.format(), c.format);
+        const QImage image = reader.read();
+        EXPECT_EQ(image, QImageReader(path).read());
+        EXPECT_EQ(image.isNull(), !*c.format);
     }
 }

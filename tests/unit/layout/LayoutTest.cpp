@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/Interface.h"
-#include "window/Pages.h"
+#include "support/AppFixture.h"
 #include "widgets/PieChart.h"
 #include "widgets/Widgets.h"
+#include "window/Interface.h"
+#include "window/Pages.h"
 #include "window/Wiring.h"
-#include "support/AppFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -259,7 +259,7 @@ TEST_F(LayoutTest, EveryImageTheLayoutRefersToExists)
     // Image views read back the name of the picture the layout gives them.
     int views = 0;
     for (QLabel *view : everyOf<QLabel>(ui)) {
-        if (view->pixmap().isNull())
+        if (ui::imageName(view).isEmpty())
             continue;
         ++views;
         EXPECT_TRUE(ui::imageExists(ui::imageName(view))) << view->objectName().toStdString();
