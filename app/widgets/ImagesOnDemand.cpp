@@ -4,10 +4,12 @@
 
 #include "widgets/ImagesOnDemand.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QIconEnginePlugin>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QPixmap>
 
 void takeFormatFromSuffix(QImageReader &reader)
@@ -134,5 +136,63 @@ public:
         return new ImagesOnDemandEngine;
     }
 };
+
+namespace {
+// Holds a picture back until its view is first shown, or drawn without being shown (grab): most
+// images are on pages and windows not open yet, and decoding them all made the window slower to start.
+class DecodeWhenShown : public QObject
+{
+    Q_OBJECT
+public:
+    DecodeWhenShown(QLabel *view, void (*decode)(QLabel *)) : QObject(view), decode_(decode)
+    {
+        view->installEventFilter(this);
+    }
+    static bool pending(const QLabel *view)
+    {
+        return view->findChild<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    }
+    static void cancel(QLabel *view)
+    {
+        qDeleteAll(view->findChildren<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
+            auto *view = static_cast<QLabel *>(watched);
+            view->removeEventFilter(this);
+            setParent(nullptr);
+            deleteLater();
+            decode_(view);
+        }
+        return false;
+    }
+
+private:
+    void (*decode_)(QLabel *);
+};
+
+} // namespace
+
+namespace images {
+
+void decodeWhenShown(QLabel *view, void (*decode)(QLabel *))
+{
+    new DecodeWhenShown(view, decode);
+}
+
+bool decodePending(const QLabel *view)
+{
+    return DecodeWhenShown::pending(view);
+}
+
+void cancelDecode(QLabel *view)
+{
+    DecodeWhenShown::cancel(view);
+}
+
+} // namespace images
 
 #include "ImagesOnDemand.moc"

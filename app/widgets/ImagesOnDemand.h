@@ -14,6 +14,7 @@
 #include <memory>
 
 class QImageReader;
+class QLabel;
 
 // Makes the reader take the format its file's suffix names ("png", "gif") without detecting it. Detecting
 // loads every image-format plugin to ask whether it reads the file, even a PNG, which Qt reads itself; a
@@ -54,3 +55,11 @@ private:
     QList<File> files_;
     std::unique_ptr<QIcon> decoded_;
 };
+
+namespace images {
+// Calls decode(view) once, when the view is first shown or drawn without being shown (grab): pictures on
+// pages and windows not open yet are not decoded at start.
+void decodeWhenShown(QLabel *view, void (*decode)(QLabel *));
+bool decodePending(const QLabel *view);
+void cancelDecode(QLabel *view); // a picture set since replaces the one held back
+} // namespace images

@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -169,42 +168,6 @@ QString fileOfImage(const QString &name)
     return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".png");
 }
 
-// Holds a still image back until its view is first shown, or drawn without being shown (grab): most
-// images are on pages and windows not open yet, and decoding them all made the window slower to start.
-class DecodeWhenShown : public QObject
-{
-    Q_OBJECT
-public:
-    DecodeWhenShown(QLabel *view, void (*decode)(QLabel *)) : QObject(view), decode_(decode)
-    {
-        view->installEventFilter(this);
-    }
-    static bool pending(const QLabel *view)
-    {
-        return view->findChild<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
-    }
-    static void cancel(QLabel *view)
-    {
-        qDeleteAll(view->findChildren<DecodeWhenShown *>(QString(), Qt::FindDirectChildrenOnly));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
-            auto *view = static_cast<QLabel *>(watched);
-            view->removeEventFilter(this);
-            setParent(nullptr);
-            deleteLater();
-            decode_(view);
-        }
-        return false;
-    }
-
-private:
-    void (*decode_)(QLabel *);
-};
-
 // A still image as the program sets it: drawn at its display size for the screen's pixel density.
 void showStill(QLabel *view)
 {
@@ -259,7 +222,7 @@ bool imageExists(const QString &name)
 void setImage(QLabel *view, const QString &name)
 {
     view->setProperty(kImageProperty, name);
-    DecodeWhenShown::cancel(view);
+    images::cancelDecode(view);
     const QString path = resourcePathOfImage(name);
     if (QMovie *old = view->movie()) {
         view->setMovie(nullptr);
@@ -285,15 +248,15 @@ void setImage(QLabel *view, const QString &name)
         return;
     }
     view->clear(); // the image before is not shown again
-    new DecodeWhenShown(view, showStill);
+    images::decodeWhenShown(view, showStill);
 }
 
 void setFormImages(QWidget *root)
 {
     for (QLabel *view : root->findChildren<QLabel *>())
         if (!imageName(view).isEmpty() && view->pixmap().isNull() && !view->movie() &&
-            !DecodeWhenShown::pending(view))
-            new DecodeWhenShown(view, showFormImage);
+            !images::decodePending(view))
+            images::decodeWhenShown(view, showFormImage);
 }
 
 bool hasDarkVariant(const QString &name)
@@ -408,5 +371,3 @@ long long integerValue(const QString &text)
 }
 
 } // namespace ui
-
-#include "Widgets.moc"
