@@ -59,6 +59,9 @@ TEST(FormImagesTest, EveryImageFileIsNamedWithTheFormatItHolds)
         EXPECT_EQ(QImageReader::imageFormat(&file), QFileInfo(path).suffix().toLatin1());
     }
     EXPECT_GT(files, 50);
+    // No name, or the name of a folder of images, names no image.
+    for (const QString &name : {QString(), QStringLiteral("dark"), QStringLiteral("dark/")})
+        EXPECT_FALSE(ui::imageExists(name)) << name.toStdString();
 }
 
 TEST(FormImagesTest, AnImageIsDecodedWhenItsLabelIsFirstShown)
